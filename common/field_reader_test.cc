@@ -1,0 +1,136 @@
+#include "common/field_reader.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/test_util.h"
+
+namespace {
+
+// Reads a line the way a row reader does: the row kind, then one read per
+// letter of `plan` ('n' name, 'i' integer, 'r' real), as text.
+std::vector<std::string> read_line(const std::string& text, const char* plan,
+                                   FieldReader* r) {
+  static char line[4096];
+  std::snprintf(line, sizeof line, "%s", text.c_str());
+  std::vector<std::string> got;
+  char* kind = read_row_kind(r, line);
+  got.push_back(kind ? kind : "<none>");
+  for (const char* p = plan; *p; ++p) {
+    char buf[512];
+    if (*p == 'n') {
+      read_name_field(r, buf, sizeof buf);
+      got.push_back(buf);
+    } else if (*p == 'i') {
+      got.push_back(std::to_string(read_int_field(r)));
+    } else {
+      std::snprintf(buf, sizeof buf, "%.1f", read_real_field(r));
+      got.push_back(buf);
+    }
+  }
+  return got;
+}
+
+struct Case {
+  const char* line;
+  const char* plan;
+  std::vector<std::string> want;
+};
+
+TEST(FieldReader, CutsFieldsAsSheetsAreLaidOut) {
+  const Case cases[] = {
+      {"Body,Earth,,Sun\n", "nn", {"Body", "Earth", "Sun"}},
+      {"Body Earth,Sun\n", "nn", {"Body", "Earth", "Sun"}},
+      {"Star,X\n", "n", {"Star", "X"}},
+      {"Star,X\r\n", "n", {"Star", "X"}},
+      {"Star,  New Haven ,b\n", "nn", {"Star", "New Haven", "b"}},
+      {"Star,   ,b\n", "nn", {"Star", "", "b"}},
+      {"Star,a,\n", "nn", {"Star", "a", ""}},
+      {"  ,\t,Center,x\n", "n", {"Center", "x"}},
+      {"Center\n", "", {"Center\n"}},
+      {" , ,\t", "", {"<none>"}},
+      {"X,12abc,3.7,-4\n", "iii", {"X", "12", "3", "-4"}},
+      {"X,7,1.5e3,0.5\n", "rrr", {"X", "7.0", "1500.0", "0.5"}},
+      {"X,1 000,5\n", "iii", {"X", "1", "0", "5"}},
+      {"X,4.0,9\n", "ii", {"X", "4", "9"}},
+      {"X,300\n", "i", {"X", "300"}},
+      {"X,100000000000\n", "i", {"X", "1215752192"}},
+  };
+  for (const Case& c : cases) {
+    FieldReader r;
+    EXPECT_EQ(read_line(c.line, c.plan, &r), c.want) << c.line;
+  }
+}
+
+TEST(FieldReader, RealsKeepSinglePrecision) {
+  char line[] = "X,100000000000,0.1\n";
+  FieldReader r;
+  read_row_kind(&r, line);
+  EXPECT_EQ(static_cast<double>(read_real_field(&r)), 99999997952.0);
+  EXPECT_EQ(static_cast<double>(read_real_field(&r)), static_cast<double>(0.1f));
+}
+
+TEST(FieldReader, EchoesNamesWithTheirLastOffset) {
+  CapturedOutput out;
+  FieldReader r;
+  r.out = out.file;
+  r.echo_names = true;
+  char line[] = "Star,Earth, ,A\n";
+  char buf[512];
+  read_row_kind(&r, line);
+  read_name_field(&r, buf, sizeof buf);
+  read_name_field(&r, buf, sizeof buf);
+  read_name_field(&r, buf, sizeof buf);
+  EXPECT_EQ(out.text(), "Name :Earth: 4\nName :A: 0\n");
+}
+
+TEST(FieldReader, WarnsForMissingColumnsAndNonNumbers) {
+  CapturedOutput out;
+  FieldReader r;
+  r.out = out.file;
+  r.line_number = 7;
+  char line[] = "Star,S,P,abc,\n";
+  char buf[512];
+  r.row_kind = read_row_kind(&r, line);
+  read_name_field(&r, buf, sizeof buf);
+  read_name_field(&r, buf, sizeof buf);
+  EXPECT_EQ(read_int_field(&r), 0);
+  EXPECT_EQ(r.status, kFieldNotNumber);
+  EXPECT_EQ(read_real_field(&r), 0.0f);
+  EXPECT_EQ(r.status, kFieldMissing);
+  read_name_field(&r, buf, sizeof buf);
+  EXPECT_EQ(r.status, kFieldMissing);
+  EXPECT_EQ(r.warnings, 3);
+  EXPECT_EQ(out.text(),
+            "Warning: line 7: Star row column 4 is not a number, read as 0\n"
+            "Warning: line 7: Star row ends before column 5, read as 0\n"
+            "Warning: line 7: Star row ends before column 6, read as an empty name\n");
+}
+
+TEST(FieldReader, CutsLongNamesAtTheBuffers) {
+  // A token keeps 1023 characters; the result keeps what the buffer holds.
+  std::string name(1500, 'a');
+  std::string text = "X," + name + ",next\n";
+  std::vector<char> line(text.begin(), text.end());
+  line.push_back('\0');
+  FieldReader r;
+  read_row_kind(&r, line.data());
+  char small[512];
+  read_name_field(&r, small, sizeof small);
+  EXPECT_EQ(std::strlen(small), 511u);
+  read_name_field(&r, small, sizeof small);
+  EXPECT_STREQ(small, "next");
+
+  std::string padded = "X," + std::string(1020, ' ') + "abcdef\n";
+  std::vector<char> line2(padded.begin(), padded.end());
+  line2.push_back('\0');
+  read_row_kind(&r, line2.data());
+  char big[1024];
+  read_name_field(&r, big, sizeof big);
+  EXPECT_STREQ(big, "abc");  // the working copy ends after 1023 characters
+}
+
+}  // namespace
