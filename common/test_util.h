@@ -3,8 +3,14 @@
 #ifndef COMMON_TEST_UTIL_H_
 #define COMMON_TEST_UTIL_H_
 
+#include <stdlib.h>  // mkdtemp: tests only
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 // A temporary stream that a run prints to; text() reads back all of it.
 struct CapturedOutput {
@@ -54,5 +60,23 @@ inline void write_file_bytes(const std::string& path, const std::string& bytes) 
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
 }
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+struct ScratchDir {
+  std::filesystem::path path;
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "starmap_test_XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr)
+      ADD_FAILURE() << "cannot make a scratch folder";
+    path = buf.data();
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string file(const std::string& name) const { return (path / name).string(); }
+};
 
 #endif  // COMMON_TEST_UTIL_H_

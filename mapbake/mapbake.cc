@@ -1,0 +1,233 @@
+#include "mapbake/mapbake.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/line_reader.h"
+#include "mapbake/lpoint.h"
+#include "mapbake/map_tables.h"
+#include "mapbake/routes.h"
+#include "mapbake/sheet_rows.h"
+#include "mapbake/stations.h"
+
+namespace {
+
+enum RowHandler {
+  kRowBody,
+  kRowStation,
+  kRowLpoint,
+  kRowBelt,
+  kRowStar,
+  kRowGunstar,
+  kRowNebula,
+  kRowCenter,
+  kRowJumpRoute,
+};
+
+struct RowKind {
+  const char* word;
+  RowHandler handler;
+};
+
+// Compared in this order, exactly, letter case included.
+const RowKind kRowKinds[] = {
+    {"Body", kRowBody},     {"Station", kRowStation}, {"Lpoint", kRowLpoint},
+    {"Belt", kRowBelt},     {"Star", kRowStar},       {"Gunstar", kRowGunstar},
+    {"Nebula", kRowNebula}, {"Center", kRowCenter},   {"JumpRoute", kRowJumpRoute},
+};
+
+const RowKind* find_row_kind(const char* token) {
+  for (const RowKind& kind : kRowKinds)
+    if (std::strcmp(kind.word, token) == 0)
+      return &kind;
+  return nullptr;
+}
+
+bool takes_entity(RowHandler h, bool has_station_file) {
+  if (h == kRowStation)
+    return !has_station_file;
+  return h != kRowGunstar && h != kRowJumpRoute;
+}
+
+bool takes_route(RowHandler h) {
+  return h == kRowLpoint || h == kRowJumpRoute;
+}
+
+// A sheet past the tables' bounds stops the run: a map cut short would look
+// like a good one.
+bool check_capacity(const RowContext& ctx, RowHandler h, std::string* err) {
+  char msg[200];
+  const MapTables& t = *ctx.tables;
+  if (takes_entity(h, ctx.station_file != nullptr) && t.entity_count >= kMaxEntities) {
+    std::snprintf(msg, sizeof msg,
+                  "Error: line %d: %s row would be entity %d, more than the %d entities "
+                  "a map file holds\n",
+                  ctx.reader->line_number, ctx.reader->row_kind, t.entity_count + 1,
+                  kMaxEntities);
+    *err = msg;
+    return false;
+  }
+  if (takes_route(h) && t.route_count >= kMaxRoutes) {
+    std::snprintf(msg, sizeof msg,
+                  "Error: line %d: %s row would be route list %d, more than the %d route "
+                  "lists a map file holds\n",
+                  ctx.reader->line_number, ctx.reader->row_kind, t.route_count + 1,
+                  kMaxRoutes);
+    *err = msg;
+    return false;
+  }
+  return true;
+}
+
+// Runs the handler of one recognised row and advances the counts.
+bool handle_row(RowContext* ctx, RowHandler h, std::string* err) {
+  MapTables* t = ctx->tables;
+  // Every reader starts from a clean record, also after a Station row that
+  // filled this one for the station file only.
+  EntityRecord* rec = &t->entities[t->entity_count];
+  clear_record(rec);
+  RouteRecord* route = &t->routes[t->route_count < kMaxRoutes ? t->route_count : 0];
+
+  switch (h) {
+    case kRowBody: read_body_row(ctx, rec); break;
+    case kRowStation: read_station_row(ctx, rec); break;
+    case kRowBelt: read_belt_row(ctx, rec); break;
+    case kRowStar: read_star_row(ctx, rec); break;
+    case kRowNebula: read_nebula_row(ctx, rec); break;
+    case kRowCenter: read_center_row(ctx, rec); break;
+    case kRowGunstar: return true;
+    case kRowLpoint:
+      read_lpoint_row(ctx, rec);
+      std::memset(route, 0, sizeof *route);
+      route->location = t->entity_count;
+      if (!read_route_list(ctx, route, err))
+        return false;
+      break;
+    case kRowJumpRoute:
+      std::memset(route, 0, sizeof *route);
+      if (!read_route_list(ctx, route, err))
+        return false;
+      break;
+  }
+  if (h == kRowStation)
+    ++ctx->station_index;
+  if (takes_entity(h, ctx->station_file != nullptr))
+    ++t->entity_count;
+  if (takes_route(h))
+    ++t->route_count;
+  return true;
+}
+
+// One pass over the sheet, row by row.
+bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
+  LineReader lines;
+  lines.file = sheet;
+  char line[kLineBufferSize];
+  while (read_sheet_line(&lines, line)) {
+    FieldReader reader;
+    reader.out = ctx->out;
+    reader.echo_names = true;
+    reader.line_number = lines.line_number;
+    const char* token = read_row_kind(&reader, line);
+    const RowKind* kind = token ? find_row_kind(token) : nullptr;
+    if (kind == nullptr)
+      continue;
+    reader.row_kind = kind->word;
+    ctx->reader = &reader;
+    if (!check_capacity(*ctx, kind->handler, err) || !handle_row(ctx, kind->handler, err))
+      return false;
+  }
+  return true;
+}
+
+// Writes the map file whole; a file that could not be written completely
+// is removed, so that no build step takes it for a good one.
+bool write_map_file(const char* path, const MapTables& tables, std::FILE* out,
+                    std::string* err) {
+  std::FILE* f = std::fopen(path, "w+b");
+  if (f == nullptr) {
+    *err = std::string("Error: trying to open output file ") + path + "\n";
+    return false;
+  }
+  std::string bytes;
+  build_map_file(tables, out, &bytes);
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  written = std::fflush(f) == 0 && written;
+  written = std::fclose(f) == 0 && written;
+  if (!written) {
+    std::remove(path);
+    *err = std::string("Error: writing output file ") + path + "\n";
+    return false;
+  }
+  return true;
+}
+
+// Flushes what the station file holds so far; false when any of it failed.
+bool flush_station_file(std::FILE* f) {
+  return std::fflush(f) == 0 && !std::ferror(f);
+}
+
+bool compile(const char* sheet_path, const char* map_path, const char* station_path,
+             std::FILE* out, MapTables* tables, std::FILE** station_file, std::string* err) {
+  std::FILE* sheet = std::fopen(sheet_path, "r");
+  if (sheet == nullptr) {
+    *err = std::string("Error: trying to open input file ") + sheet_path + "\n";
+    return false;
+  }
+  if (station_path) {
+    *station_file = std::fopen(station_path, "w");
+    if (*station_file == nullptr) {
+      std::fclose(sheet);
+      *err = std::string("Error: trying to open output station file ") + station_path + "\n";
+      return false;
+    }
+    std::fputs(kStationFileHeader, *station_file);
+  }
+
+  RowContext ctx = {nullptr, tables, out, *station_file, 0};
+  bool read_ok = read_sheet(sheet, &ctx, err);
+  std::fclose(sheet);
+  if (!read_ok)
+    return false;
+  std::fprintf(out, "Entries %d\n", tables->entity_count);
+
+  if (*station_file && !flush_station_file(*station_file)) {
+    *err = std::string("Error: writing output station file ") + station_path + "\n";
+    return false;
+  }
+  return write_map_file(map_path, *tables, out, err);
+}
+
+}  // namespace
+
+int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
+  std::fprintf(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
+               kEntityRecordSize, kEntityRecordSize);
+  // Zeroed once for the run: one allocation, none per row.
+  std::unique_ptr<MapTables> tables(new MapTables());
+  if (argc != 3 && argc != 4) {
+    std::fprintf(out,
+                 "Usage: mapbake <input spreadsheet name> <output map file name> "
+                 "<output station file name>\n");
+    return 1;
+  }
+  const char* station_path = argc == 4 ? argv[3] : nullptr;
+
+  std::FILE* station_file = nullptr;
+  std::string err;
+  bool ok = compile(argv[1], argv[2], station_path, out, tables.get(), &station_file, &err);
+
+  // The station file is complete on every path once it was opened.
+  if (station_file && std::fclose(station_file) != 0 && ok) {
+    ok = false;
+    std::remove(argv[2]);
+    err = std::string("Error: writing output station file ") + station_path + "\n";
+  }
+  if (!ok) {
+    std::fputs(err.c_str(), out);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,221 @@
+#include "mapbake/mapbake.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "mapbake/bake_test_util.h"
+
+namespace {
+
+std::string testdata(const std::string& name) {
+  return std::string(MAPBAKE_TESTDATA) + "/" + name;
+}
+
+std::string golden(const std::string& name) {
+  bool ok = false;
+  std::string bytes = read_file_bytes(testdata(name), &ok);
+  EXPECT_TRUE(ok) << "missing golden file " << name;
+  return bytes;
+}
+
+const char kStartLine[] = "Entity Size 360 Jump Size 360 All 360\n";
+const char kUsage[] =
+    "Usage: mapbake <input spreadsheet name> <output map file name> <output station file "
+    "name>\n";
+
+// The fixture uses every row kind, a heading row, blank lines and CRLF ends.
+TEST(Golden, FullSheetWithoutStationFile) {
+  Baked b = bake(golden("full_sheet.csv"));
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(b.map, golden("full_sheet.map"));
+  EXPECT_EQ(b.output, golden("full_sheet.out"));
+  EXPECT_FALSE(b.has_stations);
+}
+
+TEST(Golden, FullSheetWithStationFile) {
+  Baked b = bake(golden("full_sheet.csv"), true);
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(b.map, golden("full_sheet_stations.map"));
+  EXPECT_EQ(b.stations, golden("full_sheet.ini"));
+  EXPECT_EQ(b.output, golden("full_sheet_stations.out"));
+}
+
+TEST(Golden, SameSheetSameBytes) {
+  Baked first = bake(golden("full_sheet.csv"), true);
+  Baked second = bake(golden("full_sheet.csv"), true);
+  EXPECT_EQ(first.map, second.map);
+  EXPECT_EQ(first.stations, second.stations);
+  EXPECT_EQ(first.output, second.output);
+}
+
+TEST(Driver, ASheetWithoutRowsGivesTheSixteenByteMap) {
+  Baked b = bake("Kind,Name\nnothing here\n");
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(b.map, std::string("\0\0\0\0\0\0\0\x11\0\0\0\x11\0\0\0\0", 16));
+  EXPECT_EQ(b.output, std::string(kStartLine) + "Entries 0\nMapbake Ent 0\nJumps 0 \n");
+}
+
+TEST(Driver, AByteOrderMarkDoesNotHideTheFirstRow) {
+  Baked b = bake("\xEF\xBB\xBF" "Center,Sol_center\n");
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(baked_entity_count(b), 1);
+}
+
+TEST(Driver, WrongArgumentCountsPrintUsage) {
+  for (int argc : {1, 2, 5}) {
+    const char* argv[] = {"mapbake", "a.csv", "b.map", "c.ini", "d"};
+    CapturedOutput out;
+    EXPECT_EQ(run_mapbake(argc, argv, out.file), 1);
+    EXPECT_EQ(out.text(), std::string(kStartLine) + kUsage);
+  }
+}
+
+TEST(Driver, OpenFailuresStopWithTheirErrorLine) {
+  ScratchDir dir;
+  std::string sheet = dir.file("s.csv");
+  write_file_bytes(sheet, "Center,C\nStation,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n");
+  std::string missing = dir.file("missing.csv");
+  std::string no_dir = dir.file("no/such/folder/out");
+  std::string map = dir.file("m.map");
+  std::string ini = dir.file("m.ini");
+  struct Case {
+    std::string in, map, ini, error;
+    bool map_exists, ini_exists;
+  };
+  const Case cases[] = {
+      {missing, map, ini, "Error: trying to open input file " + missing + "\n", false, false},
+      {sheet, map, no_dir, "Error: trying to open output station file " + no_dir + "\n", false,
+       false},
+      {sheet, no_dir, ini, "Error: trying to open output file " + no_dir + "\n", false, true},
+  };
+  for (const Case& c : cases) {
+    std::remove(map.c_str());
+    std::remove(ini.c_str());
+    const char* argv[] = {"mapbake", c.in.c_str(), c.map.c_str(), c.ini.c_str()};
+    CapturedOutput out;
+    EXPECT_EQ(run_mapbake(4, argv, out.file), 1);
+    std::string text = out.text();
+    EXPECT_EQ(text.substr(text.size() - c.error.size()), c.error);
+    EXPECT_EQ(file_exists(map), c.map_exists) << c.error;
+    EXPECT_EQ(file_exists(ini), c.ini_exists) << c.error;
+  }
+  // After a failed map open the station file is still complete.
+  EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos);
+}
+
+std::string rows(int count, const std::string& row) {
+  std::string s;
+  for (int i = 0; i < count; ++i)
+    s += row;
+  return s;
+}
+
+// A file size limit makes every write past it fail, as a full disk does.
+// Only the program runs under the limit; its output goes through a pipe.
+// Returns the program's exit status.
+int run_with_file_size_limit(const std::vector<std::string>& args, const std::string& log) {
+  std::string status_file = log + ".status";
+  std::string cmd = "(ulimit -f 1; trap '' XFSZ; " + std::string(MAPBAKE_BINARY);
+  for (const std::string& a : args)
+    cmd += " '" + a + "'";
+  cmd += "; echo $? > '" + status_file + "') | cat > '" + log + "'";
+  std::system(cmd.c_str());
+  return std::atoi(read_file_bytes(status_file).c_str());
+}
+
+TEST(Program, WriteFailuresAreReportedAndLeaveNoMapFile) {
+  ScratchDir dir;
+  std::string map = dir.file("m.map");
+  std::string ini = dir.file("m.ini");
+  std::string log = dir.file("log.txt");
+
+  // The map file of the fixture is larger than the limit.
+  EXPECT_EQ(run_with_file_size_limit({testdata("full_sheet.csv"), map}, log), 1);
+  std::string text = read_file_bytes(log);
+  EXPECT_NE(text.find("Route :Deneb;:\nError: writing output file " + map + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(file_exists(map));
+
+  // Here the station file is: the map file is not written at all.
+  std::string sheet = dir.file("stations.csv");
+  write_file_bytes(sheet, "Center,C\n" + rows(20, "Station,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n"));
+  EXPECT_EQ(run_with_file_size_limit({sheet, map, ini}, log), 1);
+  text = read_file_bytes(log);
+  EXPECT_NE(text.find("Entries 1\nError: writing output station file " + ini + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(file_exists(map));
+}
+
+TEST(Program, WritesToAFullDeviceFail) {
+  if (!std::filesystem::is_character_file("/dev/full"))
+    GTEST_SKIP() << "no /dev/full device here";
+  ScratchDir dir;
+  const char* argv[] = {"mapbake", MAPBAKE_TESTDATA "/full_sheet.csv", "/dev/full"};
+  CapturedOutput out;
+  EXPECT_EQ(run_mapbake(3, argv, out.file), 1);
+  EXPECT_NE(out.text().find("Error: writing output file /dev/full\n"), std::string::npos);
+}
+
+// Sheets at the tables' bounds work; one row more stops the run.
+TEST(Limits, EntityTableHoldsExactly1000Records) {
+  Baked full = bake(rows(1000, "Center,C\n"));
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(baked_entity_count(full), 1000);
+  EXPECT_EQ(full.map.size(), 4u + 360u * 1000u + 12u);
+
+  Baked over = bake(rows(1000, "Center,C\n") + "JumpRoute,0\nGunstar\nStar,S,C,1\n");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_FALSE(over.has_map);
+  EXPECT_NE(over.output.find("Error: line 1003: Star row would be entity 1001, more than the "
+                             "1000 entities a map file holds\n"),
+            std::string::npos);
+
+  // With a station file, stations take no entity: they still work at 1000.
+  Baked stations = bake(rows(1000, "Center,C\n") + "Station,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n", true);
+  EXPECT_EQ(stations.status, 0);
+  EXPECT_NE(stations.stations.find("name[0]=\"S\""), std::string::npos);
+}
+
+TEST(Limits, RouteTableHoldsExactly100Lists) {
+  Baked full = bake("Center,C\n" + rows(99, "JumpRoute,1,R\n") + "Lpoint,L,C,C,0\n");
+  EXPECT_EQ(full.status, 0);
+  Baked over = bake("Center,C\n" + rows(100, "JumpRoute,1,R\n") + "Lpoint,L,C,C,0\n");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_FALSE(over.has_map);
+  EXPECT_NE(over.output.find("Error: line 102: Lpoint row would be route list 101, more than "
+                             "the 100 route lists a map file holds\n"),
+            std::string::npos);
+}
+
+TEST(Limits, ARouteTextOverTheLimitStopsTheRun) {
+  Baked b = bake("JumpRoute,1," + std::string(600, 'a') + "\nJumpRoute,3,a,b,c\n");
+  EXPECT_EQ(b.status, 0);  // the 600-character name is cut to 511
+  EXPECT_NE(b.output.find("Route :" + std::string(511, 'a') + ";:"), std::string::npos);
+  Baked over = bake("JumpRoute,3," + std::string(511, 'a') + "," + std::string(511, 'b') +
+                    ",c\n");
+  EXPECT_EQ(over.status, 1);
+  EXPECT_FALSE(over.has_map);
+}
+
+// The process boundary: exit statuses of the real program.
+TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
+  ScratchDir dir;
+  std::string map = dir.file("m.map");
+  std::string ok = std::string(MAPBAKE_BINARY) + " " + testdata("full_sheet.csv") + " " + map +
+                   " > " + dir.file("out.txt");
+  int status = std::system(ok.c_str());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file_bytes(map), golden("full_sheet.map"));
+  std::string bad = std::string(MAPBAKE_BINARY) + " only_one > " + dir.file("out2.txt");
+  status = std::system(bad.c_str());
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(read_file_bytes(dir.file("out2.txt")), std::string(kStartLine) + kUsage);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Places an object relative to its parent from the location group of its
+// row: distance, angle around, angle above, orientation, scale, radius.
+#ifndef MAPBAKE_PLACEMENT_H_
+#define MAPBAKE_PLACEMENT_H_
+
+#include <cstdint>
+#include <cstdio>
+
+#include "mapbake/row_context.h"
+
+// Reads the eight location columns, sets position, orientation, scale and
+// radius of `rec`, and prints the location line. With `station_file` given,
+// also writes the station's three orbital lines under `ctx->station_index`.
+void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
+                    std::FILE* station_file);
+
+// Degrees to radians with the map format's own half turn of 3.14159.
+double map_radians(double degrees);
+
+#endif  // MAPBAKE_PLACEMENT_H_

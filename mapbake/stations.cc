@@ -1,0 +1,73 @@
+#include "mapbake/stations.h"
+
+#include "mapbake/placement.h"
+#include "mapbake/sheet_rows.h"
+
+const char kStationFileHeader[] =
+    ";\n;\n; Auto generated station ini file\n;\n;\n\n\n[starting_stations]\n";
+
+namespace {
+
+// Research, security, police and pirate stations.
+const int kLightDefenceTypes[] = {40, 41, 54, 68, 74, 87, 101, 102};
+// Black and sensitive research, fortresses, mercenaries, defence docks.
+const int kHeavyDefenceTypes[] = {42, 43, 55, 60, 71};
+
+template <std::size_t N>
+bool contains(const int (&codes)[N], int code) {
+  for (int c : codes)
+    if (c == code)
+      return true;
+  return false;
+}
+
+void write_entry_codes(std::FILE* f, int i, const EntityRecord& rec) {
+  int type = rec.codes[kCodeStationType];
+  std::fprintf(f, "type[%d]=%d\n", i, type);
+  std::fprintf(f, "template[%d]=%d\n", i, rec.codes[kCodeStationTemplate]);
+  std::fprintf(f, "faction[%d]=%d\n", i, rec.codes[kCodeStationFaction]);
+  std::fprintf(f, "defense[%d]=\"%d\"\n", i, station_defense(type));
+  std::fprintf(f, "defense_type[%d]=\"%d\"\n\n\n", i, station_defense_type(type));
+}
+
+}  // namespace
+
+int station_defense(int station_type) {
+  return contains(kLightDefenceTypes, station_type) ? 2 : 4;
+}
+
+int station_defense_type(int station_type) {
+  if (contains(kLightDefenceTypes, station_type))
+    return 6;
+  return contains(kHeavyDefenceTypes, station_type) ? 7 : 5;
+}
+
+void read_station_row(RowContext* ctx, EntityRecord* rec) {
+  // The progress line shows the name whole; the record keeps 261 characters.
+  char name[kMapNameSize];
+  read_name_field(ctx->reader, name, sizeof name);
+  store_name(rec, name);
+  std::fprintf(ctx->out, "Station :%s:\n", name);
+
+  char parent_name[kMapNameSize];
+  rec->parent_index = read_parent_field(ctx, parent_name);
+  std::FILE* f = ctx->station_file;
+  int i = ctx->station_index;
+  if (f) {
+    std::fprintf(f, "name[%d]=\"%s\"\n", i, rec->name);
+    std::fprintf(f, "parent_body[%d]=\"%s\"\n", i, parent_name);
+  }
+  place_in_orbit(ctx, rec, rec->parent_index, f);
+
+  int32_t codes[4];
+  for (int32_t& code : codes)
+    code = read_int_field(ctx->reader);
+  rec->kind = kKindStation;
+  rec->codes[kCodeStationTemplate] = low_byte(codes[0]);
+  rec->codes[kCodeStationType] = low_byte(codes[1]);
+  rec->codes[kCodeStationFaction] = low_byte(codes[2]);
+  rec->codes[kCodeStationExtra] = low_byte(codes[3]);
+  rec->marker = kRecordMarker;
+  if (f)
+    write_entry_codes(f, i, *rec);
+}
