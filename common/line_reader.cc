@@ -1,5 +1,7 @@
 #include "common/line_reader.h"
 
+#include <climits>
+
 namespace {
 
 int next_byte(LineReader* lr) {
@@ -44,7 +46,7 @@ bool read_sheet_line(LineReader* lr, char* buf) {
   buf[len] = '\0';
   if (len == 0)
     return false;
-  if (lr->at_line_start)
+  if (lr->at_line_start && lr->line_number < INT_MAX)
     ++lr->line_number;
   lr->at_line_start = (c == '\n');
   return true;
