@@ -8,59 +8,27 @@
 #include "common/line_reader.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
+#include "mapbake/row_kinds.h"
 #include "mapbake/routes.h"
 #include "mapbake/sheet_rows.h"
 #include "mapbake/stations.h"
 
 namespace {
 
-enum RowHandler {
-  kRowBody,
-  kRowStation,
-  kRowLpoint,
-  kRowBelt,
-  kRowStar,
-  kRowGunstar,
-  kRowNebula,
-  kRowCenter,
-  kRowJumpRoute,
-};
-
-struct RowKind {
-  const char* word;
-  RowHandler handler;
-};
-
-// Compared in this order, exactly, letter case included.
-const RowKind kRowKinds[] = {
-    {"Body", kRowBody},     {"Station", kRowStation}, {"Lpoint", kRowLpoint},
-    {"Belt", kRowBelt},     {"Star", kRowStar},       {"Gunstar", kRowGunstar},
-    {"Nebula", kRowNebula}, {"Center", kRowCenter},   {"JumpRoute", kRowJumpRoute},
-};
-
-const RowKind* find_row_kind(const char* token) {
-  for (const RowKind& kind : kRowKinds)
-    if (std::strcmp(kind.word, token) == 0)
-      return &kind;
-  return nullptr;
-}
-
-bool takes_entity(RowHandler h, bool has_station_file) {
-  if (h == kRowStation)
+// A Station row takes an entity record only when it does not go to the
+// station file.
+bool takes_entity(const RowKind& kind, bool has_station_file) {
+  if (kind.handler == kRowStation)
     return !has_station_file;
-  return h != kRowGunstar && h != kRowJumpRoute;
-}
-
-bool takes_route(RowHandler h) {
-  return h == kRowLpoint || h == kRowJumpRoute;
+  return kind.takes_entity;
 }
 
 // A sheet past the tables' bounds stops the run: a map cut short would look
 // like a good one.
-bool check_capacity(const RowContext& ctx, RowHandler h, std::string* err) {
+bool check_capacity(const RowContext& ctx, const RowKind& kind, std::string* err) {
   char msg[200];
   const MapTables& t = *ctx.tables;
-  if (takes_entity(h, ctx.station_file != nullptr) && t.entity_count >= kMaxEntities) {
+  if (takes_entity(kind, ctx.station_file != nullptr) && t.entity_count >= kMaxEntities) {
     std::snprintf(msg, sizeof msg,
                   "Error: line %d: %s row would be entity %d, more than the %d entities "
                   "a map file holds\n",
@@ -69,7 +37,7 @@ bool check_capacity(const RowContext& ctx, RowHandler h, std::string* err) {
     *err = msg;
     return false;
   }
-  if (takes_route(h) && t.route_count >= kMaxRoutes) {
+  if (kind.takes_route && t.route_count >= kMaxRoutes) {
     std::snprintf(msg, sizeof msg,
                   "Error: line %d: %s row would be route list %d, more than the %d route "
                   "lists a map file holds\n",
@@ -82,7 +50,7 @@ bool check_capacity(const RowContext& ctx, RowHandler h, std::string* err) {
 }
 
 // Runs the handler of one recognised row and advances the counts.
-bool handle_row(RowContext* ctx, RowHandler h, std::string* err) {
+bool handle_row(RowContext* ctx, const RowKind& kind, std::string* err) {
   MapTables* t = ctx->tables;
   // Every reader starts from a clean record, also after a Station row that
   // filled this one for the station file only.
@@ -90,7 +58,7 @@ bool handle_row(RowContext* ctx, RowHandler h, std::string* err) {
   clear_record(rec);
   RouteRecord* route = &t->routes[t->route_count < kMaxRoutes ? t->route_count : 0];
 
-  switch (h) {
+  switch (kind.handler) {
     case kRowBody: read_body_row(ctx, rec); break;
     case kRowStation: read_station_row(ctx, rec); break;
     case kRowBelt: read_belt_row(ctx, rec); break;
@@ -111,11 +79,11 @@ bool handle_row(RowContext* ctx, RowHandler h, std::string* err) {
         return false;
       break;
   }
-  if (h == kRowStation)
+  if (kind.handler == kRowStation)
     ++ctx->station_index;
-  if (takes_entity(h, ctx->station_file != nullptr))
+  if (takes_entity(kind, ctx->station_file != nullptr))
     ++t->entity_count;
-  if (takes_route(h))
+  if (kind.takes_route)
     ++t->route_count;
   return true;
 }
@@ -136,7 +104,7 @@ bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
       continue;
     reader.row_kind = kind->word;
     ctx->reader = &reader;
-    if (!check_capacity(*ctx, kind->handler, err) || !handle_row(ctx, kind->handler, err))
+    if (!check_capacity(*ctx, *kind, err) || !handle_row(ctx, *kind, err))
       return false;
   }
   return true;
