@@ -24,9 +24,11 @@ char* cut_token(FieldReader* r, const char* separators) {
     ++p;
   if (*p == '\0') {
     r->cursor = p;
+    r->token = nullptr;
     return nullptr;
   }
   char* start = p;
+  r->token = start;
   while (*p != '\0' && !is_separator(*p, separators))
     ++p;
   if (*p != '\0') {
@@ -72,6 +74,7 @@ char* cut_number_token(FieldReader* r) {
   ++r->column;
   char* token = cut_token(r, kNumberSeparators);
   if (token == nullptr || all_space(token)) {
+    r->token = nullptr;
     warn_missing(r, "0");
     return nullptr;
   }
@@ -97,6 +100,7 @@ void read_name_field(FieldReader* r, char* buf, int size) {
   buf[0] = '\0';
   char* token = cut_token(r, kNameSeparators);
   if (token == nullptr || is_line_end(token)) {
+    r->token = nullptr;
     warn_missing(r, "an empty name");
     return;
   }

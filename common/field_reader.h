@@ -26,6 +26,8 @@ struct FieldReader {
   bool echo_names = false;      // print "Name :%s: %d" for each name
   FieldStatus status = kFieldOk;
   int warnings = 0;             // warnings printed (or that would have been)
+  const char* token = nullptr;  // where the last read's cell text starts in
+                                // the line; null when the line had ended
 };
 
 // Starts reading `line` and returns its first token, cut at blank, tab or

@@ -110,6 +110,32 @@ TEST(FieldReader, WarnsForMissingColumnsAndNonNumbers) {
             "Warning: line 7: Star row ends before column 6, read as an empty name\n");
 }
 
+// Callers that point at a cell find where each read's text starts.
+TEST(FieldReader, TellsWhereEachReadsCellTextStarts) {
+  char line[] = " Body,Earth,,Sun ,1 000,\n";
+  FieldReader r;
+  char buf[512];
+  read_row_kind(&r, line);
+  EXPECT_EQ(r.token - line, 1);
+  read_name_field(&r, buf, sizeof buf);
+  EXPECT_EQ(r.token - line, 6);
+  read_name_field(&r, buf, sizeof buf);
+  EXPECT_EQ(r.token - line, 13);  // the empty cell is passed over
+  read_int_field(&r);
+  EXPECT_EQ(r.token - line, 18);
+  read_int_field(&r);
+  EXPECT_EQ(r.token - line, 20);  // a second number in the same cell
+  read_name_field(&r, buf, sizeof buf);
+  EXPECT_EQ(r.status, kFieldMissing);
+  EXPECT_EQ(r.token, nullptr);    // only the line end was left
+  read_int_field(&r);
+  EXPECT_EQ(r.token, nullptr);
+
+  char blank[] = " ,\t,";
+  EXPECT_EQ(read_row_kind(&r, blank), nullptr);
+  EXPECT_EQ(r.token, nullptr);
+}
+
 TEST(FieldReader, CutsLongNamesAtTheBuffers) {
   // A token keeps 1023 characters; the result keeps what the buffer holds.
   std::string name(1500, 'a');
