@@ -1,0 +1,365 @@
+#include "mapdump/map_reader.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "mapbake/byte_order.h"
+
+namespace {
+
+const unsigned char kRouteBlockHeader[8] = {0, 0, 0, 0x11, 0, 0, 0, 0x11};
+const int kRecordNameEnd = 262;  // last byte of the name field
+const int kMarkerOffset = 263;
+
+// Builds "at byte N: " followed by the printf-style rest.
+bool fail(std::string* err, std::size_t offset, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+bool fail(std::string* err, std::size_t offset, const char* format, ...) {
+  char head[64];
+  std::snprintf(head, sizeof head, "at byte %zu: ", offset);
+  char rest[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(rest, sizeof rest, format, args);
+  va_end(args);
+  *err = std::string(head) + rest;
+  return false;
+}
+
+const char* kind_code_name(uint8_t kind) {
+  switch (kind) {
+    case kKindBody: return "center or body";
+    case kKindStation: return "station";
+    case kKindLpoint: return "lpoint";
+    case kKindBelt: return "belt";
+    case kKindStar: return "star";
+    case kKindNebula: return "nebula";
+  }
+  return "unknown";
+}
+
+bool known_kind(uint8_t kind) {
+  return kind == kKindBody || kind == kKindStation || kind == kKindLpoint ||
+         kind == kKindBelt || kind == kKindStar || kind == kKindNebula;
+}
+
+// Bytes of the kind-specific areas (308-311, 316-359) that a kind never
+// sets. Checking them means every byte of a good file is either shown by
+// the dump or known to be zero, so a dump shows every change.
+bool kind_leaves_zero(uint8_t kind, int offset) {
+  if (offset == 319 || offset == 359)
+    return true;
+  bool codes = offset >= 308 && offset <= 311;
+  bool body_codes = offset >= 316 && offset <= 318;
+  bool tail_codes = offset >= 356 && offset <= 358;
+  switch (kind) {
+    case kKindBody: return offset == 309 || offset == 310;
+    case kKindStation:
+    case kKindLpoint: return !codes;
+    case kKindBelt: return true;
+    case kKindStar: return offset != 308;
+    case kKindNebula: return (codes && offset != 308) || body_codes || tail_codes;
+  }
+  return false;
+}
+
+// The name runs from byte 1 to its zero, which comes by byte 262 at the
+// latest; every byte after it up to 262 is zero too.
+bool check_name_field(const unsigned char* rec, std::size_t base, int32_t index,
+                      std::string* err) {
+  int end = 1;
+  while (end <= kRecordNameEnd && rec[end] != 0)
+    ++end;
+  if (end > kRecordNameEnd)
+    return fail(err, base + kRecordNameEnd,
+                "expected the zero that ends the name of entity record %d by its byte 262, "
+                "found 0x%02x",
+                index, rec[kRecordNameEnd]);
+  for (int i = end + 1; i <= kRecordNameEnd; ++i) {
+    if (rec[i] != 0)
+      return fail(err, base + i,
+                  "expected zero bytes after the name of entity record %d, found 0x%02x",
+                  index, rec[i]);
+  }
+  return true;
+}
+
+bool check_record(const unsigned char* rec, std::size_t base, int32_t index,
+                  std::string* err) {
+  if (!known_kind(rec[0]))
+    return fail(err, base,
+                "expected an entity kind (0, 1, 2, 4, 5 or 7) in entity record %d, found %d",
+                index, rec[0]);
+  if (!check_name_field(rec, base, index, err))
+    return false;
+  if (rec[kMarkerOffset] != kRecordMarker)
+    return fail(err, base + kMarkerOffset,
+                "expected the marker 215 in entity record %d, found %d", index,
+                rec[kMarkerOffset]);
+
+  // The kind-specific area: what this kind leaves zero must be zero.
+  for (int offset = 308; offset < kEntityRecordSize; ++offset) {
+    if (offset >= 312 && offset < 316)
+      continue;  // the radius
+    if (rec[offset] != 0 && kind_leaves_zero(rec[0], offset))
+      return fail(err, base + offset,
+                  "expected zero in byte %d of entity record %d (a %s leaves it zero), "
+                  "found 0x%02x",
+                  offset, index, kind_code_name(rec[0]), rec[offset]);
+  }
+  return true;
+}
+
+void warn(MapContents* map, WarningKind kind, int32_t index, int64_t value,
+          const char* field = nullptr) {
+  map->warnings.push_back(MapWarning{kind, index, value, field});
+}
+
+// Reals that are not finite numbers, and parents outside the table.
+void check_record_values(MapContents* map, int32_t index) {
+  const EntityRecord& rec = map->entities[index];
+  static const char* const kPositionFields[3] = {"position x", "position y", "position z"};
+  static const char* const kOrientationFields[3] = {"orientation x", "orientation y",
+                                                    "orientation z"};
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(rec.position[i]))
+      warn(map, kWarnNotFinite, index, 0, kPositionFields[i]);
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(rec.orientation[i]))
+      warn(map, kWarnNotFinite, index, 0, kOrientationFields[i]);
+  }
+  if (!std::isfinite(rec.scale))
+    warn(map, kWarnNotFinite, index, 0, "scale");
+  if (!std::isfinite(rec.radius))
+    warn(map, kWarnNotFinite, index, 0, "radius");
+  for (int i = 0; i < 9; ++i) {
+    if (!std::isfinite(rec.triples[i])) {
+      warn(map, kWarnNotFinite, index, 0, "triples");
+      break;
+    }
+  }
+
+  if (rec.parent_index < 0 || rec.parent_index >= map->entity_count)
+    warn(map, kWarnParentOutside, index, rec.parent_index);
+  else if (rec.parent_index > index)
+    warn(map, kWarnParentLater, index, rec.parent_index);
+  if (rec.kind == kKindLpoint) {
+    int32_t second = second_index(rec);
+    if (second < 0 || second >= map->entity_count)
+      warn(map, kWarnSecondOutside, index, second);
+  }
+}
+
+// The entity count and the records, from byte 0.
+bool parse_entities(MapContents* map, std::size_t* pos, std::string* err) {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
+  std::size_t size = map->bytes.size();
+  if (size < 4)
+    return fail(err, 0, "expected the 4-byte entity count, found only %zu bytes", size);
+  int32_t count = static_cast<int32_t>(get_u32_be(data));
+  if (count < 0)
+    return fail(err, 0, "expected an entity count of 0 or more, found %d", count);
+  map->entity_count = count;
+
+  // Reserve only what the file can hold: the count itself is untrusted.
+  std::size_t fits = (size - 4) / kEntityRecordSize;
+  map->entities.reserve(static_cast<std::size_t>(count) < fits ? count : fits);
+  *pos = 4;
+  for (int32_t i = 0; i < count; ++i) {
+    if (size - *pos < static_cast<std::size_t>(kEntityRecordSize))
+      return fail(err, *pos,
+                  "expected entity record %d of %d (360 bytes), found only %zu bytes", i,
+                  count, size - *pos);
+    if (!check_record(data + *pos, *pos, i, err))
+      return false;
+    map->entities.emplace_back();
+    decode_entity(data + *pos, &map->entities.back());
+    *pos += kEntityRecordSize;
+  }
+  for (int32_t i = 0; i < count; ++i)
+    check_record_values(map, i);
+  if (count > kMaxEntities)
+    warn(map, kWarnManyEntities, -1, count);
+  return true;
+}
+
+// One route entry at *pos: location, 80 00, length, text and its zero.
+bool parse_route(MapContents* map, int32_t index, std::size_t* pos, std::string* err) {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
+  std::size_t size = map->bytes.size();
+  std::size_t start = *pos;
+  if (size - start < 8)
+    return fail(err, start, "expected the 8-byte head of route list %d of %d, found only %zu bytes",
+                index, map->route_count, size - start);
+  if (data[start + 4] != 0x80 || data[start + 5] != 0x00)
+    return fail(err, start + 4, "expected the bytes 80 00 in route list %d, found %02x %02x",
+                index, data[start + 4], data[start + 5]);
+  std::size_t length = get_u16_be(data + start + 6);
+  if (length == 0)
+    return fail(err, start + 6,
+                "expected a route text length of 1 or more in route list %d, found 0", index);
+
+  // The text, then its one zero, which must be the last of its bytes.
+  std::size_t text = start + 8;
+  if (size - text < length)
+    return fail(err, text, "expected route text %d of %zu bytes, found only %zu bytes", index,
+                length, size - text);
+  const void* zero = std::memchr(data + text, 0, length - 1);
+  if (zero != nullptr)
+    return fail(err, static_cast<const unsigned char*>(zero) - data,
+                "expected route text %d to hold no zero byte before its end, found one", index);
+  if (data[text + length - 1] != 0)
+    return fail(err, text + length - 1,
+                "expected the zero that ends route text %d, found 0x%02x", index,
+                data[text + length - 1]);
+
+  int32_t location = static_cast<int32_t>(get_u32_be(data + start));
+  map->routes.push_back(RouteEntry{location, start, text, length - 1});
+  *pos = text + length;
+  return true;
+}
+
+// Where a route list sits: an Lpoint's record, or 0 for a list of its own.
+void check_route_values(MapContents* map, int32_t index) {
+  const RouteEntry& route = map->routes[index];
+  if (route.location < 0 || route.location >= map->entity_count) {
+    if (route.location != 0)
+      warn(map, kWarnLocationOutside, index, route.location);
+  } else if (route.location != 0 && map->entities[route.location].kind != kKindLpoint) {
+    warn(map, kWarnLocationNotLpoint, index, route.location);
+  }
+  if (route.text_length >= static_cast<std::size_t>(kRouteTextSize))
+    warn(map, kWarnLongRouteText, index, static_cast<int64_t>(route.text_length));
+}
+
+// The route block from *pos to the end of the file.
+bool parse_routes(MapContents* map, std::size_t pos, std::string* err) {
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
+  std::size_t size = map->bytes.size();
+  if (size - pos < 8)
+    return fail(err, pos,
+                "expected the route block header 00 00 00 11 00 00 00 11, found only %zu bytes",
+                size - pos);
+  if (std::memcmp(data + pos, kRouteBlockHeader, 8) != 0) {
+    const unsigned char* h = data + pos;
+    return fail(err, pos,
+                "expected the route block header 00 00 00 11 00 00 00 11, found "
+                "%02x %02x %02x %02x %02x %02x %02x %02x",
+                h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
+  }
+  pos += 8;
+  if (size - pos < 4)
+    return fail(err, pos, "expected the 4-byte route count, found only %zu bytes", size - pos);
+  int32_t count = static_cast<int32_t>(get_u32_be(data + pos));
+  if (count < 0)
+    return fail(err, pos, "expected a route count of 0 or more, found %d", count);
+  map->route_count = count;
+  pos += 4;
+
+  // An entry takes 9 bytes at least: reserve no more than that allows.
+  std::size_t fits = (size - pos) / 9;
+  map->routes.reserve(static_cast<std::size_t>(count) < fits ? count : fits);
+  for (int32_t i = 0; i < count; ++i) {
+    if (!parse_route(map, i, &pos, err))
+      return false;
+  }
+  if (pos != size)
+    return fail(err, pos, "expected the end of the file after the last route list, found %zu "
+                "more bytes", size - pos);
+  for (int32_t i = 0; i < count; ++i)
+    check_route_values(map, i);
+  if (count > kMaxRoutes)
+    warn(map, kWarnManyRoutes, -1, count);
+  return true;
+}
+
+}  // namespace
+
+bool read_map_bytes(const char* path, std::string* bytes, std::string* err) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) {
+    *err = std::string("cannot open ") + path;
+    return false;
+  }
+  // Read one byte past the limit to tell a file at the limit from a larger one.
+  bytes->clear();
+  char buf[65536];
+  std::size_t n;
+  while (bytes->size() <= kMaxMapFileBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    bytes->append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    *err = std::string("cannot read ") + path;
+    return false;
+  }
+  if (bytes->size() > kMaxMapFileBytes) {
+    char msg[96];
+    std::snprintf(msg, sizeof msg, " holds more than %zu bytes, too many for a map file",
+                  kMaxMapFileBytes);
+    *err = path + std::string(msg);
+    return false;
+  }
+  return true;
+}
+
+bool parse_map(MapContents* map, std::string* err) {
+  map->entity_count = 0;
+  map->route_count = 0;
+  map->entities.clear();
+  map->routes.clear();
+  map->warnings.clear();
+  std::size_t pos = 0;
+  return parse_entities(map, &pos, err) && parse_routes(map, pos, err);
+}
+
+std::string describe_warning(const MapContents& map, const MapWarning& w) {
+  char buf[200];
+  long long v = static_cast<long long>(w.value);
+  switch (w.kind) {
+    case kWarnManyEntities:
+      std::snprintf(buf, sizeof buf, "%lld entities, more than the %d that mapbake writes", v,
+                    kMaxEntities);
+      break;
+    case kWarnManyRoutes:
+      std::snprintf(buf, sizeof buf, "%lld route lists, more than the %d that mapbake writes",
+                    v, kMaxRoutes);
+      break;
+    case kWarnParentOutside:
+      std::snprintf(buf, sizeof buf, "entity %d: parent index %lld is outside the table of %d",
+                    w.index, v, map.entity_count);
+      break;
+    case kWarnParentLater:
+      std::snprintf(buf, sizeof buf, "entity %d: parent index %lld comes after the entity",
+                    w.index, v);
+      break;
+    case kWarnSecondOutside:
+      std::snprintf(buf, sizeof buf,
+                    "entity %d: second body index %lld is outside the table of %d", w.index, v,
+                    map.entity_count);
+      break;
+    case kWarnNotFinite:
+      std::snprintf(buf, sizeof buf, "entity %d: %s is not a finite number", w.index, w.field);
+      break;
+    case kWarnLocationOutside:
+      std::snprintf(buf, sizeof buf,
+                    "route list %d: location %lld is outside the table of %d", w.index, v,
+                    map.entity_count);
+      break;
+    case kWarnLocationNotLpoint:
+      std::snprintf(buf, sizeof buf, "route list %d: location %lld is not an lpoint", w.index,
+                    v);
+      break;
+    case kWarnLongRouteText:
+      std::snprintf(buf, sizeof buf,
+                    "route list %d: text of %lld characters, more than the %d that mapbake "
+                    "writes",
+                    w.index, v, kRouteTextSize - 1);
+      break;
+  }
+  return buf;
+}

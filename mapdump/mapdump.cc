@@ -1,0 +1,115 @@
+#include "mapdump/mapdump.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "mapdump/json_dump.h"
+#include "mapdump/map_reader.h"
+#include "mapdump/svg_dump.h"
+#include "mapdump/text_dump.h"
+
+namespace {
+
+enum DumpMode { kModeText, kModeJson, kModeSvg };
+
+struct Command {
+  DumpMode mode;
+  const char* map_path;
+  const char* svg_path;  // only for kModeSvg
+};
+
+const char kUsage[] = "Usage: mapdump [--json | --svg <picture.svg>] <map file>\n";
+
+bool parse_command(int argc, const char* const* argv, Command* cmd) {
+  if (argc == 2 && std::strncmp(argv[1], "--", 2) != 0) {
+    *cmd = Command{kModeText, argv[1], nullptr};
+    return true;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--json") == 0) {
+    *cmd = Command{kModeJson, argv[2], nullptr};
+    return true;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--svg") == 0) {
+    *cmd = Command{kModeSvg, argv[3], argv[2]};
+    return true;
+  }
+  return false;
+}
+
+bool write_all(std::FILE* f, const std::string& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// Writes the picture whole. It never replaces the map file it shows, and a
+// picture that could not be written completely is removed.
+bool write_picture(const Command& cmd, const std::string& svg, std::string* err) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(cmd.svg_path, cmd.map_path, ec)) {
+    *err = std::string("the picture ") + cmd.svg_path + " would replace the map file";
+    return false;
+  }
+  std::FILE* f = std::fopen(cmd.svg_path, "wb");
+  if (f == nullptr) {
+    *err = std::string("cannot open output file ") + cmd.svg_path;
+    return false;
+  }
+  bool written = write_all(f, svg);
+  written = std::fflush(f) == 0 && written;
+  written = std::fclose(f) == 0 && written;
+  if (!written) {
+    std::remove(cmd.svg_path);
+    *err = std::string("writing output file ") + cmd.svg_path;
+    return false;
+  }
+  return true;
+}
+
+// Reads, checks and shows one map file.
+bool dump(const Command& cmd, std::FILE* out, std::string* err) {
+  MapContents map;
+  if (!read_map_bytes(cmd.map_path, &map.bytes, err))
+    return false;
+  if (!parse_map(&map, err)) {
+    *err = std::string(cmd.map_path) + " " + *err;
+    return false;
+  }
+
+  std::string shown;
+  if (cmd.mode == kModeText) {
+    dump_text(map, &shown);
+    return write_all(out, shown);
+  }
+  if (cmd.mode == kModeJson) {
+    dump_json(map, &shown);
+    return write_all(out, shown);
+  }
+  std::string title = std::filesystem::path(cmd.map_path).filename().string();
+  dump_svg(map, title, &shown);
+  if (!write_picture(cmd, shown, err))
+    return false;
+  for (const MapWarning& w : map.warnings)
+    std::fprintf(out, "warning: %s\n", describe_warning(map, w).c_str());
+  std::fprintf(out, "Picture of %d entities and %d route lists written to %s\n",
+               map.entity_count, map.route_count, cmd.svg_path);
+  return true;
+}
+
+}  // namespace
+
+int run_mapdump(int argc, const char* const* argv, std::FILE* out) {
+  Command cmd;
+  if (!parse_command(argc, argv, &cmd)) {
+    std::fputs(kUsage, out);
+    return 1;
+  }
+  std::string err;
+  if (!dump(cmd, out, &err)) {
+    // A failed write to `out` itself leaves no message to print.
+    if (!err.empty())
+      std::fprintf(out, "Error: %s\n", err.c_str());
+    return 1;
+  }
+  return 0;
+}
