@@ -1,0 +1,406 @@
+#include "sheetgen/sheetgen.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/field_reader.h"
+#include "common/line_reader.h"
+#include "sheetgen/code_tables.h"
+#include "sheetgen/emitters.h"
+
+namespace {
+
+const int kNameSize = 1024;        // one cell: at most 1023 characters
+const int kMaxSystemName = 1016;   // leaves room for the "_center" suffix
+const int kMaxOutputDir = 4096;    // longest folder put before the paths
+const int kPathSize = kMaxOutputDir + kNameSize;
+
+enum RowKindId { kGiant, kStation, kPlanet, kBelt, kStar, kMoon, kCenter, kLpoint };
+
+struct RowKind {
+  const char* word;
+  RowKindId id;
+};
+
+// Compared in this order, exactly, letter case included.
+const RowKind kRowKinds[] = {
+    {"Giant", kGiant}, {"Station", kStation}, {"Planet", kPlanet}, {"Belt", kBelt},
+    {"Star", kStar},   {"Moon", kMoon},       {"Center", kCenter}, {"Lpoint", kLpoint},
+};
+
+// Where the next planet, moon and station of the current system go. Each
+// row's emitter sees the values as they stand before the row.
+struct RunningState {
+  char center_name[kNameSize] = "";
+  char planet_parent[kNameSize] = "";
+  char moon_parent[kNameSize] = "";
+  char station_parent[kNameSize] = "";
+  double planet_distance = 0.25;
+  double planet_angle = 30.0;
+  double moon_distance = 0.25;
+  double moon_angle = 30.0;
+  double parent_radius = 12000000.0;  // kept across systems: never reset
+  double station_distance = 0.25;
+  double station_angle = 30.0;
+};
+
+// The system sheet and name list of the current system; both null until
+// the first Center row.
+struct SystemFiles {
+  std::FILE* sheet = nullptr;
+  std::FILE* list = nullptr;
+  char sheet_path[kPathSize] = "";
+  char list_path[kPathSize] = "";
+};
+
+struct Run {
+  std::FILE* out = nullptr;
+  const char* output_dir = "";
+  std::FILE* design = nullptr;
+  LineReader lines;
+  FieldReader fields;
+  SystemFiles files;
+  RunningState state;
+  char line[kLineBufferSize];
+};
+
+const RowKind* find_row_kind(const char* token) {
+  for (const RowKind& kind : kRowKinds)
+    if (std::strcmp(kind.word, token) == 0)
+      return &kind;
+  return nullptr;
+}
+
+// Names are at most 1023 characters, as the cells they come from.
+void copy_name(char* dst, const char* src) {
+  std::size_t n = std::strlen(src);
+  if (n > kNameSize - 1)
+    n = kNameSize - 1;
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}
+
+// Angles step by 30 degrees and start again at 0 on reaching a full turn.
+double advance_angle(double angle) {
+  angle += 30.0;
+  return angle >= 360.0 ? 0.0 : angle;
+}
+
+void list_name(Run* run, const char* sheet_name, const char* design_name) {
+  std::fprintf(run->files.list, "%s,\"%s\"\n", sheet_name, design_name);
+}
+
+// Closes one output file; false when anything written to it was lost.
+bool close_output(std::FILE** f) {
+  if (*f == nullptr)
+    return true;
+  bool ok = !std::ferror(*f);
+  ok = std::fclose(*f) == 0 && ok;
+  *f = nullptr;
+  return ok;
+}
+
+// Closes the current system's pair, system sheet first. Both are closed
+// whatever happens; the first failure is the one reported.
+bool close_system(SystemFiles* files, std::string* err) {
+  bool sheet_ok = close_output(&files->sheet);
+  bool list_ok = close_output(&files->list);
+  if (!sheet_ok)
+    *err = std::string("Error: writing output file ") + files->sheet_path + "\n";
+  else if (!list_ok)
+    *err = std::string("Error: writing output text file ") + files->list_path + "\n";
+  return sheet_ok && list_ok;
+}
+
+// Why `name` may not be the base of an output path, or null when it may.
+// The design sheet decides the paths, so a system name must not reach
+// outside the output folder or into a device or stream.
+const char* unsafe_name_reason(const char* name) {
+  std::size_t len = std::strlen(name);
+  if (len == 0)
+    return "it is empty";
+  if (len > static_cast<std::size_t>(kMaxSystemName))
+    return "it is longer than 1016 characters";
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    return "it names a folder";
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '/' || c == '\\')
+      return "it holds a path separator";
+    if (c == ':')
+      return "it holds a colon";
+    if (c < 0x20 || c == 0x7F)
+      return "it holds a control character";
+  }
+  return nullptr;
+}
+
+// The name as an error line can show it: control characters as \xNN.
+std::string printable(const char* name) {
+  std::string s;
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += hex;
+    } else {
+      s += *p;
+    }
+  }
+  return s;
+}
+
+// Opens the new system's pair, system sheet first. A name list that cannot
+// be opened leaves the system sheet empty; it is closed with the rest.
+bool open_system(Run* run, const char* name, std::string* err) {
+  SystemFiles* files = &run->files;
+  std::snprintf(files->sheet_path, kPathSize, "%s%s.csv", run->output_dir, name);
+  std::snprintf(files->list_path, kPathSize, "%s%s.txt", run->output_dir, name);
+  files->sheet = std::fopen(files->sheet_path, "w");
+  if (files->sheet == nullptr) {
+    *err = std::string("Error: trying to open output file ") + files->sheet_path + "\n";
+    return false;
+  }
+  files->list = std::fopen(files->list_path, "w");
+  if (files->list == nullptr) {
+    *err = std::string("Error: trying to open output text file ") + files->list_path + "\n";
+    return false;
+  }
+  return true;
+}
+
+// A Center row ends the open system and starts the next one.
+bool handle_center(Run* run, std::string* err) {
+  char name[kNameSize];
+  read_name_field(&run->fields, name, sizeof name);
+  std::fprintf(run->out, "New System :%s:\n", name);
+  if (!close_system(&run->files, err))
+    return false;
+
+  // Refused before any file is made, so nothing lands outside the folder.
+  const char* reason = unsafe_name_reason(name);
+  if (reason) {
+    *err = "Error: line " + std::to_string(run->lines.line_number) + ": system name :" +
+           printable(name) + ": cannot name an output file, " + reason + "\n";
+    return false;
+  }
+  if (!open_system(run, name, err))
+    return false;
+
+  RunningState* s = &run->state;
+  std::snprintf(s->center_name, kNameSize, "%s_center", name);
+  std::fprintf(run->files.sheet, "Center,%s,0,0,0,1,0,0,0,0,,,,\n", s->center_name);
+
+  // Objects before the first Star hang from the system name itself.
+  s->moon_distance = 0.25;
+  s->moon_angle = 0.0;
+  copy_name(s->moon_parent, name);
+  s->station_distance = 0.25;
+  s->station_angle = 0.0;
+  copy_name(s->station_parent, name);
+  s->planet_distance = 0.4;
+  s->planet_angle = 0.0;
+  copy_name(s->planet_parent, name);
+  list_name(run, s->center_name, name);
+  return true;
+}
+
+void handle_star(Run* run) {
+  char name[kNameSize];
+  read_name_field(&run->fields, name, sizeof name);
+  RunningState* s = &run->state;
+  emit_star(run->files.sheet, name, s->center_name);
+
+  // Everything that follows circles this star until the next one.
+  s->moon_distance = 0.25;
+  s->moon_angle = 0.0;
+  copy_name(s->moon_parent, name);
+  s->station_distance = 0.25;
+  s->station_angle = 0.0;
+  copy_name(s->station_parent, name);
+  s->planet_distance = 0.4;
+  s->planet_angle = 0.0;
+  copy_name(s->planet_parent, name);
+  list_name(run, name, name);
+}
+
+// Giant, Planet and Belt rows: the next ring out around the star.
+void handle_orbiting_body(Run* run, RowKindId kind) {
+  char name[kNameSize];
+  read_name_field(&run->fields, name, sizeof name);
+  RunningState* s = &run->state;
+  std::FILE* sheet = run->files.sheet;
+  if (kind == kGiant)
+    s->parent_radius = emit_giant(sheet, name, s->planet_parent, s->planet_distance,
+                                  s->planet_angle);
+  else if (kind == kPlanet)
+    s->parent_radius = emit_planet(sheet, name, s->planet_parent, s->planet_distance,
+                                   s->planet_angle);
+  else
+    emit_belt(sheet, name, s->planet_parent, s->planet_distance, s->planet_angle);
+
+  // Its moons start at its own angle; so do a belt's stations, which sit on
+  // the ring rather than around a body.
+  s->moon_distance = kind == kPlanet ? 0.4 : 0.25;
+  s->moon_angle = s->planet_angle;
+  copy_name(s->moon_parent, name);
+  s->station_distance = 0.15;
+  s->station_angle = kind == kBelt ? s->planet_angle : 0.0;
+  copy_name(s->station_parent, name);
+  s->planet_distance *= 1.25;
+  s->planet_angle = advance_angle(s->planet_angle);
+  list_name(run, name, name);
+}
+
+void handle_moon(Run* run) {
+  char name[kNameSize];
+  read_name_field(&run->fields, name, sizeof name);
+  RunningState* s = &run->state;
+  emit_moon(run->files.sheet, name, s->moon_parent, s->moon_distance, s->moon_angle,
+            s->parent_radius);
+
+  s->station_distance = 0.15;
+  s->station_angle = 0.0;
+  copy_name(s->station_parent, name);
+  s->moon_distance += 0.23;
+  s->moon_angle = advance_angle(s->moon_angle);
+  list_name(run, name, name);
+}
+
+void handle_station(Run* run) {
+  char name[kNameSize];
+  char type_keyword[kNameSize];
+  char faction_keyword[kNameSize];
+  read_name_field(&run->fields, name, sizeof name);
+  read_name_field(&run->fields, type_keyword, sizeof type_keyword);
+  read_name_field(&run->fields, faction_keyword, sizeof faction_keyword);
+
+  // Type before template, so an unknown keyword's "n->t" line comes first.
+  int32_t faction = faction_code(faction_keyword);
+  int32_t type = station_type_code(type_keyword, run->out);
+  int32_t template_number = station_template_code(type_keyword, run->out);
+  RunningState* s = &run->state;
+  emit_station(run->files.sheet, name, s->station_parent, s->station_distance,
+               s->station_angle, faction, type, template_number);
+
+  // The stations of one parent share its distance, 30 degrees apart.
+  s->station_angle = advance_angle(s->station_angle);
+  list_name(run, name, name);
+}
+
+// An Lpoint row is copied through with its route list.
+void handle_lpoint(Run* run) {
+  FieldReader* r = &run->fields;
+  char name[kNameSize];
+  char first[kNameSize];
+  char second[kNameSize];
+  read_name_field(r, name, sizeof name);
+  list_name(run, name, name);
+  read_name_field(r, first, sizeof first);
+  read_name_field(r, second, sizeof second);
+  int32_t count = read_int_field(r);
+  std::fprintf(run->files.sheet, "Lpoint,%s,%s,%s,%d,", name, first, second, count);
+
+  // Once the line has ended every further name would be empty; writing them
+  // all out for a count of millions would only fill the disk.
+  for (int32_t i = 0; i < count; ++i) {
+    char route[kNameSize];
+    read_name_field(r, route, sizeof route);
+    std::fprintf(run->files.sheet, "%s,", route);
+    if (r->status == kFieldMissing) {
+      if (i + 1 < count)
+        std::fprintf(run->out,
+                     "Warning: line %d: Lpoint row ends after %d of its %d route names, "
+                     "the rest left out\n",
+                     r->line_number, i, count);
+      break;
+    }
+  }
+  std::fputs(",,,,\n", run->files.sheet);
+}
+
+bool handle_row(Run* run, RowKindId kind, std::string* err) {
+  switch (kind) {
+    case kCenter: return handle_center(run, err);
+    case kStar: handle_star(run); break;
+    case kGiant:
+    case kPlanet:
+    case kBelt: handle_orbiting_body(run, kind); break;
+    case kMoon: handle_moon(run); break;
+    case kStation: handle_station(run); break;
+    case kLpoint: handle_lpoint(run); break;
+  }
+  return true;
+}
+
+// One pass over the design sheet; each row is written before the next line
+// is read.
+bool read_design_sheet(Run* run, const char* design_path, std::string* err) {
+  run->lines.file = run->design;
+  run->fields.out = run->out;
+  run->fields.echo_names = false;
+  while (read_sheet_line(&run->lines, run->line)) {
+    run->fields.line_number = run->lines.line_number;
+    const char* token = read_row_kind(&run->fields, run->line);
+    const RowKind* kind = token ? find_row_kind(token) : nullptr;
+    if (kind == nullptr)
+      continue;
+    run->fields.row_kind = kind->word;
+
+    // With no system open there is no file to write the object to.
+    if (kind->id != kCenter && run->files.sheet == nullptr) {
+      std::fprintf(run->out, "Warning: line %d: %s row before the first Center row, skipped\n",
+                   run->lines.line_number, kind->word);
+      continue;
+    }
+    if (!handle_row(run, kind->id, err))
+      return false;
+  }
+
+  // A read error is not the end of the sheet: the systems after it are lost.
+  if (std::ferror(run->design)) {
+    *err = std::string("Error: trying to read input file ") + design_path + "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir) {
+  if (argc != 2) {
+    std::fprintf(out, "Usage: sheetgen <input spreadsheet name>\n");
+    return 1;
+  }
+  if (std::strlen(output_dir) > static_cast<std::size_t>(kMaxOutputDir)) {
+    std::fprintf(out, "Error: output folder name longer than %d characters\n", kMaxOutputDir);
+    return 1;
+  }
+  Run run;
+  run.out = out;
+  run.output_dir = output_dir;
+  run.design = std::fopen(argv[1], "r");
+  if (run.design == nullptr) {
+    std::fprintf(out, "Error: trying to open input file %s\n", argv[1]);
+    return 1;
+  }
+
+  // Seeded once: the draws run on from one system into the next.
+  seed_random(1);
+  std::string err;
+  bool ok = read_design_sheet(&run, argv[1], &err);
+
+  // Every file is closed on every path; the first failure is reported.
+  std::fclose(run.design);
+  std::string close_err;
+  if (!close_system(&run.files, &close_err) && ok) {
+    ok = false;
+    err = close_err;
+  }
+  if (!ok) {
+    std::fputs(err.c_str(), out);
+    return 1;
+  }
+  return 0;
+}
