@@ -29,16 +29,20 @@ bool fail(std::string* err, std::size_t offset, const char* format, ...) {
   return false;
 }
 
-const char* kind_code_name(uint8_t kind) {
+const char* plural(std::size_t n) {
+  return n == 1 ? "" : "s";
+}
+
+const char* kind_with_article(uint8_t kind) {
   switch (kind) {
-    case kKindBody: return "center or body";
-    case kKindStation: return "station";
-    case kKindLpoint: return "lpoint";
-    case kKindBelt: return "belt";
-    case kKindStar: return "star";
-    case kKindNebula: return "nebula";
+    case kKindBody: return "a center or body";
+    case kKindStation: return "a station";
+    case kKindLpoint: return "an lpoint";
+    case kKindBelt: return "a belt";
+    case kKindStar: return "a star";
+    case kKindNebula: return "a nebula";
   }
-  return "unknown";
+  return "an unknown kind";
 }
 
 bool known_kind(uint8_t kind) {
@@ -106,9 +110,9 @@ bool check_record(const unsigned char* rec, std::size_t base, int32_t index,
       continue;  // the radius
     if (rec[offset] != 0 && kind_leaves_zero(rec[0], offset))
       return fail(err, base + offset,
-                  "expected zero in byte %d of entity record %d (a %s leaves it zero), "
+                  "expected zero in byte %d of entity record %d (%s leaves it zero), "
                   "found 0x%02x",
-                  offset, index, kind_code_name(rec[0]), rec[offset]);
+                  offset, index, kind_with_article(rec[0]), rec[offset]);
   }
   return true;
 }
@@ -159,7 +163,8 @@ bool parse_entities(MapContents* map, std::size_t* pos, std::string* err) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
   std::size_t size = map->bytes.size();
   if (size < 4)
-    return fail(err, 0, "expected the 4-byte entity count, found only %zu bytes", size);
+    return fail(err, 0, "expected the 4-byte entity count, found only %zu byte%s", size,
+                plural(size));
   int32_t count = static_cast<int32_t>(get_u32_be(data));
   if (count < 0)
     return fail(err, 0, "expected an entity count of 0 or more, found %d", count);
@@ -172,8 +177,8 @@ bool parse_entities(MapContents* map, std::size_t* pos, std::string* err) {
   for (int32_t i = 0; i < count; ++i) {
     if (size - *pos < static_cast<std::size_t>(kEntityRecordSize))
       return fail(err, *pos,
-                  "expected entity record %d of %d (360 bytes), found only %zu bytes", i,
-                  count, size - *pos);
+                  "expected entity record %d of %d (360 bytes), found only %zu byte%s", i,
+                  count, size - *pos, plural(size - *pos));
     if (!check_record(data + *pos, *pos, i, err))
       return false;
     map->entities.emplace_back();
@@ -193,8 +198,9 @@ bool parse_route(MapContents* map, int32_t index, std::size_t* pos, std::string*
   std::size_t size = map->bytes.size();
   std::size_t start = *pos;
   if (size - start < 8)
-    return fail(err, start, "expected the 8-byte head of route list %d of %d, found only %zu bytes",
-                index, map->route_count, size - start);
+    return fail(err, start,
+                "expected the 8-byte head of route list %d of %d, found only %zu byte%s", index,
+                map->route_count, size - start, plural(size - start));
   if (data[start + 4] != 0x80 || data[start + 5] != 0x00)
     return fail(err, start + 4, "expected the bytes 80 00 in route list %d, found %02x %02x",
                 index, data[start + 4], data[start + 5]);
@@ -206,8 +212,8 @@ bool parse_route(MapContents* map, int32_t index, std::size_t* pos, std::string*
   // The text, then its one zero, which must be the last of its bytes.
   std::size_t text = start + 8;
   if (size - text < length)
-    return fail(err, text, "expected route text %d of %zu bytes, found only %zu bytes", index,
-                length, size - text);
+    return fail(err, text, "expected route text %d of %zu byte%s, found only %zu byte%s", index,
+                length, plural(length), size - text, plural(size - text));
   const void* zero = std::memchr(data + text, 0, length - 1);
   if (zero != nullptr)
     return fail(err, static_cast<const unsigned char*>(zero) - data,
@@ -242,8 +248,8 @@ bool parse_routes(MapContents* map, std::size_t pos, std::string* err) {
   std::size_t size = map->bytes.size();
   if (size - pos < 8)
     return fail(err, pos,
-                "expected the route block header 00 00 00 11 00 00 00 11, found only %zu bytes",
-                size - pos);
+                "expected the route block header 00 00 00 11 00 00 00 11, found only %zu byte%s",
+                size - pos, plural(size - pos));
   if (std::memcmp(data + pos, kRouteBlockHeader, 8) != 0) {
     const unsigned char* h = data + pos;
     return fail(err, pos,
@@ -253,7 +259,8 @@ bool parse_routes(MapContents* map, std::size_t pos, std::string* err) {
   }
   pos += 8;
   if (size - pos < 4)
-    return fail(err, pos, "expected the 4-byte route count, found only %zu bytes", size - pos);
+    return fail(err, pos, "expected the 4-byte route count, found only %zu byte%s", size - pos,
+                plural(size - pos));
   int32_t count = static_cast<int32_t>(get_u32_be(data + pos));
   if (count < 0)
     return fail(err, pos, "expected a route count of 0 or more, found %d", count);
@@ -268,8 +275,9 @@ bool parse_routes(MapContents* map, std::size_t pos, std::string* err) {
       return false;
   }
   if (pos != size)
-    return fail(err, pos, "expected the end of the file after the last route list, found %zu "
-                "more bytes", size - pos);
+    return fail(err, pos,
+                "expected the end of the file after the last route list, found %zu more byte%s",
+                size - pos, plural(size - pos));
   for (int32_t i = 0; i < count; ++i)
     check_route_values(map, i);
   if (count > kMaxRoutes)
