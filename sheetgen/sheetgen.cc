@@ -1,7 +1,9 @@
 #include "sheetgen/sheetgen.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
@@ -56,6 +58,7 @@ struct SystemFiles {
 struct Run {
   std::FILE* out = nullptr;
   const char* output_dir = "";
+  const char* design_path = "";
   std::FILE* design = nullptr;
   LineReader lines;
   FieldReader fields;
@@ -151,12 +154,26 @@ std::string printable(const char* name) {
   return s;
 }
 
+// Emptying the design sheet while it is being read would lose the
+// designer's work, and the run would end as if the sheet were short.
+bool refuse_design_sheet(const Run& run, const char* path, std::string* err) {
+  std::error_code ec;
+  if (!std::filesystem::equivalent(run.design_path, path, ec) || ec)
+    return false;
+  *err = "Error: line " + std::to_string(run.lines.line_number) + ": output file " + path +
+         " is the design sheet being read, not overwritten\n";
+  return true;
+}
+
 // Opens the new system's pair, system sheet first. A name list that cannot
 // be opened leaves the system sheet empty; it is closed with the rest.
 bool open_system(Run* run, const char* name, std::string* err) {
   SystemFiles* files = &run->files;
   std::snprintf(files->sheet_path, kPathSize, "%s%s.csv", run->output_dir, name);
   std::snprintf(files->list_path, kPathSize, "%s%s.txt", run->output_dir, name);
+  if (refuse_design_sheet(*run, files->sheet_path, err) ||
+      refuse_design_sheet(*run, files->list_path, err))
+    return false;
   files->sheet = std::fopen(files->sheet_path, "w");
   if (files->sheet == nullptr) {
     *err = std::string("Error: trying to open output file ") + files->sheet_path + "\n";
@@ -336,7 +353,7 @@ bool handle_row(Run* run, RowKindId kind, std::string* err) {
 
 // One pass over the design sheet; each row is written before the next line
 // is read.
-bool read_design_sheet(Run* run, const char* design_path, std::string* err) {
+bool read_design_sheet(Run* run, std::string* err) {
   run->lines.file = run->design;
   run->fields.out = run->out;
   run->fields.echo_names = false;
@@ -360,7 +377,7 @@ bool read_design_sheet(Run* run, const char* design_path, std::string* err) {
 
   // A read error is not the end of the sheet: the systems after it are lost.
   if (std::ferror(run->design)) {
-    *err = std::string("Error: trying to read input file ") + design_path + "\n";
+    *err = std::string("Error: trying to read input file ") + run->design_path + "\n";
     return false;
   }
   return true;
@@ -380,6 +397,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   Run run;
   run.out = out;
   run.output_dir = output_dir;
+  run.design_path = argv[1];
   run.design = std::fopen(argv[1], "r");
   if (run.design == nullptr) {
     std::fprintf(out, "Error: trying to open input file %s\n", argv[1]);
@@ -389,7 +407,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   // Seeded once: the draws run on from one system into the next.
   seed_random(1);
   std::string err;
-  bool ok = read_design_sheet(&run, argv[1], &err);
+  bool ok = read_design_sheet(&run, &err);
 
   // Every file is closed on every path; the first failure is reported.
   std::fclose(run.design);

@@ -400,6 +400,22 @@ TEST(SheetgenDriver, FailedOpensStopTheRunWithThePreviousSystemComplete) {
   }
 }
 
+TEST(SheetgenDriver, NeverOverwritesTheDesignSheetItIsReading) {
+  // A designer may well name the design sheet after its first system.
+  for (const char* design_name : {"Sol.csv", "Sol.txt"}) {
+    Generation g;
+    const std::string design = "Center,Sol\nStar,Sun\n";
+    std::string path = g.out_dir + design_name;
+    write_file_bytes(path, design);
+    g.run_path(path);
+    EXPECT_EQ(g.status, 1);
+    EXPECT_EQ(g.output, "New System :Sol:\nError: line 1: output file " + path +
+                            " is the design sheet being read, not overwritten\n");
+    EXPECT_EQ(g.files(), Names{design_name});
+    EXPECT_EQ(g.file(design_name), design);
+  }
+}
+
 TEST(SheetgenDriver, LostWritesAndUnreadableSheetsAreErrors) {
   // Files may not grow past the limit, as on a full disk. A system sheet
   // sent to the null device lets the name list be the one that fails.
