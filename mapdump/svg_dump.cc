@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "mapdump/dump_format.h"
@@ -44,31 +46,37 @@ struct Box {
   double x, y, w, h;
 };
 
-struct KindStyle {
-  const char* name;
-  const char* colour;
+const char* kind_colour(const EntityRecord& rec) {
+  switch (rec.kind) {
+    case kKindBody: return is_center_record(rec) ? "#9aa0b0" : "#4da6ff";
+    case kKindStation: return "#55dd77";
+    case kKindLpoint: return "#ff66cc";
+    case kKindBelt: return "#c8a060";
+    case kKindStar: return "#ffcc33";
+    case kKindNebula: return "#b088ff";
+  }
+  return "#ffffff";
+}
+
+// A coordinate as text, one decimal, without "-0.0".
+struct Num {
+  char text[32];
 };
 
-KindStyle style_of(const EntityRecord& rec) {
-  switch (rec.kind) {
-    case kKindBody:
-      return is_center_record(rec) ? KindStyle{"center", "#9aa0b0"}
-                                   : KindStyle{"body", "#4da6ff"};
-    case kKindStation: return {"station", "#55dd77"};
-    case kKindLpoint: return {"lpoint", "#ff66cc"};
-    case kKindBelt: return {"belt", "#c8a060"};
-    case kKindStar: return {"star", "#ffcc33"};
-    case kKindNebula: return {"nebula", "#b088ff"};
-  }
-  return {"unknown", "#ffffff"};
+Num num(double value) {
+  Num n;
+  std::to_chars_result r = std::to_chars(n.text, n.text + sizeof n.text - 1, value + 0.0,
+                                         std::chars_format::fixed, 1);
+  // Drawn coordinates stay within a few thousand pixels; anything that
+  // does not fit is no coordinate.
+  if (r.ec != std::errc())
+    r.ptr = std::strcpy(n.text, "0.0") + 3;
+  *r.ptr = '\0';
+  return n;
 }
 
 void append_num(std::string* out, double value) {
-  char buf[64];
-  value += 0.0;  // no "-0.0"
-  std::to_chars_result r =
-      std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
-  out->append(buf, r.ptr);
+  out->append(num(value).text);
 }
 
 // Any bytes as XML character data: escaped as the text listing shows them,
@@ -340,55 +348,42 @@ void place_labels(const MapContents& map, const std::vector<Placed>& placed,
 
 // ---- Drawing -------------------------------------------------------------
 
+// Each kind its shape: stations squares, lpoints diamonds, the center a
+// cross, belts rings, nebulae pale discs, stars and bodies discs.
 void draw_marker(std::string* out, const MapContents& map, const std::vector<Placed>& placed,
                  int i) {
   const EntityRecord& rec = map.entities[i];
-  const char* colour = style_of(rec).colour;
+  const char* colour = kind_colour(rec);
   double x = placed[i].x, y = placed[i].y, m = marker_size(map, placed, i);
+  Num xs = num(x), ys = num(y), ms = num(m);
+  Num left = num(x - m), right = num(x + m), top = num(y - m), bottom = num(y + m);
   char buf[320];
-  std::string xs, ys, ms;
-  append_num(&xs, x);
-  append_num(&ys, y);
-  append_num(&ms, m);
   if (rec.kind == kKindStation) {
-    std::string left, top, side;
-    append_num(&left, x - m);
-    append_num(&top, y - m);
-    append_num(&side, 2 * m);
-    std::snprintf(buf, sizeof buf, "<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\"/>\n",
-                  left.c_str(), top.c_str(), side.c_str(), side.c_str(), colour);
-  } else if (rec.kind == kKindLpoint) {
-    std::string l, r, t, b;
-    append_num(&l, x - m);
-    append_num(&r, x + m);
-    append_num(&t, y - m);
-    append_num(&b, y + m);
+    Num side = num(2 * m);
     std::snprintf(buf, sizeof buf,
-                  "<polygon points=\"%s,%s %s,%s %s,%s %s,%s\" fill=\"%s\"/>\n", xs.c_str(),
-                  t.c_str(), r.c_str(), ys.c_str(), xs.c_str(), b.c_str(), l.c_str(), ys.c_str(),
-                  colour);
+                  "<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\"/>\n",
+                  left.text, top.text, side.text, side.text, colour);
+  } else if (rec.kind == kKindLpoint) {
+    std::snprintf(buf, sizeof buf,
+                  "<polygon points=\"%s,%s %s,%s %s,%s %s,%s\" fill=\"%s\"/>\n", xs.text,
+                  top.text, right.text, ys.text, xs.text, bottom.text, left.text, ys.text, colour);
   } else if (rec.kind == kKindBody && is_center_record(rec)) {
-    std::string l, r, t, b;
-    append_num(&l, x - m);
-    append_num(&r, x + m);
-    append_num(&t, y - m);
-    append_num(&b, y + m);
     std::snprintf(buf, sizeof buf,
                   "<path d=\"M%s %sH%sM%s %sV%s\" stroke=\"%s\" stroke-width=\"1.2\"/>\n",
-                  l.c_str(), ys.c_str(), r.c_str(), xs.c_str(), t.c_str(), b.c_str(), colour);
+                  left.text, ys.text, right.text, xs.text, top.text, bottom.text, colour);
   } else if (rec.kind == kKindBelt) {
     std::snprintf(buf, sizeof buf,
                   "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" "
                   "stroke-width=\"1.5\"/>\n",
-                  xs.c_str(), ys.c_str(), ms.c_str(), colour);
+                  xs.text, ys.text, ms.text, colour);
   } else if (rec.kind == kKindNebula) {
     std::snprintf(buf, sizeof buf,
                   "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\" fill-opacity=\"0.35\" "
                   "stroke=\"%s\"/>\n",
-                  xs.c_str(), ys.c_str(), ms.c_str(), colour, colour);
+                  xs.text, ys.text, ms.text, colour, colour);
   } else {
     std::snprintf(buf, sizeof buf, "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\"/>\n",
-                  xs.c_str(), ys.c_str(), ms.c_str(), colour);
+                  xs.text, ys.text, ms.text, colour);
   }
   out->append(buf);
 }
@@ -570,22 +565,12 @@ double legend_width(const std::vector<LegendLine>& lines) {
   return width;
 }
 
-}  // namespace
-
-void dump_svg(const MapContents& map, std::string_view title, std::string* out) {
-  int n = map.entity_count;
-  std::vector<Placed> placed(n);
-  std::vector<Spread> spreads(n + 1);
-  std::vector<Box> labels(n);
-  build_tree(map, &placed);
-  measure_spreads(placed, &spreads);
-  place_all(&placed, spreads);
-  place_lpoints(map, &placed);
-  place_labels(map, placed, &labels);
-
-  // The drawing's extent: markers, labels and belt rings.
+// What the drawing covers: markers, labels and belt rings, and at least
+// a small square around the origin.
+Box drawing_extent(const MapContents& map, const std::vector<Placed>& placed,
+                   const std::vector<Box>& labels) {
   double lo_x = -20, lo_y = -20, hi_x = 20, hi_y = 20;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < map.entity_count; ++i) {
     double m = marker_size(map, placed, i);
     lo_x = std::min({lo_x, placed[i].x - m, labels[i].x});
     lo_y = std::min({lo_y, placed[i].y - m, labels[i].y});
@@ -601,24 +586,42 @@ void dump_svg(const MapContents& map, std::string_view title, std::string* out) 
       hi_y = std::max(hi_y, cy + r);
     }
   }
+  return Box{lo_x, lo_y, hi_x - lo_x, hi_y - lo_y};
+}
+
+}  // namespace
+
+void dump_svg(const MapContents& map, std::string_view title, std::string* out) {
+  int n = map.entity_count;
+  std::vector<Placed> placed(n);
+  std::vector<Spread> spreads(n + 1);
+  std::vector<Box> labels(n);
+  build_tree(map, &placed);
+  measure_spreads(placed, &spreads);
+  place_all(&placed, spreads);
+  place_lpoints(map, &placed);
+  place_labels(map, placed, &labels);
+
+  Box extent = drawing_extent(map, placed, labels);
   std::vector<LegendLine> lines;
   legend_lines(map, title, &lines);
-  double drawing_w = hi_x - lo_x + 2 * kMargin;
+  double drawing_w = extent.w + 2 * kMargin;
   double width = drawing_w + legend_width(lines);
-  double height = std::max(hi_y - lo_y + 2 * kMargin,
+  double height = std::max(extent.h + 2 * kMargin,
                            2 * kMargin + 20 + kLegendLine * static_cast<double>(lines.size()));
 
   // The document: background, the system shifted into view, the legend.
-  out->append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
+  out->append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
   append_num(out, width);
   out->append("\" height=\"");
   append_num(out, height);
   out->append("\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"");
   out->append(kBackground);
   out->append("\"/>\n<g transform=\"translate(");
-  append_num(out, kMargin - lo_x);
+  append_num(out, kMargin - extent.x);
   out->push_back(' ');
-  append_num(out, kMargin - lo_y);
+  append_num(out, kMargin - extent.y);
   out->append(")\">\n");
   draw_connections(out, map, placed);
   for (int i = 0; i < n; ++i)
