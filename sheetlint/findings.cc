@@ -1,0 +1,152 @@
+#include "sheetlint/findings.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// Longer texts are never compared letter by letter: no name a map record
+// keeps is that long, so none could be near.
+const int kMaxDistanceText = 300;
+
+char fold(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool equal_ignoring_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (fold(*a) != fold(*b))
+      return false;
+  return *a == *b;
+}
+
+int min3(int a, int b, int c) {
+  int m = a < b ? a : b;
+  return m < c ? m : c;
+}
+
+}  // namespace
+
+void format_finding(const char* file, const Finding& f, char* buf, int size) {
+  std::snprintf(buf, static_cast<std::size_t>(size), "%s:%d:%d: %s: %s\n", file, f.line,
+                f.column, f.severity == kError ? "error" : "warning", f.message);
+}
+
+void emit_finding(FindingSink* sink, const Finding& f) {
+  char line[kFindingMessageSize + 512];
+  format_finding(sink->file, f, line, sizeof line);
+  std::fputs(line, sink->out);
+  if (f.severity == kError)
+    ++sink->errors;
+  else
+    ++sink->warnings;
+}
+
+void report(FindingSink* sink, Severity severity, int line, int column, const char* format,
+            ...) {
+  Finding f;
+  f.line = line;
+  f.column = column;
+  f.severity = severity;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(f.message, sizeof f.message, format, args);
+  va_end(args);
+  emit_finding(sink, f);
+}
+
+ShownName shown(const char* name) {
+  ShownName s;
+  const std::size_t keep = 60;
+  std::size_t n = 0;
+  for (; name[n] && n < keep; ++n) {
+    unsigned char c = static_cast<unsigned char>(name[n]);
+    s.text[n] = c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (name[n] != '\0') {
+    std::memcpy(s.text + n, "...", 3);
+    n += 3;
+  }
+  s.text[n] = '\0';
+  return s;
+}
+
+int text_distance(const char* a, const char* b, int limit) {
+  int la = static_cast<int>(std::strlen(a));
+  int lb = static_cast<int>(std::strlen(b));
+  int gap = la > lb ? la - lb : lb - la;
+  if (gap > limit || la > kMaxDistanceText || lb > kMaxDistanceText)
+    return limit + 1;
+
+  // Three rows of the edit table (two back, one back, current), each filled
+  // only within `limit` of its diagonal: cells further off can only hold
+  // more than the limit, which all count as limit + 1.
+  const int far = limit + 1;
+  int rows[3][kMaxDistanceText + 2];
+  int* before = rows[0];
+  int* prev = rows[1];
+  int* cur = rows[2];
+  for (int j = 0; j <= lb + 1; ++j)
+    prev[j] = j <= limit ? j : far;
+  for (int i = 1; i <= la; ++i) {
+    int lo = i - limit > 1 ? i - limit : 1;
+    int hi = i + limit < lb ? i + limit : lb;
+    cur[lo - 1] = lo == 1 ? (i <= limit ? i : far) : far;
+    int row_min = cur[lo - 1];
+    for (int j = lo; j <= hi; ++j) {
+      int cost = fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1;
+      int d = min3(prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost);
+      bool swapped = i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) &&
+                     fold(a[i - 2]) == fold(b[j - 1]);
+      if (swapped && before[j - 2] + 1 < d)
+        d = before[j - 2] + 1;
+      cur[j] = d < far ? d : far;
+      if (cur[j] < row_min)
+        row_min = cur[j];
+    }
+    if (hi + 1 <= lb)
+      cur[hi + 1] = far;
+    // Every later row only grows from this one's smallest value.
+    if (row_min > limit)
+      return far;
+    int* spare = before;
+    before = prev;
+    prev = cur;
+    cur = spare;
+  }
+  return prev[lb];
+}
+
+void nearest_start(NearestName* n, const char* sought) {
+  int length = static_cast<int>(std::strlen(sought));
+  n->sought = sought;
+  n->limit = length <= 3 ? 1 : length <= 6 ? 2 : 3;
+  n->best = nullptr;
+  n->best_distance = n->limit + 1;
+  n->best_case_only = false;
+}
+
+void nearest_consider(NearestName* n, const char* candidate) {
+  if (n->best_case_only || std::strcmp(candidate, n->sought) == 0)
+    return;
+  if (equal_ignoring_case(candidate, n->sought)) {
+    n->best = candidate;
+    n->best_distance = 0;
+    n->best_case_only = true;
+    return;
+  }
+  int d = text_distance(n->sought, candidate, n->limit);
+  if (d <= n->limit && d < n->best_distance) {
+    n->best = candidate;
+    n->best_distance = d;
+  }
+}
+
+Hint did_you_mean(const NearestName& n) {
+  Hint h;
+  h.text[0] = '\0';
+  if (n.best)
+    std::snprintf(h.text, sizeof h.text, "; did you mean '%s'?", shown(n.best).text);
+  return h;
+}

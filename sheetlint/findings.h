@@ -1,0 +1,75 @@
+// Findings of the sheet checker: one line each, in the form compilers use,
+// so that editors can jump to the cell.
+#ifndef SHEETLINT_FINDINGS_H_
+#define SHEETLINT_FINDINGS_H_
+
+#include <cstdio>
+
+enum Severity { kError, kWarning };
+
+const int kFindingMessageSize = 1024;
+
+struct Finding {
+  int line;    // sheet line, from 1
+  int column;  // spreadsheet column of the cell, from 1
+  Severity severity;
+  char message[kFindingMessageSize];
+};
+
+// Where the findings of one sheet go, with the counts of the run so far.
+struct FindingSink {
+  std::FILE* out;
+  const char* file;  // the sheet's name as given on the command line
+  int errors;
+  int warnings;
+};
+
+#if defined(__GNUC__)
+#define SHEETLINT_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define SHEETLINT_PRINTF(fmt, args)
+#endif
+
+// "FILE:LINE:COLUMN: error: message" or "...: warning: ...", with its line
+// end, into `buf` of `size` bytes (cut short to fit).
+void format_finding(const char* file, const Finding& f, char* buf, int size);
+
+// Prints `f` to the sink and counts it.
+void emit_finding(FindingSink* sink, const Finding& f);
+
+// Builds the message from a printf format and emits it.
+void report(FindingSink* sink, Severity severity, int line, int column, const char* format,
+            ...) SHEETLINT_PRINTF(5, 6);
+
+// A name as messages show it: control characters as '?', and a long name
+// cut to its start with "..." behind it.
+struct ShownName {
+  char text[72];
+};
+ShownName shown(const char* name);
+
+// The smallest number of single-character insertions, deletions,
+// substitutions and swaps of neighbours that turn `a` into `b`, letter case
+// ignored; any distance above `limit` comes back as limit + 1.
+int text_distance(const char* a, const char* b, int limit);
+
+// The closest of a run of candidates to a name that was not found. A
+// candidate that differs only in letter case wins; otherwise the nearest
+// within a few edits (fewer for short names), the first of equals.
+struct NearestName {
+  const char* sought;
+  int limit;          // the farthest distance worth suggesting
+  const char* best;   // null while nothing is close enough
+  int best_distance;
+  bool best_case_only;
+};
+void nearest_start(NearestName* n, const char* sought);
+void nearest_consider(NearestName* n, const char* candidate);
+
+// "; did you mean 'X'?" for the best candidate, or "" when there is none.
+struct Hint {
+  char text[96];
+};
+Hint did_you_mean(const NearestName& n);
+
+#endif  // SHEETLINT_FINDINGS_H_

@@ -1,0 +1,59 @@
+#include "sheetlint/sheet_cells.h"
+
+#include <cstring>
+
+#include "common/field_reader.h"
+
+void split_cells(const char* line, SheetCells* cells) {
+  cells->line = line;
+  cells->count = 0;
+  cells->last_filled = -1;
+  int offset = 0;
+  cells->start[0] = 0;
+  // A line of at most 2047 characters has at most 2048 cells.
+  for (;; ++offset) {
+    char c = line[offset];
+    if (c != ',' && c != '\0')
+      continue;
+    int i = cells->count++;
+    cells->end[i] = offset;
+    if (cell_filled(*cells, i))
+      cells->last_filled = i;
+    if (c == '\0' || cells->count > kLineBufferSize)
+      break;
+    cells->start[cells->count] = offset + 1;
+  }
+}
+
+int cell_at(const SheetCells& cells, int offset) {
+  // Cells are in line order: search for the last that starts at or before.
+  int low = 0;
+  int high = cells.count - 1;
+  while (low < high) {
+    int mid = (low + high + 1) / 2;
+    if (cells.start[mid] <= offset)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
+bool cell_filled(const SheetCells& cells, int i) {
+  for (int p = cells.start[i]; p < cells.end[i]; ++p)
+    if (!is_sheet_space(static_cast<unsigned char>(cells.line[p])))
+      return true;
+  return false;
+}
+
+void cell_text(const SheetCells& cells, int i, char* buf, int size) {
+  int begin = cells.start[i];
+  int end = cells.end[i];
+  while (end > begin && (cells.line[end - 1] == '\n' || cells.line[end - 1] == '\r'))
+    --end;
+  int n = end - begin;
+  if (n > size - 1)
+    n = size - 1;
+  std::memcpy(buf, cells.line + begin, static_cast<std::size_t>(n));
+  buf[n] = '\0';
+}

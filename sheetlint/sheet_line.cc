@@ -1,0 +1,31 @@
+#include "sheetlint/sheet_line.h"
+
+#include <cstring>
+
+void start_walk(LineWalk* walk, std::FILE* sheet) {
+  walk->lines = LineReader();
+  walk->lines.file = sheet;
+  walk->last_line = 0;
+  walk->next_row = 0;
+  walk->next_base = 0;
+}
+
+bool next_row(LineWalk* walk, SheetLine* l) {
+  if (!read_sheet_line(&walk->lines, l->raw))
+    return false;
+  std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
+  split_cells(l->raw, &l->cells);
+  l->line = walk->lines.line_number;
+  l->row = walk->next_row++;
+
+  // The rest of a long line keeps counting the columns of its line.
+  l->continued = l->line == walk->last_line;
+  l->column_base = l->continued ? walk->next_base : 0;
+  walk->next_base = l->column_base + l->cells.count - 1;
+  walk->last_line = l->line;
+  return true;
+}
+
+int column_of(const SheetLine& l, const char* p) {
+  return l.column_base + cell_at(l.cells, static_cast<int>(p - l.work)) + 1;
+}

@@ -1,0 +1,38 @@
+// Walks a sheet one row at a time, keeping each line both as read and as a
+// working copy for the field reader, with its spreadsheet cells.
+#ifndef SHEETLINT_SHEET_LINE_H_
+#define SHEETLINT_SHEET_LINE_H_
+
+#include <cstdio>
+
+#include "common/line_reader.h"
+#include "sheetlint/sheet_cells.h"
+
+struct SheetLine {
+  char raw[kLineBufferSize];   // the line as read
+  char work[kLineBufferSize];  // the copy that the field reader cuts
+  SheetCells cells;            // cells of `raw`
+  int line;                    // sheet line, from 1
+  int row;                     // rows so far, from 0: a line longer than a
+                               // line buffer is several rows, as in mapbake
+  int column_base;             // columns of this line before this piece
+  bool continued;              // this piece goes on from the one before
+};
+
+struct LineWalk {
+  LineReader lines;
+  int last_line;
+  int next_row;
+  int next_base;
+};
+
+void start_walk(LineWalk* walk, std::FILE* sheet);
+
+// Reads the next row into `l`; false at the end of the sheet.
+bool next_row(LineWalk* walk, SheetLine* l);
+
+// Spreadsheet column (from 1) of the cell holding `p`, a position in
+// `l->work`.
+int column_of(const SheetLine& l, const char* p);
+
+#endif  // SHEETLINT_SHEET_LINE_H_

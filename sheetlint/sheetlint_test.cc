@@ -1,0 +1,132 @@
+// The command line, exit statuses, the summary line, sheets that must pass
+// clean, and the map file limits on sheets made here.
+#include "sheetlint/sheetlint.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sheetlint/lint_test_util.h"
+
+namespace {
+
+const char kUsage[] = "Usage: sheetlint [--system] <sheet>...\n";
+
+// `count` rows, each `head` with a name of its own and then `tail`.
+std::string rows(int count, const std::string& head, const std::string& tail) {
+  std::string s;
+  for (int i = 0; i < count; ++i)
+    s += head + std::to_string(s.size()) + tail;
+  return s;
+}
+
+TEST(CommandLine, WrongArgumentsPrintUsageAndExit2) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--system"}, {"--frobnicate", "a.csv"}, {"-x", "a.csv"}}) {
+    Linted l = lint(args);
+    EXPECT_EQ(l.status, 2);
+    EXPECT_EQ(l.output, kUsage);
+  }
+}
+
+TEST(CommandLine, AnUnreadableSheetExits2AfterTheOthersAreChecked) {
+  ScratchDir dir;
+  std::string missing = dir.file("missing.csv");
+  std::string bad = dir.file("bad.csv");
+  write_file_bytes(bad, "center,X\n");
+  Linted l = lint({missing, bad, dir.path.string()});
+  EXPECT_EQ(l.status, 2);
+  EXPECT_EQ(l.output, "Error: trying to open input file " + missing + "\n" + bad +
+                          ":1:1: error: 'center' is no row kind, letter case counts: mapbake "
+                          "skips the row; did you mean 'Center'?\n"
+                          "Error: reading input file " + dir.path.string() + "\n"
+                          "1 error, 0 warnings in 1 file\n");
+}
+
+TEST(CommandLine, SummaryCountsEverySheetAndWarningsAloneExit0) {
+  ScratchDir dir;
+  std::string a = dir.file("a.csv");
+  std::string b = dir.file("b.csv");
+  write_file_bytes(a, "Center,C\nPlanet,P\n");
+  write_file_bytes(b, "Center,C\n");
+  Linted l = lint({a, b});
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output, a + ":2:1: warning: Planet rows belong in design sheets; mapbake skips the "
+                          "row\n0 errors, 1 warning in 2 files\n");
+}
+
+TEST(CommandLine, OptionsEndAtDoubleDash) {
+  ScratchDir dir;
+  std::string dash = dir.file("--system");
+  write_file_bytes(dash, "Center,C\n");
+  Linted l = lint({"--system", "--", dash});
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output, "0 errors, 0 warnings in 1 file\n");
+}
+
+// The sheet that uses every row kind, with headings, blank lines and CRLF
+// line ends, is what a clean sheet looks like.
+TEST(CleanSheets, MapbakesFullSheetGivesNoFinding) {
+  Linted l = lint({std::string(MAPBAKE_TESTDATA) + "/full_sheet.csv"});
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output, "0 errors, 0 warnings in 1 file\n");
+}
+
+TEST(Limits, EntitiesPastTheTableStopMapbake) {
+  // The Center is entity 1; line 1001 would be entity 1001, reported once.
+  Linted l = lint_text("Center,C\n" + rows(1001, "Belt,B", ",C,1,0,0,1,0,0,0,1\n"));
+  EXPECT_EQ(l.status, 1);
+  EXPECT_EQ(l.output,
+            "sheet.csv:1001:1: error: Belt row would be entity 1001, more than the 1000 entities "
+            "a map file holds; mapbake stops here\n"
+            "1 error, 0 warnings in 1 file\n");
+}
+
+TEST(Limits, StationsPastTheTableMatterOnlyWithoutAStationFile) {
+  Linted l = lint_text("Center,C\n" + rows(998, "Belt,B", ",C,1,0,0,1,0,0,0,1\n") +
+                       rows(3, "Station,S", ",C,1,0,0,1,0,0,0,0,7,36,1,10\n"));
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output,
+            "sheet.csv:1001:1: warning: without a station file this Station row would be entity "
+            "1001, more than the 1000 entities a map file holds\n"
+            "0 errors, 1 warning in 1 file\n");
+}
+
+TEST(Limits, RouteListsPastTheTableStopMapbake) {
+  Linted l = lint_text(rows(102, "JumpRoute,1,R", "\n"));
+  EXPECT_EQ(l.output,
+            "sheet.csv:101:1: error: JumpRoute row would be route list 101, more than the 100 "
+            "route lists a map file holds; mapbake stops here\n"
+            "1 error, 0 warnings in 1 file\n");
+}
+
+TEST(Limits, RouteTextsAndNamesPastTheirBuffers) {
+  std::string name400(400, 'r');
+  std::string name600(600, 'q');
+  Linted l = lint_text("JumpRoute,3," + name400 + "," + name400 + "," + name400 + "\n" +
+                       "JumpRoute,1," + name600 + "\n" + "JumpRoute,1100\n");
+  EXPECT_EQ(l.output,
+            "sheet.csv:1:5: error: the route list passes the 1023 characters a map file keeps; "
+            "mapbake stops here\n"
+            "sheet.csv:2:3: warning: route name "
+            "'qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq...' is longer than "
+            "the 511 characters mapbake reads; it is cut\n"
+            "sheet.csv:3:2: error: route count 1100 makes the route list pass the 1023 "
+            "characters a map file keeps; mapbake stops here\n"
+            "sheet.csv:3:2: error: route count is 1100, but 0 route names follow: mapbake reads "
+            "1100 more as empty names\n"
+            "3 errors, 1 warning in 1 file\n");
+}
+
+TEST(Limits, ALineLongerThanTheLineBufferIsReadAsTwoRows) {
+  // 2047 characters end inside the 5th cell; the rest would be a row.
+  std::string cell(500, 'x');
+  std::string line = "Notes," + cell + "," + cell + "," + cell + "," + cell + "," + cell;
+  Linted l = lint_text(line + "\nCenter,C\n");
+  EXPECT_EQ(l.output,
+            "sheet.csv:1:6: error: the line is longer than the 2047 characters mapbake reads at "
+            "a time; the rest is read as a row of its own\n"
+            "1 error, 0 warnings in 1 file\n");
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+#include "sheetlint/system_lint.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "mapbake/lpoint.h"
+#include "mapbake/placement.h"
+#include "mapbake/row_kinds.h"
+#include "sheetlint/row_reader.h"
+
+namespace {
+
+// Route names are read whole here, to tell one that mapbake cuts.
+const int kRouteNameSize = 1024;
+
+// Design sheet rows that a system sheet does not have.
+const char* const kDesignOnlyKinds[] = {"Giant", "Planet", "Moon"};
+
+// What a row's columns gave for placing it.
+struct RowValues {
+  int parents[2];        // name entries of the parent or bodies, -1 if none
+  int parent_count;
+  int second_column;     // spreadsheet column of an Lpoint's second body
+  bool parents_in_place; // every parent or body stood in its own column
+  float location[3];     // distance, angle around, angle above
+  int real_count;
+};
+
+// The entry of the current row's own name, when it has one.
+NameEntry* own_entry(SystemLint* s, const SheetLine& l) {
+  NameTable* t = s->names;
+  if (s->next_name < t->count && t->entries[s->next_name].row == l.row)
+    return &t->entries[s->next_name];
+  return nullptr;
+}
+
+// Where mapbake puts an object whose parent it does not find: entity 0,
+// still at the origin while it is the record being filled.
+const double* fallback_position(const SystemLint& s) {
+  static const double kOrigin[3] = {0.0, 0.0, 0.0};
+  return s.next_name > 0 ? s.names->entries[0].position : kOrigin;
+}
+
+void check_limits(SystemLint* s, const RowKind& kind, const SheetLine& l, int column) {
+  if (kind.takes_entity) {
+    bool station = kind.handler == kRowStation;
+    if (!station && s->entities >= kMaxEntities && !s->entity_limit_reported) {
+      report(s->sink, kError, l.line, column,
+             "%s row would be entity %d, more than the %d entities a map file holds; mapbake "
+             "stops here",
+             kind.word, s->entities + 1, kMaxEntities);
+      s->entity_limit_reported = true;
+    } else if (s->with_stations >= kMaxEntities && !s->station_limit_reported &&
+               !s->entity_limit_reported) {
+      report(s->sink, kWarning, l.line, column,
+             "without a station file this %s row would be entity %d, more than the %d "
+             "entities a map file holds",
+             kind.word, s->with_stations + 1, kMaxEntities);
+      s->station_limit_reported = true;
+    }
+    s->entities += station ? 0 : 1;
+    ++s->with_stations;
+  }
+  if (kind.takes_route) {
+    if (s->route_lists >= kMaxRoutes && !s->route_limit_reported) {
+      report(s->sink, kError, l.line, column,
+             "%s row would be route list %d, more than the %d route lists a map file holds; "
+             "mapbake stops here",
+             kind.word, s->route_lists + 1, kMaxRoutes);
+      s->route_limit_reported = true;
+    }
+    ++s->route_lists;
+  }
+}
+
+void check_own_name(SystemLint* s, RowReader* r, const ReadValue& v, const char* name,
+                    const NameEntry* own) {
+  if (!v.present || !v.in_place)
+    return;
+  int line = r->line->line;
+  if (name[0] == '\0') {
+    report(s->sink, kWarning, line, v.column, "the name cell is blank");
+    return;
+  }
+  if (own == nullptr)
+    return;
+  if (own->cut)
+    report(s->sink, kWarning, line, v.column,
+           "name '%s' is longer than the %d characters a map record keeps; it is cut",
+           shown(name).text, kMaxStoredName);
+  int first = first_named(*s->names, own->name);
+  const NameEntry* e = first >= 0 ? &s->names->entries[first] : nullptr;
+  if (e && e != own && e->row < own->row)
+    report(s->sink, kWarning, line, v.column,
+           "'%s' is already the name of the %s row at line %d; rows that name it find that one",
+           shown(own->name).text, e->kind, e->line);
+}
+
+// Looks a parent or body up as mapbake does; returns its entry or -1.
+int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char* name,
+                    const char* label, const NameEntry* own) {
+  if (!v.present)
+    return -1;
+  const NameTable& t = *s->names;
+  int found = first_named(t, name);
+  int line = r->line->line;
+  if (found >= 0 && found < s->next_name) {
+    if (v.in_place && std::strcmp(t.entries[found].kind, "Station") == 0)
+      report(s->sink, kWarning, line, v.column,
+             "%s '%s' is a Station: with a station file, stations stay out of the map and "
+             "mapbake does not find it",
+             label, shown(name).text);
+    return found;
+  }
+  // A shifted value is the shift's doing; past a full table, the name may
+  // stand in a row that was not recorded.
+  bool all_recorded = t.unrecorded_row < 0 || r->line->row <= t.unrecorded_row;
+  if (!v.in_place || (found < 0 && !all_recorded))
+    return -1;
+
+  if (name[0] == '\0') {
+    report(s->sink, kError, line, v.column, "the %s cell is blank", label);
+  } else if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName)) {
+    report(s->sink, kError, line, v.column,
+           "%s '%s' is longer than the %d characters a map record keeps, so mapbake never "
+           "finds it",
+           label, shown(name).text, kMaxStoredName);
+  } else if (found >= 0 && &t.entries[found] == own) {
+    report(s->sink, kError, line, v.column,
+           "%s '%s' is this row's own name; a row can name only rows before it", label,
+           shown(name).text);
+  } else if (found >= 0) {
+    report(s->sink, kError, line, v.column,
+           "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
+           shown(name).text, t.entries[found].line);
+  } else {
+    NearestName nearest;
+    nearest_start(&nearest, name);
+    for (int i = 0; i < s->next_name; ++i)
+      nearest_consider(&nearest, t.entries[i].name);
+    report(s->sink, kError, line, v.column, "%s '%s' is not defined in an earlier row%s", label,
+           shown(name).text, did_you_mean(nearest).text);
+  }
+  return -1;
+}
+
+const char* plural(int64_t n) {
+  return n == 1 ? "" : "s";
+}
+
+// "1 route name follows", "2 route names follow".
+struct FollowPhrase {
+  char text[48];
+};
+FollowPhrase names_follow(int names) {
+  FollowPhrase f;
+  std::snprintf(f.text, sizeof f.text, "%d route name%s follow%s", names, plural(names),
+                names == 1 ? "s" : "");
+  return f;
+}
+
+void report_count_mismatch(SystemLint* s, RowReader* r, const ReadValue& v, int32_t count,
+                           int names) {
+  int line = r->line->line;
+  if (count < 0 && names == 0) {
+    report(s->sink, kWarning, line, v.column,
+           "route count %d is negative: the route text is left empty", count);
+  } else if (count < 0) {
+    report(s->sink, kError, line, v.column, "route count is %d, but %s: all are left out",
+           count, names_follow(names).text);
+  } else if (count > names) {
+    int missing = count - names;
+    report(s->sink, kError, line, v.column,
+           "route count is %d, but %s: mapbake reads %d more as %s", count,
+           names_follow(names).text, missing, missing == 1 ? "an empty name" : "empty names");
+  } else if (count < names) {
+    int left_out = names - count;
+    report(s->sink, kError, line, v.column,
+           "route count is %d, but %s: the last %d %s left out", count,
+           names_follow(names).text, left_out, left_out == 1 ? "is" : "are");
+  }
+}
+
+// The route names behind a route count: as many as the count says, none
+// blank, and a route text that fits its record.
+void check_route_list(SystemLint* s, RowReader* r, const ReadValue& v, int32_t count) {
+  int line = r->line->line;
+  int names = 0;
+  int64_t text_length = 0;  // with one ';' behind each name
+  bool too_long = false;
+  char name[kRouteNameSize];
+  for (;;) {
+    ReadValue n = read_route_name(r, name, sizeof name);
+    if (!n.present)
+      break;
+    if (++names > count)
+      continue;
+    std::size_t length = std::strlen(name);
+    if (name[0] == '\0')
+      report(s->sink, kWarning, line, n.column,
+             "blank route name: it adds an empty entry to the route list");
+    if (length > static_cast<std::size_t>(kMapNameSize - 1)) {
+      report(s->sink, kWarning, line, n.column,
+             "route name '%s' is longer than the %d characters mapbake reads; it is cut",
+             shown(name).text, kMapNameSize - 1);
+      length = kMapNameSize - 1;
+    }
+    text_length += static_cast<int64_t>(length) + 1;
+    if (text_length > kRouteTextSize - 1 && !too_long) {
+      report(s->sink, kError, line, n.column,
+             "the route list passes the %d characters a map file keeps; mapbake stops here",
+             kRouteTextSize - 1);
+      too_long = true;
+    }
+  }
+  // Names missing behind the count each add a lone ';'.
+  if (count > names)
+    text_length += count - names;
+  if (text_length > kRouteTextSize - 1 && !too_long)
+    report(s->sink, kError, line, v.column,
+           "route count %d makes the route list pass the %d characters a map file keeps; "
+           "mapbake stops here",
+           count, kRouteTextSize - 1);
+  report_count_mismatch(s, r, v, count, names);
+}
+
+// Where a parent or body of the row stands: entity 0's place for one that
+// mapbake does not find.
+const double* parent_position(const SystemLint& s, int entry) {
+  return entry >= 0 ? s.names->entries[entry].position : fallback_position(s);
+}
+
+// An Lpoint between one body, or two at one place, has no direction.
+void check_lpoint_bodies(SystemLint* s, const SheetLine& l, const RowValues& values) {
+  int a = values.parents[0];
+  int b = values.parents[1];
+  if (!values.parents_in_place || a < 0 || b < 0)
+    return;
+  const NameTable& t = *s->names;
+  LpointGeometry g;
+  lpoint_geometry(t.entries[a].position, t.entries[b].position, &g);
+  if (a == b)
+    report(s->sink, kError, l.line, values.second_column,
+           "the first and the second body are both '%s': the Lpoint has no direction",
+           shown(t.entries[a].name).text);
+  else if (g.degenerate)
+    report(s->sink, kError, l.line, values.second_column,
+           "'%s' and '%s' stand at the same position: the Lpoint has no direction",
+           shown(t.entries[a].name).text, shown(t.entries[b].name).text);
+}
+
+// Reads and checks every column of the row's kind.
+void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEntry* own,
+                  RowValues* values) {
+  for (int i = 0; i < kind.column_count; ++i) {
+    const SheetColumn& col = kind.columns[i];
+    char name[kMapNameSize];
+    float real = 0.0f;
+    int32_t integer = 0;
+    ReadValue v;
+    switch (col.type) {
+      case kColumnName:
+        v = read_name_column(r, name, sizeof name);
+        check_own_name(s, r, v, name, own);
+        break;
+      case kColumnParent:
+        v = read_name_column(r, name, sizeof name);
+        values->parents[values->parent_count++] = check_reference(s, r, v, name, col.label, own);
+        values->second_column = v.column;
+        values->parents_in_place = values->parents_in_place && v.in_place;
+        if (values->parent_count == 2)
+          check_lpoint_bodies(s, *r->line, *values);
+        break;
+      case kColumnReal:
+        v = read_real_column(r, &real);
+        check_real_cell(r, v, col.label, real);
+        if (values->real_count < 3)
+          values->location[values->real_count++] = real;
+        break;
+      case kColumnByte:
+        v = read_int_column(r, &integer);
+        if (check_int_cell(r, v, col.label, integer))
+          check_byte_range(r, v, col.label, integer);
+        break;
+      case kColumnInteger:
+        v = read_int_column(r, &integer);
+        check_int_cell(r, v, col.label, integer);
+        break;
+      case kColumnRouteCount:
+        v = read_int_column(r, &integer);
+        if (check_int_cell(r, v, col.label, integer) && v.present && v.in_place)
+          check_route_list(s, r, v, integer);
+        break;
+    }
+  }
+}
+
+// Places the row's object where mapbake puts it, so that later Lpoints can
+// tell when their two bodies stand at one place.
+void place_row(SystemLint* s, const RowKind& kind, NameEntry* own, const RowValues& values) {
+  if (own == nullptr)
+    return;
+  double* position = own->position;
+  position[0] = position[1] = position[2] = 0.0;
+  if (kind.handler == kRowLpoint) {
+    LpointGeometry g;
+    lpoint_geometry(parent_position(*s, values.parents[0]),
+                    parent_position(*s, values.parents[1]), &g);
+    for (int i = 0; i < 3; ++i)
+      position[i] = g.position[i];
+  } else if (values.parent_count == 1) {
+    orbit_position(parent_position(*s, values.parents[0]), values.location[0],
+                   values.location[1], values.location[2], position);
+  }
+}
+
+}  // namespace
+
+bool system_row_defines_name(const char* kind) {
+  const RowKind* k = find_row_kind(kind);
+  return k != nullptr && k->takes_entity;
+}
+
+void start_system_lint(SystemLint* s, FindingSink* sink, NameTable* names) {
+  *s = SystemLint();
+  s->sink = sink;
+  s->names = names;
+}
+
+void check_system_row(SystemLint* s, SheetLine* l) {
+  RowReader r;
+  const char* token = start_row(&r, l, s->sink);
+  if (token == nullptr)
+    return;
+  const RowKind* kind = find_row_kind(token);
+  if (kind == nullptr) {
+    const char* kinds[16];
+    int count = 0;
+    for (int i = 0; i < kRowKindCount && count < 16; ++i)
+      if (kRowKinds[i].handler != kRowGunstar)  // skipped either way
+        kinds[count++] = kRowKinds[i].word;
+    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds, count, kDesignOnlyKinds,
+                       sizeof kDesignOnlyKinds / sizeof kDesignOnlyKinds[0], "design",
+                       "mapbake");
+    return;
+  }
+  if (kind->column_count == 0)
+    return;
+
+  set_row_columns(&r, kind->word, kind->columns, kind->column_count);
+  if (l->row == s->names->unrecorded_row)
+    report(s->sink, kWarning, l->line, r.kind_column,
+           "more than %d named rows: names from here on are not checked", kMaxNames);
+  NameEntry* own = kind->takes_entity ? own_entry(s, *l) : nullptr;
+  check_limits(s, *kind, *l, r.kind_column);
+  RowValues values{};
+  values.parents[0] = values.parents[1] = -1;
+  values.parents_in_place = true;
+  read_columns(s, &r, *kind, own, &values);
+  finish_row(&r);
+  place_row(s, *kind, own, values);
+  if (own)
+    ++s->next_name;
+}
