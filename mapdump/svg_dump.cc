@@ -33,6 +33,7 @@ struct Placed {
   double ux, uz;   // true direction from the parent
   double x, y;     // drawn position
   double budget;   // room for its children, in pixels
+  double rank;     // 0 for the closest of its siblings up to 1 for the farthest
   bool lpoint;
 };
 
@@ -141,6 +142,27 @@ void measure_spreads(const std::vector<Placed>& placed, std::vector<Spread>* spr
   }
 }
 
+// Where each child stands in the order of its siblings' distances; equal
+// distances share their rank.
+void measure_ranks(std::vector<Placed>* placed, const std::vector<Spread>& spreads) {
+  std::size_t n = placed->size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Placed& p = (*placed)[i];
+    if (p.lpoint || p.dist <= 0)
+      continue;
+    double closer = 0, equal = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const Placed& s = (*placed)[j];
+      if (j == i || s.parent != p.parent || s.lpoint || s.dist <= 0)
+        continue;
+      closer += s.dist < p.dist;
+      equal += s.dist == p.dist;
+    }
+    int count = spreads[p.parent < 0 ? n : static_cast<std::size_t>(p.parent)].count;
+    p.rank = count > 1 ? (closer + equal / 2) / (count - 1) : 0.5;
+  }
+}
+
 // Puts one entity at its scaled distance from its drawn parent.
 void place_one(std::vector<Placed>* placed, const std::vector<Spread>& spreads, int i) {
   Placed& p = (*placed)[i];
@@ -159,9 +181,14 @@ void place_one(std::vector<Placed>* placed, const std::vector<Spread>& spreads, 
     p.budget = room;
     return;
   }
+  // Half by the logarithm of the distance, half by the order among the
+  // siblings: a single close station does not squeeze all planets
+  // together at the rim.
   double share = kSingleShare;
-  if (s.hi - s.lo > 1e-9)
-    share = kInnerShare + (1 - kInnerShare) * (std::log(p.dist) - s.lo) / (s.hi - s.lo);
+  if (s.hi - s.lo > 1e-9) {
+    double by_log = (std::log(p.dist) - s.lo) / (s.hi - s.lo);
+    share = kInnerShare + (1 - kInnerShare) * (by_log + p.rank) / 2;
+  }
   p.x = px + room * share * p.ux;
   p.y = py + room * share * p.uz;
 }
@@ -491,8 +518,9 @@ void legend_lines(const MapContents& map, std::string_view title, std::vector<Le
       "Seen from above: x to the right, z downwards.",
       "Each object keeps its true direction from its",
       "parent, but distances are scaled logarithmically",
-      "within each level, so that moons and stations",
-      "stay visible: the picture is not to scale.",
+      "(and by their order) within each level, so that",
+      "moons and stations stay visible: the picture is",
+      "not to scale.",
       "Grey lines join objects to their parents, dashed",
       "pink lines an lpoint's two bodies.",
   };
@@ -552,7 +580,7 @@ void draw_legend(std::string* out, const std::vector<LegendLine>& lines, double 
     one.entity_count = 1;
     one.entities.push_back(swatch_record(line.swatch_kind));
     std::vector<Placed> placed(1);
-    placed[0] = Placed{-1, 0, 0, 0, 0, left + 8, y - 4, 0, false};
+    placed[0] = Placed{-1, 0, 0, 0, 0, left + 8, y - 4, 0, 0, false};
     draw_marker(out, one, placed, 0);
     draw_text(out, left + 22, y, 11, kTextColour, "", line.text);
   }
@@ -598,6 +626,7 @@ void dump_svg(const MapContents& map, std::string_view title, std::string* out) 
   std::vector<Box> labels(n);
   build_tree(map, &placed);
   measure_spreads(placed, &spreads);
+  measure_ranks(&placed, spreads);
   place_all(&placed, spreads);
   place_lpoints(map, &placed);
   place_labels(map, placed, &labels);
