@@ -89,15 +89,14 @@ void check_renderings(const MapContents& map) {
 
 // The program on the same bytes, through its file.
 void check_program(const uint8_t* data, std::size_t size, bool good) {
-  const std::string& dir = fuzz_scratch_dir();
-  fuzz_empty_dir(dir);
-  std::string path = dir + "/in.map";
+  static const std::string path = fuzz_scratch_subdir(kHarness) + "/in.map";
   fuzz_check(fuzz_write_file(path, data, size), kHarness, "cannot write the map file");
   const char* argv[] = {"mapdump", path.c_str()};
-  int status = run_mapdump(2, argv, fuzz_fresh_output());
+  std::FILE* out = fuzz_open_output();
+  int status = run_mapdump(2, argv, out);
+  std::string last = fuzz_close_output(out);
   fuzz_check(status == (good ? 0 : 1), kHarness, "status differs from the reader's verdict");
   if (!good) {
-    std::string last = fuzz_last_line();
     fuzz_check(last.compare(0, 7, "Error: ") == 0, kHarness,
                "status 1 without an error line: " + last);
   }
