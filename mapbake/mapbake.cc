@@ -156,6 +156,11 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
 
   RowContext ctx = {nullptr, tables, out, *station_file, 0};
   bool read_ok = read_sheet(sheet, &ctx, err);
+  // A read error is not the end of the sheet: the rows after it are lost.
+  if (read_ok && std::ferror(sheet)) {
+    *err = std::string("Error: trying to read input file ") + sheet_path + "\n";
+    read_ok = false;
+  }
   std::fclose(sheet);
   if (!read_ok)
     return false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "mapbake/bake_test_util.h"
+#include "mapbake/stations.h"
 
 namespace {
 
@@ -105,6 +106,23 @@ TEST(Driver, OpenFailuresStopWithTheirErrorLine) {
   }
   // After a failed map open the station file is still complete.
   EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos);
+}
+
+// A folder opens for reading here, but reading it fails: that is an error,
+// not an empty sheet that gives an empty map.
+TEST(Driver, AnUnreadableSheetIsAnErrorNotAnEmptySheet) {
+  ScratchDir dir;
+  std::string folder = dir.file("sheets");
+  std::filesystem::create_directory(folder);
+  std::string map = dir.file("m.map");
+  std::string ini = dir.file("m.ini");
+  const char* argv[] = {"mapbake", folder.c_str(), map.c_str(), ini.c_str()};
+  CapturedOutput out;
+  EXPECT_EQ(run_mapbake(4, argv, out.file), 1);
+  EXPECT_EQ(out.text(), std::string(kStartLine) + "Error: trying to read input file " + folder +
+                            "\n");
+  EXPECT_FALSE(file_exists(map));
+  EXPECT_EQ(read_file_bytes(ini), kStationFileHeader);
 }
 
 std::string rows(int count, const std::string& row) {
