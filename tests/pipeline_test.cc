@@ -8,6 +8,7 @@
 
 #include "common/test_util.h"
 #include "mapbake/mapbake.h"
+#include "mapdump/mapdump.h"
 #include "sheetgen/sheetgen.h"
 
 namespace {
@@ -121,6 +122,33 @@ TEST(Pipeline, EverySystemSheetOfTheExampleBakesCleanlyAndAlike) {
   ASSERT_EQ(again.files.size(), run.files.size());
   for (const auto& [name, bytes] : run.files)
     EXPECT_TRUE(again.files[name] == bytes) << name << " differs between runs";
+}
+
+// Every map the example bakes reads back cleanly in all three views.
+TEST(Pipeline, EveryBakedMapOfTheExampleDumpsWithoutWarnings) {
+  PipelineRun run = run_pipeline();
+  ScratchDir dir;
+  int maps = 0;
+  for (const auto& [name, bytes] : run.files) {
+    if (fs::path(name).extension() != ".map")
+      continue;
+    ++maps;
+    std::string map = dir.file(name);
+    std::string svg = dir.file(name + ".svg");
+    write_file_bytes(map, bytes);
+    const char* text_argv[] = {"mapdump", map.c_str()};
+    const char* json_argv[] = {"mapdump", "--json", map.c_str()};
+    const char* svg_argv[] = {"mapdump", "--svg", svg.c_str(), map.c_str()};
+    CapturedOutput text, json, picture;
+    EXPECT_EQ(run_mapdump(2, text_argv, text.file), 0) << name;
+    EXPECT_EQ(run_mapdump(3, json_argv, json.file), 0) << name;
+    EXPECT_EQ(run_mapdump(4, svg_argv, picture.file), 0) << name;
+    EXPECT_EQ(text.text().find("warning:"), std::string::npos) << name << "\n" << text.text();
+    EXPECT_EQ(json.text().find("\"warnings\": [\n"), std::string::npos) << name;
+    EXPECT_EQ(picture.text().find("warning:"), std::string::npos) << name;
+    EXPECT_NE(read_file_bytes(svg).find("</svg>"), std::string::npos) << name;
+  }
+  EXPECT_EQ(maps, 8);
 }
 
 }  // namespace
