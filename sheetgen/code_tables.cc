@@ -138,3 +138,13 @@ int32_t station_template_code(const char* keyword, std::FILE* out) {
   std::fprintf(out, "Error: invalid station type n->s: %s\n", keyword);
   return kDefaultTemplate;
 }
+
+const char* faction_key(int index) {
+  const int count = sizeof kFactions / sizeof kFactions[0];
+  return index >= 0 && index < count ? kFactions[index].key : nullptr;
+}
+
+const char* station_type_key(int index) {
+  const int count = sizeof kStations / sizeof kStations[0];
+  return index >= 0 && index < count ? kStations[index].key : nullptr;
+}

@@ -24,4 +24,9 @@ int32_t station_type_code(const char* keyword, std::FILE* out);
 // kDefaultTemplate.
 int32_t station_template_code(const char* keyword, std::FILE* out);
 
+// The keys of the faction table and of the station tables, in search
+// order, for tools that check keywords before a run; null past the last.
+const char* faction_key(int index);
+const char* station_type_key(int index);
+
 #endif  // SHEETGEN_CODE_TABLES_H_

@@ -176,4 +176,24 @@ TEST(CodeTables, EveryKeyYieldsItsNumberAndMissesYieldTheDefaults) {
   }
 }
 
+// Tools that suggest the nearest key see every key, in search order.
+TEST(CodeTables, KeysListEveryKeyOfEachTable) {
+  int factions = 0;
+  for (; faction_key(factions) != nullptr; ++factions)
+    EXPECT_NE(faction_code(faction_key(factions)), kDefaultFaction) << faction_key(factions);
+  EXPECT_EQ(factions, 52);
+  EXPECT_STREQ(faction_key(0), "Solvane");
+  EXPECT_STREQ(faction_key(51), "Ashmoor");
+
+  int stations = 0;
+  CapturedOutput out;
+  for (; station_type_key(stations) != nullptr; ++stations)
+    EXPECT_NE(station_type_code(station_type_key(stations), out.file), kDefaultStationType);
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(stations, 70);
+  EXPECT_STREQ(station_type_key(69), "Transfer");
+  EXPECT_EQ(faction_key(-1), nullptr);
+  EXPECT_EQ(station_type_key(-1), nullptr);
+}
+
 }  // namespace

@@ -8,27 +8,14 @@
 #include "common/field_reader.h"
 #include "common/line_reader.h"
 #include "sheetgen/code_tables.h"
+#include "sheetgen/design_rows.h"
 #include "sheetgen/emitters.h"
 
 namespace {
 
 const int kNameSize = 1024;        // one cell: at most 1023 characters
-const int kMaxSystemName = 1016;   // leaves room for the "_center" suffix
 const int kMaxOutputDir = 4096;    // longest folder put before the paths
 const int kPathSize = kMaxOutputDir + kNameSize;
-
-enum RowKindId { kGiant, kStation, kPlanet, kBelt, kStar, kMoon, kCenter, kLpoint };
-
-struct RowKind {
-  const char* word;
-  RowKindId id;
-};
-
-// Compared in this order, exactly, letter case included.
-const RowKind kRowKinds[] = {
-    {"Giant", kGiant}, {"Station", kStation}, {"Planet", kPlanet}, {"Belt", kBelt},
-    {"Star", kStar},   {"Moon", kMoon},       {"Center", kCenter}, {"Lpoint", kLpoint},
-};
 
 // Where the next planet, moon and station of the current system go. Each
 // row's emitter sees the values as they stand before the row.
@@ -66,13 +53,6 @@ struct Run {
   RunningState state;
   char line[kLineBufferSize];
 };
-
-const RowKind* find_row_kind(const char* token) {
-  for (const RowKind& kind : kRowKinds)
-    if (std::strcmp(kind.word, token) == 0)
-      return &kind;
-  return nullptr;
-}
 
 // Names are at most 1023 characters, as the cells they come from.
 void copy_name(char* dst, const char* src) {
@@ -113,29 +93,6 @@ bool close_system(SystemFiles* files, std::string* err) {
   else if (!list_ok)
     *err = std::string("Error: writing output text file ") + files->list_path + "\n";
   return sheet_ok && list_ok;
-}
-
-// Why `name` may not be the base of an output path, or null when it may.
-// The design sheet decides the paths, so a system name must not reach
-// outside the output folder or into a device or stream.
-const char* unsafe_name_reason(const char* name) {
-  std::size_t len = std::strlen(name);
-  if (len == 0)
-    return "it is empty";
-  if (len > static_cast<std::size_t>(kMaxSystemName))
-    return "it is longer than 1016 characters";
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-    return "it names a folder";
-  for (const char* p = name; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c == '/' || c == '\\')
-      return "it holds a path separator";
-    if (c == ':')
-      return "it holds a colon";
-    if (c < 0x20 || c == 0x7F)
-      return "it holds a control character";
-  }
-  return nullptr;
 }
 
 // The name as an error line can show it: control characters as \xNN.
@@ -196,7 +153,7 @@ bool handle_center(Run* run, std::string* err) {
     return false;
 
   // Refused before any file is made, so nothing lands outside the folder.
-  const char* reason = unsafe_name_reason(name);
+  const char* reason = unsafe_system_name_reason(name);
   if (reason) {
     *err = "Error: line " + std::to_string(run->lines.line_number) + ": system name :" +
            printable(name) + ": cannot name an output file, " + reason + "\n";
@@ -206,7 +163,7 @@ bool handle_center(Run* run, std::string* err) {
     return false;
 
   RunningState* s = &run->state;
-  std::snprintf(s->center_name, kNameSize, "%s_center", name);
+  std::snprintf(s->center_name, kNameSize, "%.*s_center", kMaxSystemName, name);
   std::fprintf(run->files.sheet, "Center,%s,0,0,0,1,0,0,0,0,,,,\n", s->center_name);
 
   // Objects before the first Star hang from the system name itself.
@@ -360,7 +317,7 @@ bool read_design_sheet(Run* run, std::string* err) {
   while (read_sheet_line(&run->lines, run->line)) {
     run->fields.line_number = run->lines.line_number;
     const char* token = read_row_kind(&run->fields, run->line);
-    const RowKind* kind = token ? find_row_kind(token) : nullptr;
+    const DesignRowKind* kind = token ? find_design_row_kind(token) : nullptr;
     if (kind == nullptr)
       continue;
     run->fields.row_kind = kind->word;

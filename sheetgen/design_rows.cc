@@ -1,0 +1,52 @@
+#include "sheetgen/design_rows.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kNameCell[] = {"name"};
+const char* const kCenterCells[] = {"system name"};
+const char* const kStationCells[] = {"name", "station type keyword", "faction keyword"};
+const char* const kLpointCells[] = {"name", "first body", "second body", "route count"};
+
+}  // namespace
+
+const DesignRowKind kDesignRowKinds[] = {
+    {"Giant", kGiant, kNameCell, 1, false},
+    {"Station", kStation, kStationCells, 3, false},
+    {"Planet", kPlanet, kNameCell, 1, false},
+    {"Belt", kBelt, kNameCell, 1, false},
+    {"Star", kStar, kNameCell, 1, false},
+    {"Moon", kMoon, kNameCell, 1, false},
+    {"Center", kCenter, kCenterCells, 1, false},
+    {"Lpoint", kLpoint, kLpointCells, 4, true},
+};
+
+const int kDesignRowKindCount = sizeof kDesignRowKinds / sizeof kDesignRowKinds[0];
+
+const DesignRowKind* find_design_row_kind(const char* token) {
+  for (const DesignRowKind& kind : kDesignRowKinds)
+    if (std::strcmp(kind.word, token) == 0)
+      return &kind;
+  return nullptr;
+}
+
+const char* unsafe_system_name_reason(const char* name) {
+  std::size_t len = std::strlen(name);
+  if (len == 0)
+    return "it is empty";
+  if (len > static_cast<std::size_t>(kMaxSystemName))
+    return "it is longer than 1016 characters";
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+    return "it names a folder";
+  for (const char* p = name; *p; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '/' || c == '\\')
+      return "it holds a path separator";
+    if (c == ':')
+      return "it holds a colon";
+    if (c < 0x20 || c == 0x7F)
+      return "it holds a control character";
+  }
+  return nullptr;
+}
