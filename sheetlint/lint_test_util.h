@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/test_util.h"
 #include "sheetlint/sheetlint.h"
 
@@ -39,6 +41,31 @@ inline Linted lint_text(const std::string& text, const std::vector<std::string>&
   while ((at = l.output.find(path)) != std::string::npos)
     l.output.replace(at, path.size(), name);
   return l;
+}
+
+struct FixtureCase {
+  const char* fixture;
+  std::vector<std::string> findings;  // without the leading "FILE:"
+  const char* summary;
+};
+
+// Checks each fixture of testdata/`folder` alone, with `option`, and
+// compares every line of the output and the exit status.
+inline void expect_fixture_findings(const char* folder, const char* option,
+                                    const std::vector<FixtureCase>& cases) {
+  for (const FixtureCase& c : cases) {
+    std::string path = std::string(SHEETLINT_TESTDATA) + "/" + folder + "/" + c.fixture;
+    Linted l = lint({option, path});
+    std::string want;
+    bool errors = false;
+    for (const std::string& f : c.findings) {
+      want += path + ":" + f + "\n";
+      errors = errors || f.find(": error: ") != std::string::npos;
+    }
+    want += std::string(c.summary) + "\n";
+    EXPECT_EQ(l.output, want) << c.fixture;
+    EXPECT_EQ(l.status, errors ? 1 : 0) << c.fixture;
+  }
 }
 
 #endif  // SHEETLINT_LINT_TEST_UTIL_H_

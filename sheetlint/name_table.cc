@@ -16,6 +16,15 @@ uint32_t hash_name(const char* name) {
   return h;
 }
 
+uint64_t hash_full_name(const char* name) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
+  for (; *name; ++name) {
+    h ^= static_cast<unsigned char>(*name);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 // The slot that holds `name`'s first entry, or the empty slot where it
 // would go. The table is never more than half full, so a free slot exists.
 int find_slot(const NameTable& t, const char* name) {
@@ -34,8 +43,8 @@ void clear_names(NameTable* t) {
     s = -1;
 }
 
-NameEntry* add_name(NameTable* t, const char* name, const char* kind, int row, int line,
-                    int column) {
+NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
+                    int line, int column) {
   if (t->count >= kMaxNames) {
     if (t->unrecorded_row < 0)
       t->unrecorded_row = row;
@@ -49,6 +58,8 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int row, i
     n = kMaxStoredName;
   std::memcpy(e->name, name, n);
   e->name[n] = '\0';
+  e->full_hash = hash_full_name(name);
+  e->group = group;
   e->kind = kind;
   e->row = row;
   e->line = line;
@@ -73,4 +84,8 @@ int first_named(const NameTable& t, const char* name) {
   if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName))
     return -1;
   return t.slots[find_slot(t, name)];
+}
+
+bool same_full_name(const NameEntry& e, const char* name) {
+  return std::strncmp(e.name, name, kMaxStoredName) == 0 && e.full_hash == hash_full_name(name);
 }

@@ -4,6 +4,8 @@
 #ifndef SHEETLINT_NAME_TABLE_H_
 #define SHEETLINT_NAME_TABLE_H_
 
+#include <cstdint>
+
 #include "mapbake/map_tables.h"
 
 // More names than a map file holds entities: a design sheet lists many
@@ -13,6 +15,8 @@ const int kMaxNames = 8 * kMaxEntities;
 struct NameEntry {
   char name[kMaxStoredName + 1];  // as a map record keeps it
   bool cut;                       // the name as read was longer
+  uint64_t full_hash;             // of the whole name as read
+  int group;                      // the star system of a design sheet row
   const char* kind;               // the row kind word
   int row;                        // which row of the sheet defines it
   int line;                       // sheet line of that row
@@ -32,9 +36,12 @@ struct NameTable {
 void clear_names(NameTable* t);
 
 // Adds a name as read (any length) and returns its entry, or null when the
-// table is full.
-NameEntry* add_name(NameTable* t, const char* name, const char* kind, int row, int line,
-                    int column);
+// table is full. `group` tells the star systems of a design sheet apart.
+NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
+                    int line, int column);
+
+// Whether `e` carries exactly `name`, also past what a record keeps.
+bool same_full_name(const NameEntry& e, const char* name);
 
 // The first entry named exactly `name` (as a record keeps it), or -1. A
 // name longer than a record keeps matches nothing, as in mapbake.

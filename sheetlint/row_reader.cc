@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mapbake/map_tables.h"
+
 namespace {
 
 // A cell's text as messages show it: the token without its line end.
@@ -86,6 +88,46 @@ ReadValue place_value(RowReader* r, bool in_table) {
   r->last_cell = cell;
   v.in_place = !r->shifted;
   return v;
+}
+
+// Route names are read whole here, to tell one that mapbake cuts.
+const int kRouteNameSize = 1024;
+
+const char* plural(int64_t n) {
+  return n == 1 ? "" : "s";
+}
+
+// "1 route name follows", "2 route names follow".
+struct FollowPhrase {
+  char text[48];
+};
+FollowPhrase names_follow(int names) {
+  FollowPhrase f;
+  std::snprintf(f.text, sizeof f.text, "%d route name%s follow%s", names, plural(names),
+                names == 1 ? "s" : "");
+  return f;
+}
+
+void report_count_mismatch(RowReader* r, const ReadValue& v, int32_t count,
+                           int names) {
+  int line = r->line->line;
+  if (count < 0 && names == 0) {
+    report(r->sink, kWarning, line, v.column,
+           "route count %d is negative: the route text is left empty", count);
+  } else if (count < 0) {
+    report(r->sink, kError, line, v.column, "route count is %d, but %s: all are left out",
+           count, names_follow(names).text);
+  } else if (count > names) {
+    int missing = count - names;
+    report(r->sink, kError, line, v.column,
+           "route count is %d, but %s: mapbake reads %d more as %s", count,
+           names_follow(names).text, missing, missing == 1 ? "an empty name" : "empty names");
+  } else if (count < names) {
+    int left_out = names - count;
+    report(r->sink, kError, line, v.column,
+           "route count is %d, but %s: the last %d %s left out", count,
+           names_follow(names).text, left_out, left_out == 1 ? "is" : "are");
+  }
 }
 
 bool only_space(const char* p) {
@@ -300,3 +342,45 @@ void check_unknown_kind(FindingSink* sink, const SheetLine& l, const char* token
     }
   }
 }
+
+void check_route_list(RowReader* r, const ReadValue& v, int32_t count) {
+  int line = r->line->line;
+  int names = 0;
+  int64_t text_length = 0;  // with one ';' behind each name
+  bool too_long = false;
+  char name[kRouteNameSize];
+  for (;;) {
+    ReadValue n = read_route_name(r, name, sizeof name);
+    if (!n.present)
+      break;
+    if (++names > count)
+      continue;
+    std::size_t length = std::strlen(name);
+    if (name[0] == '\0')
+      report(r->sink, kWarning, line, n.column,
+             "blank route name: it adds an empty entry to the route list");
+    if (length > static_cast<std::size_t>(kMapNameSize - 1)) {
+      report(r->sink, kWarning, line, n.column,
+             "route name '%s' is longer than the %d characters mapbake reads; it is cut",
+             shown(name).text, kMapNameSize - 1);
+      length = kMapNameSize - 1;
+    }
+    text_length += static_cast<int64_t>(length) + 1;
+    if (text_length > kRouteTextSize - 1 && !too_long) {
+      report(r->sink, kError, line, n.column,
+             "the route list passes the %d characters a map file keeps; mapbake stops here",
+             kRouteTextSize - 1);
+      too_long = true;
+    }
+  }
+  // Names missing behind the count each add a lone ';'.
+  if (count > names)
+    text_length += count - names;
+  if (text_length > kRouteTextSize - 1 && !too_long)
+    report(r->sink, kError, line, v.column,
+           "route count %d makes the route list pass the %d characters a map file keeps; "
+           "mapbake stops here",
+           count, kRouteTextSize - 1);
+  report_count_mismatch(r, v, count, names);
+}
+

@@ -63,6 +63,10 @@ void finish_row(RowReader* r);
 bool check_int_cell(RowReader* r, const ReadValue& v, const char* label, int32_t value);
 bool check_real_cell(RowReader* r, const ReadValue& v, const char* label, float value);
 
+// The route names behind a route count: as many as the count says, none
+// blank or longer than mapbake reads, and a route text that fits the map.
+void check_route_list(RowReader* r, const ReadValue& count_value, int32_t count);
+
 // A low-8-bit field: warns for a value outside 0 to 255.
 void check_byte_range(RowReader* r, const ReadValue& v, const char* label, int32_t value);
 

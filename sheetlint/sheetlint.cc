@@ -7,74 +7,136 @@
 #include "common/field_reader.h"
 #include "mapbake/map_tables.h"
 #include "mapbake/row_kinds.h"
+#include "sheetgen/design_rows.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
 #include "sheetlint/sheet_line.h"
+#include "sheetlint/design_lint.h"
+#include "sheetlint/sheet_kind.h"
 #include "sheetlint/system_lint.h"
 
 namespace {
 
-const char kUsage[] = "Usage: sheetlint [--system] <sheet>...\n";
+const char kUsage[] = "Usage: sheetlint [--design | --system] <sheet>...\n";
+
+// A design sheet cell holds 1023 characters; "_center" goes behind a
+// system name.
+const int kDesignNameBuffer = 1024 + 8;
+
+enum KindChoice { kRecognise, kForceSystem, kForceDesign };
 
 // Everything one sheet is checked with; made once for the run.
 struct Workspace {
   SheetLine line;
   NameTable names;
+  DesignLint design;
 };
+
+// The kind word from a table, which outlives the line, and the name that
+// the row gives its object, as the program that reads the sheet reads it.
+struct NamedRow {
+  const char* kind;
+  int group;
+  char name[kDesignNameBuffer];
+};
+
+// Whether `l` is a row that names an object; fills `row` if so. `group`
+// counts the star systems of a design sheet.
+bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* column) {
+  FieldReader f;
+  const char* token = read_row_kind(&f, l->work);
+  if (token == nullptr)
+    return false;
+  char name[kDesignNameBuffer];
+  if (sheet == kSystemSheet) {
+    const RowKind* kind = find_row_kind(token);
+    if (kind == nullptr || !kind->takes_entity)
+      return false;
+    row->kind = kind->word;
+    read_name_field(&f, name, kMapNameSize);
+    std::snprintf(row->name, sizeof row->name, "%s", name);
+  } else {
+    const DesignRowKind* kind = find_design_row_kind(token);
+    if (kind == nullptr)
+      return false;
+    if (kind->id == kCenter)
+      ++*group;
+    else if (*group == 0)
+      return false;  // sheetgen skips rows before the first system
+    row->kind = kind->word;
+    read_name_field(&f, name, kDesignNameBuffer - 8);
+    design_entity_name(kind->id, name, row->name, sizeof row->name);
+  }
+  row->group = *group;
+  *column = column_of(*l, f.token ? f.token : token);
+  return true;
+}
 
 // First pass: the names that the rows define, so that a row that names a
 // later one can be told where it is.
-void gather_names(std::FILE* sheet, Workspace* ws) {
+void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   clear_names(&ws->names);
   LineWalk walk;
   start_walk(&walk, sheet);
   SheetLine* l = &ws->line;
-  while (next_row(&walk, l)) {
-    FieldReader f;
-    const char* token = read_row_kind(&f, l->work);
-    if (token == nullptr || !system_row_defines_name(token))
-      continue;
-    // The kind word from the table, which outlives the line.
-    const char* kind = find_row_kind(token)->word;
-    char name[kMapNameSize];
-    read_name_field(&f, name, sizeof name);
-    int column = f.token ? column_of(*l, f.token) : column_of(*l, token);
-    add_name(&ws->names, name, kind, l->row, l->line, column);
-  }
+  int group = 0;
+  NamedRow row;
+  int column = 0;
+  while (next_row(&walk, l))
+    if (named_row(kind, l, &group, &row, &column))
+      add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
 }
 
 // Second pass: every row against its kind's columns.
-void check_rows(std::FILE* sheet, Workspace* ws, FindingSink* sink) {
+void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* sink) {
   SystemLint s;
   start_system_lint(&s, sink, &ws->names);
+  start_design_lint(&ws->design, sink, &ws->names);
+  const char* reader = kind == kSystemSheet ? "mapbake" : "sheetgen";
   LineWalk walk;
   start_walk(&walk, sheet);
   SheetLine* l = &ws->line;
   int reported_line = 0;
   while (next_row(&walk, l)) {
-    // mapbake takes the rest of a long line as a row of its own.
+    // The rest of a long line is taken as a row of its own.
     if (l->continued && reported_line != l->line) {
       report(sink, kError, l->line, l->column_base + 1,
-             "the line is longer than the %d characters mapbake reads at a time; the rest is "
+             "the line is longer than the %d characters %s reads at a time; the rest is "
              "read as a row of its own",
-             kLineBufferSize - 1);
+             kLineBufferSize - 1, reader);
       reported_line = l->line;
     }
-    check_system_row(&s, l);
+    if (kind == kSystemSheet)
+      check_system_row(&s, l);
+    else
+      check_design_row(&ws->design, l);
   }
 }
 
+bool rewind_sheet(std::FILE* sheet) {
+  return !std::ferror(sheet) && std::fseek(sheet, 0, SEEK_SET) == 0;
+}
+
 // Checks one sheet; false with `err` set when it cannot be read.
-bool lint_file(const char* path, Workspace* ws, FindingSink* sink, std::string* err) {
+bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* sink,
+               std::string* err) {
   std::FILE* sheet = std::fopen(path, "r");
   if (sheet == nullptr) {
     *err = std::string("Error: trying to open input file ") + path + "\n";
     return false;
   }
-  gather_names(sheet, ws);
-  bool readable = !std::ferror(sheet) && std::fseek(sheet, 0, SEEK_SET) == 0;
+  SheetKind kind = choice == kForceDesign ? kDesignSheet : kSystemSheet;
+  bool readable = true;
+  if (choice == kRecognise) {
+    kind = recognise_sheet(sheet, &ws->line);
+    readable = rewind_sheet(sheet);
+  }
   if (readable) {
-    check_rows(sheet, ws, sink);
+    gather_names(sheet, kind, ws);
+    readable = rewind_sheet(sheet);
+  }
+  if (readable) {
+    check_rows(sheet, kind, ws, sink);
     readable = !std::ferror(sheet);
   }
   std::fclose(sheet);
@@ -93,15 +155,21 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
   // Options may stand anywhere before "--"; every other word is a sheet.
   int files = 0;
   bool options_end = false;
+  KindChoice choice = kRecognise;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    KindChoice forced = std::strcmp(a, "--system") == 0   ? kForceSystem
+                        : std::strcmp(a, "--design") == 0 ? kForceDesign
+                                                          : kRecognise;
     if (options_end || a[0] != '-' || a[1] == '\0') {
       ++files;
     } else if (std::strcmp(a, "--") == 0) {
       options_end = true;
-    } else if (std::strcmp(a, "--system") != 0) {
+    } else if (forced == kRecognise || (choice != kRecognise && choice != forced)) {
       std::fputs(kUsage, out);
       return 2;
+    } else {
+      choice = forced;
     }
   }
   if (files == 0) {
@@ -123,7 +191,7 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
     }
     sink.file = a;
     std::string err;
-    if (lint_file(a, ws.get(), &sink, &err)) {
+    if (lint_file(a, choice, ws.get(), &sink, &err)) {
       ++checked;
     } else {
       std::fputs(err.c_str(), out);

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kUsage[] = "Usage: sheetlint [--system] <sheet>...\n";
+const char kUsage[] = "Usage: sheetlint [--design | --system] <sheet>...\n";
 
 // `count` rows, each `head` with a name of its own and then `tail`.
 std::string rows(int count, const std::string& head, const std::string& tail) {
@@ -49,10 +49,47 @@ TEST(CommandLine, SummaryCountsEverySheetAndWarningsAloneExit0) {
   std::string b = dir.file("b.csv");
   write_file_bytes(a, "Center,C\nPlanet,P\n");
   write_file_bytes(b, "Center,C\n");
-  Linted l = lint({a, b});
+  Linted l = lint({"--system", a, b});
   EXPECT_EQ(l.status, 0);
   EXPECT_EQ(l.output, a + ":2:1: warning: Planet rows belong in design sheets; mapbake skips the "
                           "row\n0 errors, 1 warning in 2 files\n");
+}
+
+TEST(CommandLine, OneSheetKindAtATime) {
+  Linted l = lint({"--design", "--system", "a.csv"});
+  EXPECT_EQ(l.status, 2);
+  EXPECT_EQ(l.output, kUsage);
+}
+
+struct KindCase {
+  const char* rows;
+  const char* reader;  // the program whose rules the sheet was checked by
+};
+
+// A lower-case row kind names the program that would skip it, which shows
+// how the sheet was taken.
+TEST(Recognition, TellsDesignFromSystemSheetsByTheirRows) {
+  const KindCase cases[] = {
+      {"Center,Sol\nPlanet,Ares\n", "sheetgen"},
+      {"Center,Sol_center\nBody,Ares,Sol_center,1,0,0,1,0,0,0,1,2,0,1,1,1,1,1,1,1,1,1,1,1,1,"
+       "1,1,1\n",
+       "mapbake"},
+      {"Gunstar,G\nGiant,Zeus\n", "mapbake"},  // the first telling row decides
+      {"JumpRoute,0\n", "mapbake"},
+      // Only rows both sheets have: a number in the fourth cell tells.
+      {"Kind,Name\nCenter,Sol,,,Notes\nStar,Sun\n", "sheetgen"},
+      {"Center,Sol_center,0,0,0,1,0,0,0,0,,,,\n", "mapbake"},
+      {"Station,Dock,Sun,1.5e7,0,0,1,0,0,0,0,7,36,1,10\nStar,Sun\n", "mapbake"},
+      {"Kind,Name\n", "mapbake"},
+  };
+  for (const KindCase& c : cases) {
+    Linted l = lint_text(std::string(c.rows) + "star,S\n");
+    std::string skipper = std::string(c.reader) + " skips the row";
+    EXPECT_NE(l.output.find(skipper), std::string::npos) << c.rows << "\n" << l.output;
+  }
+  // An option overrides what the rows say.
+  Linted forced = lint_text("Center,Sol\nPlanet,Ares\nstar,S\n", {"--system"});
+  EXPECT_NE(forced.output.find("mapbake skips the row"), std::string::npos);
 }
 
 TEST(CommandLine, OptionsEndAtDoubleDash) {
@@ -122,7 +159,7 @@ TEST(Limits, ALineLongerThanTheLineBufferIsReadAsTwoRows) {
   // 2047 characters end inside the 5th cell; the rest would be a row.
   std::string cell(500, 'x');
   std::string line = "Notes," + cell + "," + cell + "," + cell + "," + cell + "," + cell;
-  Linted l = lint_text(line + "\nCenter,C\n");
+  Linted l = lint_text(line + "\nCenter,C\n", {"--system"});
   EXPECT_EQ(l.output,
             "sheet.csv:1:6: error: the line is longer than the 2047 characters mapbake reads at "
             "a time; the rest is read as a row of its own\n"

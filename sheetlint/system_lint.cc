@@ -6,15 +6,10 @@
 #include "mapbake/lpoint.h"
 #include "mapbake/placement.h"
 #include "mapbake/row_kinds.h"
+#include "sheetgen/design_rows.h"
 #include "sheetlint/row_reader.h"
 
 namespace {
-
-// Route names are read whole here, to tell one that mapbake cuts.
-const int kRouteNameSize = 1024;
-
-// Design sheet rows that a system sheet does not have.
-const char* const kDesignOnlyKinds[] = {"Giant", "Planet", "Moon"};
 
 // What a row's columns gave for placing it.
 struct RowValues {
@@ -134,94 +129,22 @@ int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char*
            "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
            shown(name).text, t.entries[found].line);
   } else {
+    // A system's name stands for its center in a design sheet, not here.
+    char center[kMapNameSize + 8];
+    std::snprintf(center, sizeof center, "%s_center", name);
+    int c = first_named(t, center);
     NearestName nearest;
     nearest_start(&nearest, name);
     for (int i = 0; i < s->next_name; ++i)
       nearest_consider(&nearest, t.entries[i].name);
+    if (c >= 0 && c < s->next_name && !nearest.best_case_only) {
+      nearest.best = t.entries[c].name;
+      nearest.best_distance = 0;
+    }
     report(s->sink, kError, line, v.column, "%s '%s' is not defined in an earlier row%s", label,
            shown(name).text, did_you_mean(nearest).text);
   }
   return -1;
-}
-
-const char* plural(int64_t n) {
-  return n == 1 ? "" : "s";
-}
-
-// "1 route name follows", "2 route names follow".
-struct FollowPhrase {
-  char text[48];
-};
-FollowPhrase names_follow(int names) {
-  FollowPhrase f;
-  std::snprintf(f.text, sizeof f.text, "%d route name%s follow%s", names, plural(names),
-                names == 1 ? "s" : "");
-  return f;
-}
-
-void report_count_mismatch(SystemLint* s, RowReader* r, const ReadValue& v, int32_t count,
-                           int names) {
-  int line = r->line->line;
-  if (count < 0 && names == 0) {
-    report(s->sink, kWarning, line, v.column,
-           "route count %d is negative: the route text is left empty", count);
-  } else if (count < 0) {
-    report(s->sink, kError, line, v.column, "route count is %d, but %s: all are left out",
-           count, names_follow(names).text);
-  } else if (count > names) {
-    int missing = count - names;
-    report(s->sink, kError, line, v.column,
-           "route count is %d, but %s: mapbake reads %d more as %s", count,
-           names_follow(names).text, missing, missing == 1 ? "an empty name" : "empty names");
-  } else if (count < names) {
-    int left_out = names - count;
-    report(s->sink, kError, line, v.column,
-           "route count is %d, but %s: the last %d %s left out", count,
-           names_follow(names).text, left_out, left_out == 1 ? "is" : "are");
-  }
-}
-
-// The route names behind a route count: as many as the count says, none
-// blank, and a route text that fits its record.
-void check_route_list(SystemLint* s, RowReader* r, const ReadValue& v, int32_t count) {
-  int line = r->line->line;
-  int names = 0;
-  int64_t text_length = 0;  // with one ';' behind each name
-  bool too_long = false;
-  char name[kRouteNameSize];
-  for (;;) {
-    ReadValue n = read_route_name(r, name, sizeof name);
-    if (!n.present)
-      break;
-    if (++names > count)
-      continue;
-    std::size_t length = std::strlen(name);
-    if (name[0] == '\0')
-      report(s->sink, kWarning, line, n.column,
-             "blank route name: it adds an empty entry to the route list");
-    if (length > static_cast<std::size_t>(kMapNameSize - 1)) {
-      report(s->sink, kWarning, line, n.column,
-             "route name '%s' is longer than the %d characters mapbake reads; it is cut",
-             shown(name).text, kMapNameSize - 1);
-      length = kMapNameSize - 1;
-    }
-    text_length += static_cast<int64_t>(length) + 1;
-    if (text_length > kRouteTextSize - 1 && !too_long) {
-      report(s->sink, kError, line, n.column,
-             "the route list passes the %d characters a map file keeps; mapbake stops here",
-             kRouteTextSize - 1);
-      too_long = true;
-    }
-  }
-  // Names missing behind the count each add a lone ';'.
-  if (count > names)
-    text_length += count - names;
-  if (text_length > kRouteTextSize - 1 && !too_long)
-    report(s->sink, kError, line, v.column,
-           "route count %d makes the route list pass the %d characters a map file keeps; "
-           "mapbake stops here",
-           count, kRouteTextSize - 1);
-  report_count_mismatch(s, r, v, count, names);
 }
 
 // Where a parent or body of the row stands: entity 0's place for one that
@@ -289,7 +212,7 @@ void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEn
       case kColumnRouteCount:
         v = read_int_column(r, &integer);
         if (check_int_cell(r, v, col.label, integer) && v.present && v.in_place)
-          check_route_list(s, r, v, integer);
+          check_route_list(r, v, integer);
         break;
     }
   }
@@ -335,13 +258,17 @@ void check_system_row(SystemLint* s, SheetLine* l) {
   const RowKind* kind = find_row_kind(token);
   if (kind == nullptr) {
     const char* kinds[16];
+    const char* design_only[16];
     int count = 0;
+    int others = 0;
     for (int i = 0; i < kRowKindCount && count < 16; ++i)
       if (kRowKinds[i].handler != kRowGunstar)  // skipped either way
         kinds[count++] = kRowKinds[i].word;
-    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds, count, kDesignOnlyKinds,
-                       sizeof kDesignOnlyKinds / sizeof kDesignOnlyKinds[0], "design",
-                       "mapbake");
+    for (int i = 0; i < kDesignRowKindCount && others < 16; ++i)
+      if (find_row_kind(kDesignRowKinds[i].word) == nullptr)
+        design_only[others++] = kDesignRowKinds[i].word;
+    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds, count, design_only, others,
+                       "design", "mapbake");
     return;
   }
   if (kind->column_count == 0)

@@ -9,27 +9,8 @@
 
 namespace {
 
-struct FixtureCase {
-  const char* fixture;
-  std::vector<std::string> findings;  // without the leading "FILE:"
-  const char* summary;
-};
-
-// Runs each fixture alone, as a system sheet, and compares every line.
 void expect_findings(const std::vector<FixtureCase>& cases) {
-  for (const FixtureCase& c : cases) {
-    std::string path = std::string(SHEETLINT_TESTDATA) + "/system/" + c.fixture;
-    Linted l = lint({"--system", path});
-    std::string want;
-    bool errors = false;
-    for (const std::string& f : c.findings) {
-      want += path + ":" + f + "\n";
-      errors = errors || f.find(": error: ") != std::string::npos;
-    }
-    want += std::string(c.summary) + "\n";
-    EXPECT_EQ(l.output, want) << c.fixture;
-    EXPECT_EQ(l.status, errors ? 1 : 0) << c.fixture;
-  }
+  expect_fixture_findings("system", "--system", cases);
 }
 
 TEST(SystemLint, ColumnsThatDoNotLineUp) {
@@ -87,8 +68,11 @@ TEST(SystemLint, NamesOfParentsAndBodies) {
        "1 error, 0 warnings in 1 file"},
       {"parent_typo.csv",
        {"3:3: error: parent 'Snu' is not defined in an earlier row; did you mean 'Sun'?",
-        "4:3: error: parent 'ares' is not defined in an earlier row; did you mean 'Ares'?"},
-       "2 errors, 0 warnings in 1 file"},
+        "4:3: error: parent 'ares' is not defined in an earlier row; did you mean 'Ares'?",
+        // A design sheet's system name stands for its center.
+        "5:3: error: parent 'Sol' is not defined in an earlier row; did you mean "
+        "'Sol_center'?"},
+       "3 errors, 0 warnings in 1 file"},
       {"parent_unknown.csv",
        {"3:3: error: parent 'Vega' is not defined in an earlier row",
         "4:3: error: the parent cell is blank",

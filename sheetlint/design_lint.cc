@@ -1,0 +1,365 @@
+#include "sheetlint/design_lint.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+#include "sheetgen/code_tables.h"
+#include "sheetlint/row_reader.h"
+
+namespace {
+
+const int kDesignNameSize = 1024;  // sheetgen's cells hold 1023 characters
+const int kFoldedSlots = 2 * kMaxNames;
+
+// The entry of the current row's own name, when it has one.
+NameEntry* own_entry(DesignLint* d, const SheetLine& l) {
+  NameTable* t = d->names;
+  if (d->next_name < t->count && t->entries[d->next_name].row == l.row)
+    return &t->entries[d->next_name];
+  return nullptr;
+}
+
+int index_of(const DesignLint& d, const NameEntry* e) {
+  return e ? static_cast<int>(e - d.names->entries) : -1;
+}
+
+uint32_t folded_hash(const char* name) {
+  uint32_t h = 2166136261u;
+  for (; *name; ++name) {
+    h ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*name)));
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// The slot of the first system whose name equals `name` but for letter
+// case, or the free slot where it would go.
+int folded_slot(const DesignLint& d, const char* name) {
+  int slot = static_cast<int>(folded_hash(name) % kFoldedSlots);
+  while (d.folded_systems[slot] >= 0 &&
+         text_distance(d.names->entries[d.folded_systems[slot]].name, name, 0) != 0)
+    slot = (slot + 1) % kFoldedSlots;
+  return slot;
+}
+
+// The first earlier Center entry with exactly the name of `own`, or null.
+const NameEntry* earlier_system(const DesignLint& d, const NameEntry& own, const char* entity) {
+  const NameTable& t = *d.names;
+  for (int i = first_named(t, own.name); i >= 0 && i < index_of(d, &own);
+       i = t.entries[i].next_same)
+    if (std::strcmp(t.entries[i].kind, "Center") == 0 && same_full_name(t.entries[i], entity))
+      return &t.entries[i];
+  return nullptr;
+}
+
+void check_system_name(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
+                       NameEntry* own) {
+  int line = r->line->line;
+  int column = v.present ? v.column : r->kind_column + 1;
+  const char* reason = unsafe_system_name_reason(name);
+  if (reason) {
+    report(d->sink, kError, line, column,
+           "system name '%s' cannot name an output file, %s: sheetgen stops here",
+           shown(name).text, reason);
+    return;
+  }
+  if (own == nullptr)
+    return;
+  char entity[kDesignNameSize + 8];
+  design_entity_name(kCenter, name, entity, sizeof entity);
+  if (own->cut)
+    report(d->sink, kWarning, line, column,
+           "the center's name '%s' is longer than the %d characters a map record keeps; it "
+           "is cut",
+           shown(entity).text, kMaxStoredName);
+
+  // Both systems write the same two files; the later one's rows remain.
+  int slot = folded_slot(*d, own->name);
+  const NameEntry* same = earlier_system(*d, *own, entity);
+  if (same) {
+    report(d->sink, kError, line, column,
+           "system '%s' is already defined at line %d; sheetgen writes its files again, and "
+           "only this system's rows remain in them",
+           shown(name).text, same->line);
+  } else if (d->folded_systems[slot] >= 0) {
+    const NameEntry& other = d->names->entries[d->folded_systems[slot]];
+    report(d->sink, kWarning, line, column,
+           "system '%s' differs from the system at line %d only in letter case; where file "
+           "names ignore case, as on Windows, both write the same files",
+           shown(name).text, other.line);
+  } else {
+    d->folded_systems[slot] = index_of(*d, own);
+  }
+}
+
+// The first entry named `name` in the current system before this row, or
+// -1; the rows of one system become one system sheet.
+int earlier_in_system(const DesignLint& d, const char* name) {
+  const NameTable& t = *d.names;
+  for (int i = first_named(t, name); i >= 0 && i < d.next_name; i = t.entries[i].next_same)
+    if (t.entries[i].group == d.system)
+      return i;
+  return -1;
+}
+
+void check_object_name(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
+                       const NameEntry* own) {
+  if (!v.present || !v.in_place)
+    return;
+  int line = r->line->line;
+  if (name[0] == '\0') {
+    report(d->sink, kWarning, line, v.column, "the name cell is blank");
+    return;
+  }
+  if (own == nullptr)
+    return;
+  if (own->cut)
+    report(d->sink, kWarning, line, v.column,
+           "name '%s' is longer than the %d characters a map record keeps; it is cut",
+           shown(name).text, kMaxStoredName);
+  int first = earlier_in_system(*d, own->name);
+  if (first >= 0)
+    report(d->sink, kWarning, line, v.column,
+           "'%s' is already the name of the %s row at line %d in this system; rows that name "
+           "it find that one",
+           shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
+}
+
+// A station type or faction keyword that no table key matches.
+void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* keyword,
+                   const char* label, const char* (*key)(int), const char* fallback) {
+  if (!v.present || !v.in_place)
+    return;
+  NearestName nearest;
+  nearest_start(&nearest, keyword);
+  for (int i = 0; key(i) != nullptr; ++i) {
+    if (std::strcmp(key(i), keyword) == 0)
+      return;
+    nearest_consider(&nearest, key(i));
+  }
+  if (keyword[0] == '\0')
+    report(d->sink, kError, r->line->line, v.column, "the %s cell is blank: sheetgen writes %s",
+           label, fallback);
+  else
+    report(d->sink, kError, r->line->line, v.column,
+           "%s '%s' is in no table: sheetgen writes %s%s", label, shown(keyword).text, fallback,
+           did_you_mean(nearest).text);
+}
+
+// Why an Lpoint body that is not found is not: where it stands instead.
+void report_missing_body(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
+                         const char* label, const NameEntry* own) {
+  const NameTable& t = *d->names;
+  int line = r->line->line;
+  int later = -1;
+  int elsewhere = -1;
+  for (int i = first_named(t, name); i >= 0; i = t.entries[i].next_same) {
+    if (t.entries[i].group == d->system && later < 0 && i >= d->next_name)
+      later = i;
+    if (t.entries[i].group != d->system && elsewhere < 0)
+      elsewhere = i;
+  }
+  if (name[0] == '\0') {
+    report(d->sink, kError, line, v.column, "the %s cell is blank", label);
+  } else if (std::strcmp(name, d->system_name) == 0) {
+    report(d->sink, kError, line, v.column,
+           "%s '%s' is the system's own name; its center is '%s_center'", label,
+           shown(name).text, shown(name).text);
+  } else if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName)) {
+    report(d->sink, kError, line, v.column,
+           "%s '%s' is longer than the %d characters a map record keeps, so mapbake never "
+           "finds it",
+           label, shown(name).text, kMaxStoredName);
+  } else if (later >= 0 && own && later == index_of(*d, own)) {
+    report(d->sink, kError, line, v.column,
+           "%s '%s' is this row's own name; a row can name only rows before it", label,
+           shown(name).text);
+  } else if (later >= 0) {
+    report(d->sink, kError, line, v.column,
+           "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
+           shown(name).text, t.entries[later].line);
+  } else if (elsewhere >= 0) {
+    report(d->sink, kError, line, v.column,
+           "%s '%s' belongs to another star system (line %d); an Lpoint names rows of its "
+           "own system",
+           label, shown(name).text, t.entries[elsewhere].line);
+  } else {
+    NearestName nearest;
+    nearest_start(&nearest, name);
+    for (int i = d->system_entry < 0 ? 0 : d->system_entry; i < d->next_name; ++i)
+      nearest_consider(&nearest, t.entries[i].name);
+    report(d->sink, kError, line, v.column, "%s '%s' is not defined in an earlier row%s",
+           label, shown(name).text, did_you_mean(nearest).text);
+  }
+}
+
+// Looks an Lpoint body up among the earlier rows of its system; returns
+// its entry or -1.
+int check_body(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
+               const char* label, const NameEntry* own) {
+  if (!v.present)
+    return -1;
+  int found = earlier_in_system(*d, name);
+  if (found >= 0) {
+    if (v.in_place && std::strcmp(d->names->entries[found].kind, "Station") == 0)
+      report(d->sink, kWarning, r->line->line, v.column,
+             "%s '%s' is a Station: with a station file, stations stay out of the map and "
+             "mapbake does not find it",
+             label, shown(name).text);
+    return found;
+  }
+  const NameTable& t = *d->names;
+  bool all_recorded = t.unrecorded_row < 0 || r->line->row <= t.unrecorded_row;
+  if (v.in_place && all_recorded)
+    report_missing_body(d, r, v, name, label, own);
+  return -1;
+}
+
+void check_lpoint(DesignLint* d, RowReader* r, const NameEntry* own) {
+  char body[2][kDesignNameSize];
+  int found[2];
+  ReadValue v[2];
+  for (int i = 0; i < 2; ++i) {
+    const char* label = r->columns[r->next].label;
+    v[i] = read_name_column(r, body[i], kDesignNameSize);
+    found[i] = check_body(d, r, v[i], body[i], label, own);
+  }
+  if (found[0] >= 0 && found[0] == found[1] && v[1].in_place)
+    report(d->sink, kError, r->line->line, v[1].column,
+           "the first and the second body are both '%s': the Lpoint has no direction",
+           shown(body[0]).text);
+
+  int32_t count = 0;
+  ReadValue c = read_int_column(r, &count);
+  if (check_int_cell(r, c, r->columns[r->next - 1].label, count) && c.present && c.in_place)
+    check_route_list(r, c, count);
+}
+
+// An object that sheetgen hangs from the system's name, which mapbake
+// finds no entity for; it falls back to the center.
+void check_parent_known(DesignLint* d, const SheetLine& l, const DesignRowKind& kind,
+                        int column) {
+  const char* missing = nullptr;
+  switch (kind.id) {
+    case kGiant:
+    case kPlanet:
+    case kBelt:
+      missing = d->planet_parent ? nullptr : "Star row";
+      d->moon_parent = d->station_parent = true;
+      break;
+    case kMoon:
+      missing = d->moon_parent ? nullptr : "Star, Giant, Planet or Belt row";
+      d->station_parent = true;
+      break;
+    case kStation:
+      missing = d->station_parent ? nullptr : "Star, Giant, Planet, Belt or Moon row";
+      break;
+    case kStar:
+      d->planet_parent = d->moon_parent = d->station_parent = true;
+      break;
+    case kCenter:
+      d->planet_parent = d->moon_parent = d->station_parent = false;
+      break;
+    case kLpoint:
+      break;
+  }
+  if (missing)
+    report(d->sink, kWarning, l.line, column,
+           "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
+           "which mapbake does not find, so it hangs from the center",
+           kind.word, missing, shown(d->system_name).text);
+}
+
+// Reads and checks the cells of one recognised row.
+void read_cells(DesignLint* d, RowReader* r, const DesignRowKind& kind, NameEntry* own) {
+  char name[kDesignNameSize];
+  ReadValue v = read_name_column(r, name, sizeof name);
+  if (kind.id == kCenter) {
+    std::memcpy(d->system_name, name, sizeof name);
+    if (!v.present || v.in_place)
+      check_system_name(d, r, v, name, own);
+    return;
+  }
+  check_object_name(d, r, v, name, own);
+  if (kind.id == kStation) {
+    char keyword[kDesignNameSize];
+    ReadValue t = read_name_column(r, keyword, sizeof keyword);
+    check_keyword(d, r, t, keyword, "station type keyword", station_type_key,
+                  "type 116 and template 34");
+    ReadValue f = read_name_column(r, keyword, sizeof keyword);
+    check_keyword(d, r, f, keyword, "faction keyword", faction_key, "faction 8");
+  } else if (kind.id == kLpoint) {
+    check_lpoint(d, r, own);
+  }
+}
+
+}  // namespace
+
+void design_entity_name(RowKindId kind, const char* name, char* buf, int size) {
+  std::snprintf(buf, static_cast<std::size_t>(size), kind == kCenter ? "%s_center" : "%s",
+                name);
+}
+
+void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names) {
+  d->sink = sink;
+  d->names = names;
+  d->next_name = 0;
+  d->system = 0;
+  d->system_entry = -1;
+  d->system_name[0] = '\0';
+  d->planet_parent = d->moon_parent = d->station_parent = false;
+  for (int& s : d->folded_systems)
+    s = -1;
+  for (int k = 0; k < kDesignRowKindCount && k < kMaxDesignKinds; ++k) {
+    const DesignRowKind& kind = kDesignRowKinds[k];
+    for (int i = 0; i < kind.cell_count && i < kMaxDesignCells; ++i) {
+      bool count = kind.route_count_last && i == kind.cell_count - 1;
+      d->columns[k][i] = SheetColumn{count ? kColumnRouteCount : kColumnName, kind.cells[i]};
+    }
+  }
+}
+
+void check_design_row(DesignLint* d, SheetLine* l) {
+  RowReader r;
+  const char* token = start_row(&r, l, d->sink);
+  if (token == nullptr)
+    return;
+  const DesignRowKind* kind = find_design_row_kind(token);
+  if (kind == nullptr) {
+    const char* kinds[kMaxDesignKinds];
+    const char* system_only[16];
+    int count = 0;
+    int others = 0;
+    for (int i = 0; i < kDesignRowKindCount && count < kMaxDesignKinds; ++i)
+      kinds[count++] = kDesignRowKinds[i].word;
+    for (int i = 0; i < kRowKindCount && others < 16; ++i)
+      if (find_design_row_kind(kRowKinds[i].word) == nullptr)
+        system_only[others++] = kRowKinds[i].word;
+    check_unknown_kind(d->sink, *l, token, r.kind_column, kinds, count, system_only, others,
+                       "system", "sheetgen");
+    return;
+  }
+
+  // Without an open system there is no sheet to write the object to.
+  if (kind->id != kCenter && d->system == 0) {
+    report(d->sink, kError, l->line, r.kind_column,
+           "%s row before the first Center row: sheetgen skips it", kind->word);
+    return;
+  }
+  int k = static_cast<int>(kind - kDesignRowKinds);
+  set_row_columns(&r, kind->word, d->columns[k], kind->cell_count);
+  NameEntry* own = own_entry(d, *l);
+  if (kind->id == kCenter) {
+    ++d->system;
+    d->system_entry = own ? index_of(*d, own) : d->next_name;
+  }
+  if (l->row == d->names->unrecorded_row)
+    report(d->sink, kWarning, l->line, r.kind_column,
+           "more than %d named rows: names from here on are not checked", kMaxNames);
+  read_cells(d, &r, *kind, own);
+  check_parent_known(d, *l, *kind, r.kind_column);
+  finish_row(&r);
+  if (own)
+    ++d->next_name;
+}

@@ -1,0 +1,161 @@
+// Each design sheet check against the small fixture that shows it, and the
+// bundled example with every system sheet that sheetgen writes from it.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sheetgen/sheetgen.h"
+#include "sheetlint/lint_test_util.h"
+
+namespace {
+
+void expect_findings(const std::vector<FixtureCase>& cases) {
+  expect_fixture_findings("design", "--design", cases);
+}
+
+TEST(DesignLint, StationKeywords) {
+  expect_findings({
+      {"unknown_station_type.csv",
+       {"4:3: error: station type keyword 'Watermine' is in no table: sheetgen writes type 116 "
+        "and template 34; did you mean 'WaterMine'?",
+        "5:3: error: station type keyword 'Shipyrad' is in no table: sheetgen writes type 116 "
+        "and template 34; did you mean 'Shipyard'?",
+        "6:3: error: station type keyword 'ListeningPost' is in no table: sheetgen writes type "
+        "116 and template 34"},
+       "3 errors, 0 warnings in 1 file"},
+      {"unknown_faction.csv",
+       {"3:4: error: faction keyword 'solvane' is in no table: sheetgen writes faction 8; did "
+        "you mean 'Solvane'?",
+        "4:4: error: faction keyword 'Ostral' is in no table: sheetgen writes faction 8; did "
+        "you mean 'Ostrel'?",
+        "5:4: error: the faction keyword cell is blank: sheetgen writes faction 8"},
+       "3 errors, 0 warnings in 1 file"},
+  });
+}
+
+TEST(DesignLint, SystemsAndTheirNames) {
+  expect_findings({
+      {"before_first_center.csv",
+       {"1:1: error: Star row before the first Center row: sheetgen skips it"},
+       "1 error, 0 warnings in 1 file"},
+      // The last Center is glued to its line end and is no row at all.
+      {"refused_system_name.csv",
+       {"1:2: error: system name '../Sol' cannot name an output file, it holds a path "
+        "separator: sheetgen stops here",
+        "2:2: error: system name 'C:Sol' cannot name an output file, it holds a colon: "
+        "sheetgen stops here",
+        "3:2: error: system name '' cannot name an output file, it is empty: sheetgen stops "
+        "here",
+        "4:1: error: 'Center' alone on its line is no row kind: the line end belongs to it, "
+        "and sheetgen skips the row"},
+       "4 errors, 0 warnings in 1 file"},
+      {"duplicate_system.csv",
+       {"4:2: error: system 'Sol' is already defined at line 1; sheetgen writes its files "
+        "again, and only this system's rows remain in them",
+        "5:2: warning: system 'sol' differs from the system at line 1 only in letter case; "
+        "where file names ignore case, as on Windows, both write the same files"},
+       "1 error, 1 warning in 1 file"},
+      // Until a Star (or a body for moons, or any for stations) comes, the
+      // parent is the system's name; a Moon sets the next Station's parent.
+      {"parent_before_star.csv",
+       {"2:1: warning: Planet row with no Star row before it in its system: sheetgen gives it "
+        "the parent 'Sol', which mapbake does not find, so it hangs from the center",
+        "6:1: warning: Moon row with no Star, Giant, Planet or Belt row before it in its "
+        "system: sheetgen gives it the parent 'Vega', which mapbake does not find, so it hangs "
+        "from the center"},
+       "0 errors, 2 warnings in 1 file"},
+      // A name used again in another system is fine: each has its own sheet.
+      {"duplicate_object.csv",
+       {"4:2: warning: 'Ares' is already the name of the Planet row at line 3 in this system; "
+        "rows that name it find that one"},
+       "0 errors, 1 warning in 1 file"},
+  });
+}
+
+TEST(DesignLint, RowKindsAndColumns) {
+  expect_findings({
+      {"kind_letter_case.csv",
+       {"2:1: error: 'planet' is no row kind, letter case counts: sheetgen skips the row; did "
+        "you mean 'Planet'?",
+        "3:1: error: 'MOON' is no row kind, letter case counts: sheetgen skips the row; did "
+        "you mean 'Moon'?"},
+       "2 errors, 0 warnings in 1 file"},
+      {"kind_line_end.csv",
+       {"2:1: error: 'Moon' alone on its line is no row kind: the line end belongs to it, and "
+        "sheetgen skips the row"},
+       "1 error, 0 warnings in 1 file"},
+      {"system_kind.csv",
+       {"3:1: warning: Body rows belong in system sheets; sheetgen skips the row"},
+       "0 errors, 1 warning in 1 file"},
+      {"empty_and_short.csv",
+       {"3:3: error: empty cell where Station reads station type keyword: station type "
+        "keyword to faction keyword will each take the value one column to the right",
+        "4:4: error: Station row ends at column 3, but it reads up to column 4 (faction "
+        "keyword): faction keyword is missing and read as an empty name"},
+       "2 errors, 0 warnings in 1 file"},
+  });
+}
+
+TEST(DesignLint, LagrangePointsAndRouteLists) {
+  expect_findings({
+      {"lpoint_bodies.csv",
+       {"3:4: error: second body 'Ares' is not defined in an earlier row; it is defined at "
+        "line 4",
+        "5:3: error: first body 'Sol' is the system's own name; its center is 'Sol_center'",
+        "6:4: error: second body 'Aers' is not defined in an earlier row; did you mean 'Ares'?",
+        "7:4: error: the first and the second body are both 'Ares': the Lpoint has no "
+        "direction",
+        "8:4: error: second body 'Altair' belongs to another star system (line 10); an Lpoint "
+        "names rows of its own system"},
+       "5 errors, 0 warnings in 1 file"},
+      {"route_count.csv",
+       {"4:5: error: route count is 2, but 1 route name follows: mapbake reads 1 more as an "
+        "empty name",
+        "5:5: error: route count is 0, but 2 route names follow: the last 2 are left out"},
+       "2 errors, 0 warnings in 1 file"},
+  });
+}
+
+const std::string kExample = std::string(EXAMPLES_DIR) + "/design_sheet.csv";
+
+// The line of the example's one station type that no table holds yet; the
+// example keeps it to show sheetgen's messages.
+int listening_post_line() {
+  std::string text = read_file_bytes(kExample);
+  std::string::size_type at = text.find(",ListeningPost,");
+  EXPECT_NE(at, std::string::npos);
+  int line = 1;
+  for (std::string::size_type i = 0; i < at; ++i)
+    line += text[i] == '\n';
+  return line;
+}
+
+TEST(CleanSheets, TheExampleDesignSheetHasOnlyItsDeliberateUnknownKeyword) {
+  Linted l = lint({kExample});
+  EXPECT_EQ(l.status, 1);
+  EXPECT_EQ(l.output, kExample + ":" + std::to_string(listening_post_line()) +
+                          ":3: error: station type keyword 'ListeningPost' is in no table: "
+                          "sheetgen writes type 116 and template 34\n"
+                          "1 error, 0 warnings in 1 file\n");
+}
+
+TEST(CleanSheets, EverySystemSheetSheetgenWritesFromTheExampleIsClean) {
+  ScratchDir dir;
+  std::string out_dir = dir.path.string() + "/";
+  const char* argv[] = {"sheetgen", kExample.c_str()};
+  CapturedOutput progress;
+  ASSERT_EQ(run_sheetgen(2, argv, progress.file, out_dir.c_str()), 0) << progress.text();
+
+  std::vector<std::string> sheets;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    if (entry.path().extension() == ".csv")
+      sheets.push_back(entry.path().string());
+  ASSERT_GE(sheets.size(), 2u);
+  Linted l = lint(sheets);
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output, "0 errors, 0 warnings in " + std::to_string(sheets.size()) + " files\n");
+}
+
+}  // namespace
