@@ -348,7 +348,10 @@ void check_design_row(DesignLint* d, SheetLine* l) {
     return;
   }
   int k = static_cast<int>(kind - kDesignRowKinds);
-  set_row_columns(&r, kind->word, d->columns[k], kind->cell_count);
+  if (k >= kMaxDesignKinds)
+    return;  // a row kind this checker has no room for
+  int cells = kind->cell_count < kMaxDesignCells ? kind->cell_count : kMaxDesignCells;
+  set_row_columns(&r, kind->word, d->columns[k], cells);
   NameEntry* own = own_entry(d, *l);
   if (kind->id == kCenter) {
     ++d->system;
