@@ -11,6 +11,9 @@ rm -rf out && mkdir -p out
 cd out
 ../build/sheetgen/sheetgen ../examples/design_sheet.csv
 
+# Every system sheet sheetgen writes is clean; a finding here is a bug.
+../build/sheetlint/sheetlint --system *.csv
+
 # out/ was empty, so every system sheet in it is one that sheetgen wrote.
 shopt -s nullglob
 for sheet in *.csv; do
