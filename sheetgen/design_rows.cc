@@ -1,5 +1,6 @@
 #include "sheetgen/design_rows.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,33 @@ const DesignRowKind* find_design_row_kind(const char* token) {
   return nullptr;
 }
 
+namespace {
+
+// Windows opens these devices whatever suffix follows a dot, so "NUL.csv"
+// or "com1.txt" would never reach a file.
+bool names_a_device(const char* name) {
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  std::size_t stem = std::strcspn(name, ".");
+  while (stem > 0 && name[stem - 1] == ' ')
+    --stem;
+  char upper[5] = "";
+  if (stem < 3 || stem > 4)
+    return false;
+  for (std::size_t i = 0; i < stem; ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+  upper[stem] = '\0';
+  if (stem == 3) {
+    for (const char* device : kDevices)
+      if (std::strcmp(upper, device) == 0)
+        return true;
+    return false;
+  }
+  bool numbered = std::strncmp(upper, "COM", 3) == 0 || std::strncmp(upper, "LPT", 3) == 0;
+  return numbered && upper[3] >= '1' && upper[3] <= '9';
+}
+
+}  // namespace
+
 const char* unsafe_system_name_reason(const char* name) {
   std::size_t len = std::strlen(name);
   if (len == 0)
@@ -48,5 +76,7 @@ const char* unsafe_system_name_reason(const char* name) {
     if (c < 0x20 || c == 0x7F)
       return "it holds a control character";
   }
+  if (names_a_device(name))
+    return "it names a device";
   return nullptr;
 }

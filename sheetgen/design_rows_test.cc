@@ -66,6 +66,16 @@ TEST(DesignRowTable, SystemNamesThatCannotNameAFileAreRefused) {
       {"a\\b", "it holds a path separator"},
       {"C:", "it holds a colon"},
       {"a\tb", "it holds a control character"},
+      {"CON", "it names a device"},
+      {"nul", "it names a device"},
+      {"Aux.old", "it names a device"},
+      {"PRN .x", "it names a device"},
+      {"com1", "it names a device"},
+      {"LPT9", "it names a device"},
+      {"COM0", nullptr},
+      {"Console", nullptr},
+      {"Conrad", nullptr},
+      {"LPT", nullptr},
   };
   for (const Case& c : cases) {
     const char* reason = unsafe_system_name_reason(c.name.c_str());
