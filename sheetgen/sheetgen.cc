@@ -144,6 +144,20 @@ bool open_system(Run* run, const char* name, std::string* err) {
   return true;
 }
 
+// Center and Star rows start every orbit level afresh around `parent`;
+// parent_radius alone runs on.
+void restart_orbits(RunningState* s, const char* parent) {
+  s->moon_distance = 0.25;
+  s->moon_angle = 0.0;
+  copy_name(s->moon_parent, parent);
+  s->station_distance = 0.25;
+  s->station_angle = 0.0;
+  copy_name(s->station_parent, parent);
+  s->planet_distance = 0.4;
+  s->planet_angle = 0.0;
+  copy_name(s->planet_parent, parent);
+}
+
 // A Center row ends the open system and starts the next one.
 bool handle_center(Run* run, std::string* err) {
   char name[kNameSize];
@@ -167,15 +181,7 @@ bool handle_center(Run* run, std::string* err) {
   std::fprintf(run->files.sheet, "Center,%s,0,0,0,1,0,0,0,0,,,,\n", s->center_name);
 
   // Objects before the first Star hang from the system name itself.
-  s->moon_distance = 0.25;
-  s->moon_angle = 0.0;
-  copy_name(s->moon_parent, name);
-  s->station_distance = 0.25;
-  s->station_angle = 0.0;
-  copy_name(s->station_parent, name);
-  s->planet_distance = 0.4;
-  s->planet_angle = 0.0;
-  copy_name(s->planet_parent, name);
+  restart_orbits(s, name);
   list_name(run, s->center_name, name);
   return true;
 }
@@ -187,15 +193,7 @@ void handle_star(Run* run) {
   emit_star(run->files.sheet, name, s->center_name);
 
   // Everything that follows circles this star until the next one.
-  s->moon_distance = 0.25;
-  s->moon_angle = 0.0;
-  copy_name(s->moon_parent, name);
-  s->station_distance = 0.25;
-  s->station_angle = 0.0;
-  copy_name(s->station_parent, name);
-  s->planet_distance = 0.4;
-  s->planet_angle = 0.0;
-  copy_name(s->planet_parent, name);
+  restart_orbits(s, name);
   list_name(run, name, name);
 }
 
