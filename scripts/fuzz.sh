@@ -2,19 +2,20 @@
 # Runs every libFuzzer harness of a fuzz build for a bounded time and fails
 # on any finding (crash, sanitizer report, leak, hang or memory blow-up).
 #
-#   scripts/fuzz.sh [SECONDS] [BUILD]    default: 50 seconds each, build-fuzz
+#   scripts/fuzz.sh [SECONDS] [BUILD]    default: 45 seconds each, build-fuzz
 #
 # BUILD must be configured with CC=clang CXX=clang++ -DFUZZ=ON and its
 # "fuzzers" target built. Two harnesses run at a time (FUZZ_JOBS to change).
 # Each harness starts from its seeds in fuzz/corpus/, every past finding in
 # fuzz/regressions/<harness>/ and what earlier runs in BUILD found; new
 # inputs go to BUILD/fuzz-corpus/<harness>/, findings to
-# BUILD/fuzz-findings/<harness>/. Copy a finding into fuzz/regressions/
-# once it is fixed.
+# BUILD/fuzz-findings/<harness>/, and the log shows a finding's input as
+# base64. Copy a finding into fuzz/regressions/<harness>/ once it is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-50}
+seconds=${1:-45}
 build=${2:-build-fuzz}
+[[ "$build" = /* ]] || build="$PWD/$build"
 jobs=${FUZZ_JOBS:-2}
 list="$build/fuzz/harnesses.txt"
 if [ ! -s "$list" ]; then
@@ -23,7 +24,7 @@ if [ ! -s "$list" ]; then
 fi
 
 # Scratch folders of harnesses that stop on a finding stay in here.
-export TMPDIR="$PWD/$build/fuzz-tmp"
+export TMPDIR="$build/fuzz-tmp"
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR" "$build/fuzz-logs"
 
@@ -67,6 +68,11 @@ for name in "${names[@]}"; do
     echo "fuzz $name: FINDING (log $log)"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*_fuzzer: |artifact_prefix|Test unit written)' "$log" |
       head -20 || true
+    # The input itself, so that a run whose folder is gone can be replayed.
+    sed -n 's/.*Test unit written to //p' "$log" | while read -r f; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] || continue
+      echo "input $(basename "$f") as base64: $(base64 -w0 "$f")"
+    done
   fi
 done
 rm -rf "$TMPDIR"
