@@ -293,6 +293,9 @@ TEST(HostileDesignSheets, PathLikeSystemNamesAreRefused) {
       {".", "it names a folder"},
       {" ", "it is empty"},
       {"Ev\ril", "it holds a control character"},
+      {"NUL", "it names a device"},
+      {"com1.backup", "it names a device"},
+      {"Con .old", "it names a device"},
       {std::string(1017, '.'), "it is longer than 1016 characters"},
   };
   for (const Case& c : cases) {
