@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/test_files.h"
 #include "fuzz/fuzz_support.h"
 #include "mapbake/byte_order.h"
 #include "mapbake/map_tables.h"
@@ -23,20 +24,6 @@ namespace {
 
 const char* const kHarness =
     WITH_STATION_FILE ? "mapbake_stations_fuzzer" : "mapbake_fuzzer";
-
-std::string read_whole(const std::string& path, bool* exists) {
-  std::string bytes;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  *exists = f != nullptr;
-  if (f == nullptr)
-    return bytes;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    bytes.append(buf, n);
-  std::fclose(f);
-  return bytes;
-}
 
 // Every record a reader filled carries the marker and its always-zero bytes.
 void check_records(const unsigned char* p, uint32_t count) {
@@ -95,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz_check(status == 0 || status == 1, kHarness, "status neither 0 nor 1");
 
   bool has_map = false;
-  std::string map_bytes = read_whole(map, &has_map);
+  std::string map_bytes = read_file_bytes(map, &has_map);
   if (status == 1) {
     fuzz_check(!has_map, kHarness, "a failed run left a map file");
     fuzz_check(last.compare(0, 7, "Error: ") == 0, kHarness,
@@ -106,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   check_map(map_bytes);
   if (WITH_STATION_FILE) {
     bool has_stations = false;
-    std::string text = read_whole(stations, &has_stations);
+    std::string text = read_file_bytes(stations, &has_stations);
     fuzz_check(text.compare(0, std::strlen(kStationFileHeader), kStationFileHeader) == 0,
                kHarness, "station file without its header");
   }

@@ -26,17 +26,6 @@ namespace {
 
 const char kHarness[] = "mapdump_fuzzer";
 
-bool all_utf8(const std::string& s) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = utf8_sequence_length(p + i, s.size() - i);
-    if (n == 0)
-      return false;
-    i += n;
-  }
-  return true;
-}
-
 // The picture without the character data of its labels, where names go.
 std::string without_labels(const std::string& svg) {
   std::string rest;
@@ -80,7 +69,7 @@ void check_renderings(const MapContents& map) {
 
   std::string svg;
   dump_svg(map, "fuzz.map", &svg);
-  fuzz_check(all_utf8(svg), kHarness, "picture that is not UTF-8");
+  fuzz_check(is_valid_utf8(svg), kHarness, "picture that is not UTF-8");
   std::string drawing = without_labels(svg);
   fuzz_check(drawing.find("nan") == std::string::npos &&
                  drawing.find("inf") == std::string::npos,

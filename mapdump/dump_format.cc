@@ -127,6 +127,17 @@ std::size_t utf8_sequence_length(const unsigned char* p, std::size_t n) {
   return length;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t n = utf8_sequence_length(p + i, bytes.size() - i);
+    if (n == 0)
+      return false;
+    i += n;
+  }
+  return true;
+}
+
 void append_escaped(std::string* out, std::string_view bytes, bool escape_quotes) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();

@@ -38,6 +38,9 @@ bool next_route_name(std::string_view text, std::size_t* pos, std::string_view* 
 // Length of the well-formed UTF-8 sequence at p (at most n bytes), or 0.
 std::size_t utf8_sequence_length(const unsigned char* p, std::size_t n);
 
+// True when all of `bytes` is well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
 // Appends `bytes` so that they stay on one line and show every byte:
 // \xNN for each byte of a control character (C0, DEL, C1), a line or
 // paragraph separator, a bidirectional control, a noncharacter U+FFFE or

@@ -20,17 +20,6 @@ std::string svg_of(const std::string& bytes, const std::string& title = "test.ma
   return svg;
 }
 
-bool all_utf8(const std::string& s) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = utf8_sequence_length(p + i, s.size() - i);
-    if (n == 0)
-      return false;
-    i += n;
-  }
-  return true;
-}
-
 // The picture of the larger system, checked by eye when it was made: every
 // object drawn and labelled, moons and stations clear of their planets.
 TEST(SvgDump, TarsisPicture) {
@@ -59,7 +48,7 @@ TEST(SvgDump, AnyNameBytesGiveValidXmlText) {
   std::string svg = svg_of(bytes, "a&b\xFE.map");
   EXPECT_NE(svg.find(">&lt;b&gt;&amp;&quot;\\x01\\xff<"), std::string::npos);
   EXPECT_NE(svg.find(">a&amp;b\\xfe.map<"), std::string::npos);
-  EXPECT_TRUE(all_utf8(svg));
+  EXPECT_TRUE(is_valid_utf8(svg));
 }
 
 // Values that are no numbers, parents outside the table or after the
