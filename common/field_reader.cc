@@ -47,9 +47,12 @@ bool all_space(const char* s) {
 }
 
 // The line feed (and a carriage return before it) forms a token of its own
-// when the line ends in a separator; that token stands for no cell.
+// when the line ends in a separator; that token stands for no cell. A last
+// cell of blanks is a cell, and reads as the empty name.
 bool is_line_end(const char* token) {
-  return std::strchr(token, '\n') != nullptr && all_space(token);
+  while (*token == '\r')
+    ++token;
+  return token[0] == '\n' && token[1] == '\0';
 }
 
 void warn_missing(FieldReader* r, const char* read_as) {

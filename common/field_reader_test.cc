@@ -110,6 +110,38 @@ TEST(FieldReader, WarnsForMissingColumnsAndNonNumbers) {
             "Warning: line 7: Star row ends before column 6, read as an empty name\n");
 }
 
+// Only a line that ends right after a separator lacks its last cell; a last
+// cell of blanks is there and reads as the empty name, with no warning.
+TEST(FieldReader, TellsAMissingLastCellFromABlankOne) {
+  struct LastCell {
+    const char* line;
+    bool missing;
+  };
+  const LastCell cases[] = {
+      {"Star,S,\n", true},        {"Star,S,\r\n", true},
+      {"Star,S,   \n", false},    {"Star,S, \t \r\n", false},
+      {"Star,S,\t\r\r\n", false}, {"Star,S,  ", false},
+  };
+  for (const LastCell& c : cases) {
+    CapturedOutput out;
+    FieldReader r;
+    r.out = out.file;
+    r.line_number = 3;
+    char line[64];
+    std::snprintf(line, sizeof line, "%s", c.line);
+    char buf[512];
+    r.row_kind = read_row_kind(&r, line);
+    read_name_field(&r, buf, sizeof buf);
+    read_name_field(&r, buf, sizeof buf);
+    EXPECT_STREQ(buf, "") << c.line;
+    EXPECT_EQ(r.status, c.missing ? kFieldMissing : kFieldOk) << c.line;
+    EXPECT_EQ(out.text(), c.missing ? "Warning: line 3: Star row ends before column 3, read as an "
+                                      "empty name\n"
+                                    : "")
+        << c.line;
+  }
+}
+
 // Callers that point at a cell find where each read's text starts.
 TEST(FieldReader, TellsWhereEachReadsCellTextStarts) {
   char line[] = " Body,Earth,,Sun ,1 000,\n";
