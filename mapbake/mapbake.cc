@@ -8,17 +8,20 @@
 #include "common/line_reader.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
-#include "mapbake/row_kinds.h"
 #include "mapbake/routes.h"
 #include "mapbake/sheet_rows.h"
 #include "mapbake/stations.h"
+#include "sheets/row_tables.h"
 
 namespace {
+
+using sheets::SystemRow;
+using RowKind = sheets::SystemRowKind;
 
 // A Station row takes an entity record only when it does not go to the
 // station file.
 bool takes_entity(const RowKind& kind, bool has_station_file) {
-  if (kind.handler == kRowStation)
+  if (kind.id == SystemRow::kStation)
     return !has_station_file;
   return kind.takes_entity;
 }
@@ -58,28 +61,28 @@ bool handle_row(RowContext* ctx, const RowKind& kind, std::string* err) {
   clear_record(rec);
   RouteRecord* route = &t->routes[t->route_count < kMaxRoutes ? t->route_count : 0];
 
-  switch (kind.handler) {
-    case kRowBody: read_body_row(ctx, rec); break;
-    case kRowStation: read_station_row(ctx, rec); break;
-    case kRowBelt: read_belt_row(ctx, rec); break;
-    case kRowStar: read_star_row(ctx, rec); break;
-    case kRowNebula: read_nebula_row(ctx, rec); break;
-    case kRowCenter: read_center_row(ctx, rec); break;
-    case kRowGunstar: return true;
-    case kRowLpoint:
+  switch (kind.id) {
+    case SystemRow::kBody: read_body_row(ctx, rec); break;
+    case SystemRow::kStation: read_station_row(ctx, rec); break;
+    case SystemRow::kBelt: read_belt_row(ctx, rec); break;
+    case SystemRow::kStar: read_star_row(ctx, rec); break;
+    case SystemRow::kNebula: read_nebula_row(ctx, rec); break;
+    case SystemRow::kCenter: read_center_row(ctx, rec); break;
+    case SystemRow::kGunstar: return true;
+    case SystemRow::kLpoint:
       read_lpoint_row(ctx, rec);
       std::memset(route, 0, sizeof *route);
       route->location = t->entity_count;
       if (!read_route_list(ctx, route, err))
         return false;
       break;
-    case kRowJumpRoute:
+    case SystemRow::kJumpRoute:
       std::memset(route, 0, sizeof *route);
       if (!read_route_list(ctx, route, err))
         return false;
       break;
   }
-  if (kind.handler == kRowStation)
+  if (kind.id == SystemRow::kStation)
     ++ctx->station_index;
   if (takes_entity(kind, ctx->station_file != nullptr))
     ++t->entity_count;
@@ -99,7 +102,7 @@ bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
     reader.echo_names = true;
     reader.line_number = lines.line_number;
     const char* token = read_row_kind(&reader, line);
-    const RowKind* kind = token ? find_row_kind(token) : nullptr;
+    const RowKind* kind = token ? sheets::find_system_row(token) : nullptr;
     if (kind == nullptr)
       continue;
     reader.row_kind = kind->word;

@@ -1,26 +1,6 @@
 #include "mapbake/placement.h"
 
-#include <cmath>
-
-double map_radians(double degrees) {
-  // Every map position depends on this exact constant and order of steps.
-  return ((degrees + degrees) * 3.14159) / 360.0;
-}
-
-void orbit_position(const double parent[3], float distance, float around, float above,
-                    double position[3]) {
-  // Offset from the parent: the angle above tilts towards +y, the angle
-  // around turns within the x-z plane from +x towards +z.
-  double b = map_radians(above);
-  double a = map_radians(around);
-  double vertical = distance * std::sin(b);
-  double horizontal = distance * std::cos(b);
-  double offset_x = horizontal * std::cos(a);
-  double offset_z = horizontal * std::sin(a);
-  position[0] = parent[0] + offset_x;
-  position[1] = parent[1] + vertical;
-  position[2] = parent[2] + offset_z;
-}
+#include "geometry/placement.h"
 
 void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
                     std::FILE* station_file) {
@@ -42,7 +22,7 @@ void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
   }
 
   const EntityRecord& parent = ctx->tables->entities[parent_index];
-  orbit_position(parent.position, d, around, above, rec->position);
+  geometry::orbit_position(parent.position, d, around, above, rec->position);
   rec->orientation[0] = ox;
   rec->orientation[1] = oy;
   rec->orientation[2] = oz;

@@ -14,12 +14,4 @@
 void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
                     std::FILE* station_file);
 
-// Degrees to radians with the map format's own half turn of 3.14159.
-double map_radians(double degrees);
-
-// Where an object stands that orbits at `distance`, `around` and `above`
-// (degrees) from a parent at `parent`: the position place_in_orbit sets.
-void orbit_position(const double parent[3], float distance, float around, float above,
-                    double position[3]);
-
 #endif  // MAPBAKE_PLACEMENT_H_

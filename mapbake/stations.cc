@@ -2,16 +2,23 @@
 
 #include "mapbake/placement.h"
 #include "mapbake/sheet_rows.h"
+#include "sheets/code_tables.h"
 
 const char kStationFileHeader[] =
     ";\n;\n; Auto generated station ini file\n;\n;\n\n\n[starting_stations]\n";
 
 namespace {
 
+namespace type = sheets::station_type;
+
 // Research, security, police and pirate stations.
-const int kLightDefenceTypes[] = {40, 41, 54, 68, 74, 87, 101, 102};
+const int kLightDefenceTypes[] = {type::kResearch,        type::kMedicalResearch,
+                                  type::kSecurityStation, type::kPoliceBase,
+                                  type::kUnkeyed74,       type::kStc,
+                                  type::kPirateBase,      type::kPirateCove};
 // Black and sensitive research, fortresses, mercenaries, defence docks.
-const int kHeavyDefenceTypes[] = {42, 43, 55, 60, 71};
+const int kHeavyDefenceTypes[] = {type::kBlackResearch, type::kSensitiveResearch,
+                                  type::kFortress, type::kMercenaryBase, type::kDefenceDock};
 
 template <std::size_t N>
 bool contains(const int (&codes)[N], int code) {

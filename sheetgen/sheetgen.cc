@@ -7,11 +7,15 @@
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
-#include "sheetgen/code_tables.h"
-#include "sheetgen/design_rows.h"
 #include "sheetgen/emitters.h"
+#include "sheets/code_tables.h"
+#include "sheets/design_parents.h"
+#include "sheets/row_tables.h"
+#include "sheets/system_name.h"
 
 namespace {
+
+using sheets::DesignRow;
 
 const int kNameSize = 1024;        // one cell: at most 1023 characters
 const int kMaxOutputDir = 4096;    // longest folder put before the paths
@@ -63,6 +67,11 @@ void copy_name(char* dst, const char* src) {
   dst[n] = '\0';
 }
 
+// The one place where an error's bare text becomes its line.
+void print_error(std::FILE* out, const std::string& err) {
+  std::fprintf(out, "Error: %s\n", err.c_str());
+}
+
 // Angles step by 30 degrees and start again at 0 on reaching a full turn.
 double advance_angle(double angle) {
   angle += 30.0;
@@ -89,9 +98,9 @@ bool close_system(SystemFiles* files, std::string* err) {
   bool sheet_ok = close_output(&files->sheet);
   bool list_ok = close_output(&files->list);
   if (!sheet_ok)
-    *err = std::string("Error: writing output file ") + files->sheet_path + "\n";
+    *err = std::string("writing output file ") + files->sheet_path;
   else if (!list_ok)
-    *err = std::string("Error: writing output text file ") + files->list_path + "\n";
+    *err = std::string("writing output text file ") + files->list_path;
   return sheet_ok && list_ok;
 }
 
@@ -117,8 +126,8 @@ bool refuse_design_sheet(const Run& run, const char* path, std::string* err) {
   std::error_code ec;
   if (!std::filesystem::equivalent(run.design_path, path, ec) || ec)
     return false;
-  *err = "Error: line " + std::to_string(run.lines.line_number) + ": output file " + path +
-         " is the design sheet being read, not overwritten\n";
+  *err = "line " + std::to_string(run.lines.line_number) + ": output file " + path +
+         " is the design sheet being read, not overwritten";
   return true;
 }
 
@@ -133,29 +142,48 @@ bool open_system(Run* run, const char* name, std::string* err) {
     return false;
   files->sheet = std::fopen(files->sheet_path, "w");
   if (files->sheet == nullptr) {
-    *err = std::string("Error: trying to open output file ") + files->sheet_path + "\n";
+    *err = std::string("trying to open output file ") + files->sheet_path;
     return false;
   }
   files->list = std::fopen(files->list_path, "w");
   if (files->list == nullptr) {
-    *err = std::string("Error: trying to open output text file ") + files->list_path + "\n";
+    *err = std::string("trying to open output text file ") + files->list_path;
     return false;
   }
   return true;
 }
 
-// Center and Star rows start every orbit level afresh around `parent`;
-// parent_radius alone runs on.
-void restart_orbits(RunningState* s, const char* parent) {
+// The running parent that a row of `kind` hangs from.
+const char* parent_of(const RunningState& s, DesignRow kind) {
+  switch (sheets::parent_slot_of(kind)) {
+    case sheets::ParentSlot::kPlanet: return s.planet_parent;
+    case sheets::ParentSlot::kMoon: return s.moon_parent;
+    case sheets::ParentSlot::kStation: return s.station_parent;
+    case sheets::ParentSlot::kNone: break;
+  }
+  return "";
+}
+
+// The row named `name` becomes the running parents that its kind sets.
+void take_parent_slots(RunningState* s, DesignRow kind, const char* name) {
+  sheets::ParentSlots slots = sheets::parents_set_by(kind);
+  if (slots.planet)
+    copy_name(s->planet_parent, name);
+  if (slots.moon)
+    copy_name(s->moon_parent, name);
+  if (slots.station)
+    copy_name(s->station_parent, name);
+}
+
+// Center and Star rows start every orbit level afresh; parent_radius alone
+// runs on.
+void restart_orbits(RunningState* s) {
   s->moon_distance = 0.25;
   s->moon_angle = 0.0;
-  copy_name(s->moon_parent, parent);
   s->station_distance = 0.25;
   s->station_angle = 0.0;
-  copy_name(s->station_parent, parent);
   s->planet_distance = 0.4;
   s->planet_angle = 0.0;
-  copy_name(s->planet_parent, parent);
 }
 
 // A Center row ends the open system and starts the next one.
@@ -167,21 +195,22 @@ bool handle_center(Run* run, std::string* err) {
     return false;
 
   // Refused before any file is made, so nothing lands outside the folder.
-  const char* reason = unsafe_system_name_reason(name);
+  const char* reason = sheets::unsafe_system_name_reason(name);
   if (reason) {
-    *err = "Error: line " + std::to_string(run->lines.line_number) + ": system name :" +
-           printable(name) + ": cannot name an output file, " + reason + "\n";
+    *err = "line " + std::to_string(run->lines.line_number) + ": system name :" +
+           printable(name) + ": cannot name an output file, " + reason;
     return false;
   }
   if (!open_system(run, name, err))
     return false;
 
   RunningState* s = &run->state;
-  std::snprintf(s->center_name, kNameSize, "%.*s_center", kMaxSystemName, name);
+  std::snprintf(s->center_name, kNameSize, "%.*s_center", sheets::kMaxSystemName, name);
   std::fprintf(run->files.sheet, "Center,%s,0,0,0,1,0,0,0,0,,,,\n", s->center_name);
 
   // Objects before the first Star hang from the system name itself.
-  restart_orbits(s, name);
+  restart_orbits(s);
+  take_parent_slots(s, DesignRow::kCenter, name);
   list_name(run, s->center_name, name);
   return true;
 }
@@ -193,33 +222,32 @@ void handle_star(Run* run) {
   emit_star(run->files.sheet, name, s->center_name);
 
   // Everything that follows circles this star until the next one.
-  restart_orbits(s, name);
+  restart_orbits(s);
+  take_parent_slots(s, DesignRow::kStar, name);
   list_name(run, name, name);
 }
 
 // Giant, Planet and Belt rows: the next ring out around the star.
-void handle_orbiting_body(Run* run, RowKindId kind) {
+void handle_orbiting_body(Run* run, DesignRow kind) {
   char name[kNameSize];
   read_name_field(&run->fields, name, sizeof name);
   RunningState* s = &run->state;
   std::FILE* sheet = run->files.sheet;
-  if (kind == kGiant)
-    s->parent_radius = emit_giant(sheet, name, s->planet_parent, s->planet_distance,
-                                  s->planet_angle);
-  else if (kind == kPlanet)
-    s->parent_radius = emit_planet(sheet, name, s->planet_parent, s->planet_distance,
-                                   s->planet_angle);
+  const char* parent = parent_of(*s, kind);
+  if (kind == DesignRow::kGiant)
+    s->parent_radius = emit_giant(sheet, name, parent, s->planet_distance, s->planet_angle);
+  else if (kind == DesignRow::kPlanet)
+    s->parent_radius = emit_planet(sheet, name, parent, s->planet_distance, s->planet_angle);
   else
-    emit_belt(sheet, name, s->planet_parent, s->planet_distance, s->planet_angle);
+    emit_belt(sheet, name, parent, s->planet_distance, s->planet_angle);
 
   // Its moons start at its own angle; so do a belt's stations, which sit on
   // the ring rather than around a body.
-  s->moon_distance = kind == kPlanet ? 0.4 : 0.25;
+  s->moon_distance = kind == DesignRow::kPlanet ? 0.4 : 0.25;
   s->moon_angle = s->planet_angle;
-  copy_name(s->moon_parent, name);
   s->station_distance = 0.15;
-  s->station_angle = kind == kBelt ? s->planet_angle : 0.0;
-  copy_name(s->station_parent, name);
+  s->station_angle = kind == DesignRow::kBelt ? s->planet_angle : 0.0;
+  take_parent_slots(s, kind, name);
   s->planet_distance *= 1.25;
   s->planet_angle = advance_angle(s->planet_angle);
   list_name(run, name, name);
@@ -229,12 +257,12 @@ void handle_moon(Run* run) {
   char name[kNameSize];
   read_name_field(&run->fields, name, sizeof name);
   RunningState* s = &run->state;
-  emit_moon(run->files.sheet, name, s->moon_parent, s->moon_distance, s->moon_angle,
-            s->parent_radius);
+  emit_moon(run->files.sheet, name, parent_of(*s, DesignRow::kMoon), s->moon_distance,
+            s->moon_angle, s->parent_radius);
 
   s->station_distance = 0.15;
   s->station_angle = 0.0;
-  copy_name(s->station_parent, name);
+  take_parent_slots(s, DesignRow::kMoon, name);
   s->moon_distance += 0.23;
   s->moon_angle = advance_angle(s->moon_angle);
   list_name(run, name, name);
@@ -249,12 +277,18 @@ void handle_station(Run* run) {
   read_name_field(&run->fields, faction_keyword, sizeof faction_keyword);
 
   // Type before template, so an unknown keyword's "n->t" line comes first.
-  int32_t faction = faction_code(faction_keyword);
-  int32_t type = station_type_code(type_keyword, run->out);
-  int32_t template_number = station_template_code(type_keyword, run->out);
+  int32_t faction = sheets::faction_code(faction_keyword);
+  int32_t type = 0;
+  int32_t template_number = 0;
+  std::string err;
+  if (!sheets::station_type_code(type_keyword, &type, &err))
+    print_error(run->out, err);
+  if (!sheets::station_template_code(type_keyword, &template_number, &err))
+    print_error(run->out, err);
   RunningState* s = &run->state;
-  emit_station(run->files.sheet, name, s->station_parent, s->station_distance,
+  emit_station(run->files.sheet, name, parent_of(*s, DesignRow::kStation), s->station_distance,
                s->station_angle, faction, type, template_number);
+  take_parent_slots(s, DesignRow::kStation, name);
 
   // The stations of one parent share its distance, 30 degrees apart.
   s->station_angle = advance_angle(s->station_angle);
@@ -292,16 +326,16 @@ void handle_lpoint(Run* run) {
   std::fputs(",,,,\n", run->files.sheet);
 }
 
-bool handle_row(Run* run, RowKindId kind, std::string* err) {
+bool handle_row(Run* run, DesignRow kind, std::string* err) {
   switch (kind) {
-    case kCenter: return handle_center(run, err);
-    case kStar: handle_star(run); break;
-    case kGiant:
-    case kPlanet:
-    case kBelt: handle_orbiting_body(run, kind); break;
-    case kMoon: handle_moon(run); break;
-    case kStation: handle_station(run); break;
-    case kLpoint: handle_lpoint(run); break;
+    case DesignRow::kCenter: return handle_center(run, err);
+    case DesignRow::kStar: handle_star(run); break;
+    case DesignRow::kGiant:
+    case DesignRow::kPlanet:
+    case DesignRow::kBelt: handle_orbiting_body(run, kind); break;
+    case DesignRow::kMoon: handle_moon(run); break;
+    case DesignRow::kStation: handle_station(run); break;
+    case DesignRow::kLpoint: handle_lpoint(run); break;
   }
   return true;
 }
@@ -315,13 +349,13 @@ bool read_design_sheet(Run* run, std::string* err) {
   while (read_sheet_line(&run->lines, run->line)) {
     run->fields.line_number = run->lines.line_number;
     const char* token = read_row_kind(&run->fields, run->line);
-    const DesignRowKind* kind = token ? find_design_row_kind(token) : nullptr;
+    const sheets::DesignRowKind* kind = token ? sheets::find_design_row(token) : nullptr;
     if (kind == nullptr)
       continue;
     run->fields.row_kind = kind->word;
 
     // With no system open there is no file to write the object to.
-    if (kind->id != kCenter && run->files.sheet == nullptr) {
+    if (kind->id != DesignRow::kCenter && run->files.sheet == nullptr) {
       std::fprintf(run->out, "Warning: line %d: %s row before the first Center row, skipped\n",
                    run->lines.line_number, kind->word);
       continue;
@@ -332,7 +366,7 @@ bool read_design_sheet(Run* run, std::string* err) {
 
   // A read error is not the end of the sheet: the systems after it are lost.
   if (std::ferror(run->design)) {
-    *err = std::string("Error: trying to read input file ") + run->design_path + "\n";
+    *err = std::string("trying to read input file ") + run->design_path;
     return false;
   }
   return true;
@@ -346,7 +380,8 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
     return 1;
   }
   if (std::strlen(output_dir) > static_cast<std::size_t>(kMaxOutputDir)) {
-    std::fprintf(out, "Error: output folder name longer than %d characters\n", kMaxOutputDir);
+    print_error(out, "output folder name longer than " + std::to_string(kMaxOutputDir) +
+                         " characters");
     return 1;
   }
   Run run;
@@ -355,7 +390,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   run.design_path = argv[1];
   run.design = std::fopen(argv[1], "r");
   if (run.design == nullptr) {
-    std::fprintf(out, "Error: trying to open input file %s\n", argv[1]);
+    print_error(out, std::string("trying to open input file ") + argv[1]);
     return 1;
   }
 
@@ -372,7 +407,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
     err = close_err;
   }
   if (!ok) {
-    std::fputs(err.c_str(), out);
+    print_error(out, err);
     return 1;
   }
   return 0;

@@ -3,11 +3,16 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#include "sheetgen/code_tables.h"
 #include "sheetlint/row_reader.h"
+#include "sheets/code_tables.h"
+#include "sheets/design_parents.h"
+#include "sheets/system_name.h"
 
 namespace {
+
+using sheets::DesignRow;
 
 const int kDesignNameSize = 1024;  // sheetgen's cells hold 1023 characters
 const int kFoldedSlots = 2 * kMaxNames;
@@ -57,7 +62,7 @@ void check_system_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
                        NameEntry* own) {
   int line = r->line->line;
   int column = v.present ? v.column : r->kind_column + 1;
-  const char* reason = unsafe_system_name_reason(name);
+  const char* reason = sheets::unsafe_system_name_reason(name);
   if (reason) {
     report(d->sink, kError, line, column,
            "system name '%s' cannot name an output file, %s: sheetgen stops here",
@@ -67,7 +72,7 @@ void check_system_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
   if (own == nullptr)
     return;
   char entity[kDesignNameSize + 8];
-  design_entity_name(kCenter, name, entity, sizeof entity);
+  design_entity_name(DesignRow::kCenter, name, entity, sizeof entity);
   if (own->cut)
     report(d->sink, kWarning, line, column,
            "the center's name '%s' is longer than the %d characters a map record keeps; it "
@@ -238,32 +243,31 @@ void check_lpoint(DesignLint* d, RowReader* r, const NameEntry* own) {
 
 // An object that sheetgen hangs from the system's name, which mapbake
 // finds no entity for; it falls back to the center.
-void check_parent_known(DesignLint* d, const SheetLine& l, const DesignRowKind& kind,
+void check_parent_known(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
                         int column) {
   const char* missing = nullptr;
-  switch (kind.id) {
-    case kGiant:
-    case kPlanet:
-    case kBelt:
+  switch (sheets::parent_slot_of(kind.id)) {
+    case sheets::ParentSlot::kPlanet:
       missing = d->planet_parent ? nullptr : "Star row";
-      d->moon_parent = d->station_parent = true;
       break;
-    case kMoon:
+    case sheets::ParentSlot::kMoon:
       missing = d->moon_parent ? nullptr : "Star, Giant, Planet or Belt row";
-      d->station_parent = true;
       break;
-    case kStation:
+    case sheets::ParentSlot::kStation:
       missing = d->station_parent ? nullptr : "Star, Giant, Planet, Belt or Moon row";
       break;
-    case kStar:
-      d->planet_parent = d->moon_parent = d->station_parent = true;
-      break;
-    case kCenter:
-      d->planet_parent = d->moon_parent = d->station_parent = false;
-      break;
-    case kLpoint:
+    case sheets::ParentSlot::kNone:
       break;
   }
+  // A Center leaves the system's name in the slots, which names no entity.
+  bool names_entity = kind.id != DesignRow::kCenter;
+  sheets::ParentSlots set = sheets::parents_set_by(kind.id);
+  if (set.planet)
+    d->planet_parent = names_entity;
+  if (set.moon)
+    d->moon_parent = names_entity;
+  if (set.station)
+    d->station_parent = names_entity;
   if (missing)
     report(d->sink, kWarning, l.line, column,
            "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
@@ -272,33 +276,34 @@ void check_parent_known(DesignLint* d, const SheetLine& l, const DesignRowKind& 
 }
 
 // Reads and checks the cells of one recognised row.
-void read_cells(DesignLint* d, RowReader* r, const DesignRowKind& kind, NameEntry* own) {
+void read_cells(DesignLint* d, RowReader* r, const sheets::DesignRowKind& kind,
+                NameEntry* own) {
   char name[kDesignNameSize];
   ReadValue v = read_name_column(r, name, sizeof name);
-  if (kind.id == kCenter) {
+  if (kind.id == DesignRow::kCenter) {
     std::memcpy(d->system_name, name, sizeof name);
     if (!v.present || v.in_place)
       check_system_name(d, r, v, name, own);
     return;
   }
   check_object_name(d, r, v, name, own);
-  if (kind.id == kStation) {
+  if (kind.id == DesignRow::kStation) {
     char keyword[kDesignNameSize];
     ReadValue t = read_name_column(r, keyword, sizeof keyword);
-    check_keyword(d, r, t, keyword, "station type keyword", station_type_key,
+    check_keyword(d, r, t, keyword, "station type keyword", sheets::station_type_key,
                   "type 116 and template 34");
     ReadValue f = read_name_column(r, keyword, sizeof keyword);
-    check_keyword(d, r, f, keyword, "faction keyword", faction_key, "faction 8");
-  } else if (kind.id == kLpoint) {
+    check_keyword(d, r, f, keyword, "faction keyword", sheets::faction_key, "faction 8");
+  } else if (kind.id == DesignRow::kLpoint) {
     check_lpoint(d, r, own);
   }
 }
 
 }  // namespace
 
-void design_entity_name(RowKindId kind, const char* name, char* buf, int size) {
-  std::snprintf(buf, static_cast<std::size_t>(size), kind == kCenter ? "%s_center" : "%s",
-                name);
+void design_entity_name(sheets::DesignRow kind, const char* name, char* buf, int size) {
+  std::snprintf(buf, static_cast<std::size_t>(size),
+                kind == sheets::DesignRow::kCenter ? "%s_center" : "%s", name);
 }
 
 void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names) {
@@ -311,13 +316,6 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names) {
   d->planet_parent = d->moon_parent = d->station_parent = false;
   for (int& s : d->folded_systems)
     s = -1;
-  for (int k = 0; k < kDesignRowKindCount && k < kMaxDesignKinds; ++k) {
-    const DesignRowKind& kind = kDesignRowKinds[k];
-    for (int i = 0; i < kind.cell_count && i < kMaxDesignCells; ++i) {
-      bool count = kind.route_count_last && i == kind.cell_count - 1;
-      d->columns[k][i] = SheetColumn{count ? kColumnRouteCount : kColumnName, kind.cells[i]};
-    }
-  }
 }
 
 void check_design_row(DesignLint* d, SheetLine* l) {
@@ -325,35 +323,30 @@ void check_design_row(DesignLint* d, SheetLine* l) {
   const char* token = start_row(&r, l, d->sink);
   if (token == nullptr)
     return;
-  const DesignRowKind* kind = find_design_row_kind(token);
+  const sheets::DesignRowKind* kind = sheets::find_design_row(token);
   if (kind == nullptr) {
-    const char* kinds[kMaxDesignKinds];
-    const char* system_only[16];
-    int count = 0;
-    int others = 0;
-    for (int i = 0; i < kDesignRowKindCount && count < kMaxDesignKinds; ++i)
-      kinds[count++] = kDesignRowKinds[i].word;
-    for (int i = 0; i < kRowKindCount && others < 16; ++i)
-      if (find_design_row_kind(kRowKinds[i].word) == nullptr)
-        system_only[others++] = kRowKinds[i].word;
-    check_unknown_kind(d->sink, *l, token, r.kind_column, kinds, count, system_only, others,
-                       "system", "sheetgen");
+    std::vector<const char*> kinds;
+    std::vector<const char*> system_only;
+    for (int i = 0; i < sheets::kDesignRowCount; ++i)
+      kinds.push_back(sheets::kDesignRows[i].word);
+    for (int i = 0; i < sheets::kSystemRowCount; ++i)
+      if (sheets::find_design_row(sheets::kSystemRows[i].word) == nullptr)
+        system_only.push_back(sheets::kSystemRows[i].word);
+    check_unknown_kind(d->sink, *l, token, r.kind_column, kinds.data(),
+                       static_cast<int>(kinds.size()), system_only.data(),
+                       static_cast<int>(system_only.size()), "system", "sheetgen");
     return;
   }
 
   // Without an open system there is no sheet to write the object to.
-  if (kind->id != kCenter && d->system == 0) {
+  if (kind->id != DesignRow::kCenter && d->system == 0) {
     report(d->sink, kError, l->line, r.kind_column,
            "%s row before the first Center row: sheetgen skips it", kind->word);
     return;
   }
-  int k = static_cast<int>(kind - kDesignRowKinds);
-  if (k >= kMaxDesignKinds)
-    return;  // a row kind this checker has no room for
-  int cells = kind->cell_count < kMaxDesignCells ? kind->cell_count : kMaxDesignCells;
-  set_row_columns(&r, kind->word, d->columns[k], cells);
+  set_row_columns(&r, kind->word, kind->columns, kind->column_count);
   NameEntry* own = own_entry(d, *l);
-  if (kind->id == kCenter) {
+  if (kind->id == DesignRow::kCenter) {
     ++d->system;
     d->system_entry = own ? index_of(*d, own) : d->next_name;
   }

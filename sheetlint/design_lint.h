@@ -4,15 +4,10 @@
 #ifndef SHEETLINT_DESIGN_LINT_H_
 #define SHEETLINT_DESIGN_LINT_H_
 
-#include "mapbake/row_kinds.h"
-#include "sheetgen/design_rows.h"
+#include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
 #include "sheetlint/sheet_line.h"
-
-// Room for the design row kinds and the cells each one reads.
-const int kMaxDesignKinds = 16;
-const int kMaxDesignCells = 4;
 
 struct DesignLint {
   FindingSink* sink;
@@ -26,8 +21,6 @@ struct DesignLint {
   bool planet_parent;   // set by a Star
   bool moon_parent;     // set by a Star, Giant, Planet or Belt
   bool station_parent;  // set by those and a Moon
-  // Each row kind's cells, laid out as the column reader takes them.
-  SheetColumn columns[kMaxDesignKinds][kMaxDesignCells];
   // Hashed system names with letter case folded: the first Center entry of
   // each, or -1; on Windows such names are one and the same file.
   int folded_systems[2 * kMaxNames];
@@ -36,7 +29,7 @@ struct DesignLint {
 // The name that a design row gives its object in the system sheet: a
 // Center's system name with "_center" behind it, any other row's own name.
 // Writes it into `buf` of `size` bytes.
-void design_entity_name(RowKindId kind, const char* name, char* buf, int size);
+void design_entity_name(sheets::DesignRow kind, const char* name, char* buf, int size);
 
 void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text.h"
 #include "mapbake/map_tables.h"
 
 namespace {
@@ -93,17 +94,13 @@ ReadValue place_value(RowReader* r, bool in_table) {
 // Route names are read whole here, to tell one that mapbake cuts.
 const int kRouteNameSize = 1024;
 
-const char* plural(int64_t n) {
-  return n == 1 ? "" : "s";
-}
-
 // "1 route name follows", "2 route names follow".
 struct FollowPhrase {
   char text[48];
 };
 FollowPhrase names_follow(int names) {
   FollowPhrase f;
-  std::snprintf(f.text, sizeof f.text, "%d route name%s follow%s", names, plural(names),
+  std::snprintf(f.text, sizeof f.text, "%d route name%s follow%s", names, common::plural(names),
                 names == 1 ? "s" : "");
   return f;
 }
@@ -158,7 +155,8 @@ const char* start_row(RowReader* r, SheetLine* l, FindingSink* sink) {
   return token;
 }
 
-void set_row_columns(RowReader* r, const char* kind, const SheetColumn* columns, int count) {
+void set_row_columns(RowReader* r, const char* kind, const sheets::Column* columns,
+                     int count) {
   r->kind = kind;
   r->columns = columns;
   r->column_count = count;
@@ -196,7 +194,7 @@ void finish_row(RowReader* r) {
   bool numbers = true;
   bool names = true;
   for (int i = r->first_missing; i < r->column_count; ++i) {
-    bool is_name = r->columns[i].type == kColumnName || r->columns[i].type == kColumnParent;
+    bool is_name = sheets::is_text_column(r->columns[i].type);
     numbers = numbers && !is_name;
     names = names && is_name;
   }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/field_reader.h"
-#include "mapbake/row_kinds.h"
+#include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/sheet_line.h"
 
@@ -19,7 +19,7 @@ struct RowReader {
   FindingSink* sink;
   const char* kind;            // the row kind word
   int kind_column;             // spreadsheet column of the row kind
-  const SheetColumn* columns;  // the columns after the kind
+  const sheets::Column* columns;  // the columns after the kind
   int column_count;
   int next;                    // index in `columns` of the next read
   int last_cell;               // cell index of the last value read
@@ -33,7 +33,8 @@ struct RowReader {
 const char* start_row(RowReader* r, SheetLine* l, FindingSink* sink);
 
 // Sets the columns of the row kind that start_row returned.
-void set_row_columns(RowReader* r, const char* kind, const SheetColumn* columns, int count);
+void set_row_columns(RowReader* r, const char* kind, const sheets::Column* columns,
+                     int count);
 
 // One value: where it stands, and whether it was there at all. `in_place`
 // is false once any value of the row so far stood out of its column; such

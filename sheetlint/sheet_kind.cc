@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "common/field_reader.h"
-#include "mapbake/row_kinds.h"
-#include "sheetgen/design_rows.h"
+#include "sheets/row_tables.h"
 
 namespace {
 
@@ -34,8 +33,8 @@ SheetKind recognise_sheet(std::FILE* sheet, SheetLine* l) {
     const char* token = read_row_kind(&f, l->work);
     if (token == nullptr)
       continue;
-    bool system_kind = find_row_kind(token) != nullptr;
-    bool design_kind = find_design_row_kind(token) != nullptr;
+    bool system_kind = sheets::find_system_row(token) != nullptr;
+    bool design_kind = sheets::find_design_row(token) != nullptr;
     if (system_kind && !design_kind)
       return kSystemSheet;
     if (design_kind && !system_kind)

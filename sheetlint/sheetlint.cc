@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/field_reader.h"
+#include "common/text.h"
 #include "mapbake/map_tables.h"
-#include "mapbake/row_kinds.h"
-#include "sheetgen/design_rows.h"
+#include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
 #include "sheetlint/sheet_line.h"
@@ -49,17 +49,17 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
     return false;
   char name[kDesignNameBuffer];
   if (sheet == kSystemSheet) {
-    const RowKind* kind = find_row_kind(token);
+    const sheets::SystemRowKind* kind = sheets::find_system_row(token);
     if (kind == nullptr || !kind->takes_entity)
       return false;
     row->kind = kind->word;
     read_name_field(&f, name, kMapNameSize);
     std::snprintf(row->name, sizeof row->name, "%s", name);
   } else {
-    const DesignRowKind* kind = find_design_row_kind(token);
+    const sheets::DesignRowKind* kind = sheets::find_design_row(token);
     if (kind == nullptr)
       return false;
-    if (kind->id == kCenter)
+    if (kind->id == sheets::DesignRow::kCenter)
       ++*group;
     else if (*group == 0)
       return false;  // sheetgen skips rows before the first system
@@ -122,7 +122,7 @@ bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* 
                std::string* err) {
   std::FILE* sheet = std::fopen(path, "r");
   if (sheet == nullptr) {
-    *err = std::string("Error: trying to open input file ") + path + "\n";
+    *err = std::string("trying to open input file ") + path;
     return false;
   }
   SheetKind kind = choice == kForceDesign ? kDesignSheet : kSystemSheet;
@@ -141,12 +141,8 @@ bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* 
   }
   std::fclose(sheet);
   if (!readable)
-    *err = std::string("Error: reading input file ") + path + "\n";
+    *err = std::string("reading input file ") + path;
   return readable;
-}
-
-const char* plural(int n) {
-  return n == 1 ? "" : "s";
 }
 
 }  // namespace
@@ -194,12 +190,13 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
     if (lint_file(a, choice, ws.get(), &sink, &err)) {
       ++checked;
     } else {
-      std::fputs(err.c_str(), out);
+      std::fprintf(out, "Error: %s\n", err.c_str());
       unreadable = true;
     }
   }
-  std::fprintf(out, "%d error%s, %d warning%s in %d file%s\n", sink.errors, plural(sink.errors),
-               sink.warnings, plural(sink.warnings), checked, plural(checked));
+  std::fprintf(out, "%d error%s, %d warning%s in %d file%s\n", sink.errors,
+               common::plural(sink.errors), sink.warnings, common::plural(sink.warnings),
+               checked, common::plural(checked));
   if (unreadable)
     return 2;
   return sink.errors > 0 ? 1 : 0;

@@ -2,14 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
-#include "mapbake/lpoint.h"
-#include "mapbake/placement.h"
-#include "mapbake/row_kinds.h"
-#include "sheetgen/design_rows.h"
+#include "geometry/placement.h"
 #include "sheetlint/row_reader.h"
+#include "sheets/row_tables.h"
 
 namespace {
+
+using sheets::ColumnType;
+using sheets::SystemRow;
+using RowKind = sheets::SystemRowKind;
 
 // What a row's columns gave for placing it.
 struct RowValues {
@@ -38,7 +41,7 @@ const double* fallback_position(const SystemLint& s) {
 
 void check_limits(SystemLint* s, const RowKind& kind, const SheetLine& l, int column) {
   if (kind.takes_entity) {
-    bool station = kind.handler == kRowStation;
+    bool station = kind.id == SystemRow::kStation;
     if (!station && s->entities >= kMaxEntities && !s->entity_limit_reported) {
       report(s->sink, kError, l.line, column,
              "%s row would be entity %d, more than the %d entities a map file holds; mapbake "
@@ -160,8 +163,8 @@ void check_lpoint_bodies(SystemLint* s, const SheetLine& l, const RowValues& val
   if (!values.parents_in_place || a < 0 || b < 0)
     return;
   const NameTable& t = *s->names;
-  LpointGeometry g;
-  lpoint_geometry(t.entries[a].position, t.entries[b].position, &g);
+  geometry::LpointGeometry g;
+  geometry::lpoint_geometry(t.entries[a].position, t.entries[b].position, &g);
   if (a == b)
     report(s->sink, kError, l.line, values.second_column,
            "the first and the second body are both '%s': the Lpoint has no direction",
@@ -176,17 +179,17 @@ void check_lpoint_bodies(SystemLint* s, const SheetLine& l, const RowValues& val
 void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEntry* own,
                   RowValues* values) {
   for (int i = 0; i < kind.column_count; ++i) {
-    const SheetColumn& col = kind.columns[i];
+    const sheets::Column& col = kind.columns[i];
     char name[kMapNameSize];
     float real = 0.0f;
     int32_t integer = 0;
     ReadValue v;
     switch (col.type) {
-      case kColumnName:
+      case ColumnType::kName:
         v = read_name_column(r, name, sizeof name);
         check_own_name(s, r, v, name, own);
         break;
-      case kColumnParent:
+      case ColumnType::kParent:
         v = read_name_column(r, name, sizeof name);
         values->parents[values->parent_count++] = check_reference(s, r, v, name, col.label, own);
         values->second_column = v.column;
@@ -194,22 +197,25 @@ void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEn
         if (values->parent_count == 2)
           check_lpoint_bodies(s, *r->line, *values);
         break;
-      case kColumnReal:
+      case ColumnType::kKeyword:  // no system sheet column is one
+        v = read_name_column(r, name, sizeof name);
+        break;
+      case ColumnType::kReal:
         v = read_real_column(r, &real);
         check_real_cell(r, v, col.label, real);
         if (values->real_count < 3)
           values->location[values->real_count++] = real;
         break;
-      case kColumnByte:
+      case ColumnType::kByte:
         v = read_int_column(r, &integer);
         if (check_int_cell(r, v, col.label, integer))
           check_byte_range(r, v, col.label, integer);
         break;
-      case kColumnInteger:
+      case ColumnType::kInteger:
         v = read_int_column(r, &integer);
         check_int_cell(r, v, col.label, integer);
         break;
-      case kColumnRouteCount:
+      case ColumnType::kRouteCount:
         v = read_int_column(r, &integer);
         if (check_int_cell(r, v, col.label, integer) && v.present && v.in_place)
           check_route_list(r, v, integer);
@@ -225,14 +231,14 @@ void place_row(SystemLint* s, const RowKind& kind, NameEntry* own, const RowValu
     return;
   double* position = own->position;
   position[0] = position[1] = position[2] = 0.0;
-  if (kind.handler == kRowLpoint) {
-    LpointGeometry g;
-    lpoint_geometry(parent_position(*s, values.parents[0]),
+  if (kind.id == SystemRow::kLpoint) {
+    geometry::LpointGeometry g;
+    geometry::lpoint_geometry(parent_position(*s, values.parents[0]),
                     parent_position(*s, values.parents[1]), &g);
     for (int i = 0; i < 3; ++i)
       position[i] = g.position[i];
   } else if (values.parent_count == 1) {
-    orbit_position(parent_position(*s, values.parents[0]), values.location[0],
+    geometry::orbit_position(parent_position(*s, values.parents[0]), values.location[0],
                    values.location[1], values.location[2], position);
   }
 }
@@ -240,7 +246,7 @@ void place_row(SystemLint* s, const RowKind& kind, NameEntry* own, const RowValu
 }  // namespace
 
 bool system_row_defines_name(const char* kind) {
-  const RowKind* k = find_row_kind(kind);
+  const RowKind* k = sheets::find_system_row(kind);
   return k != nullptr && k->takes_entity;
 }
 
@@ -255,20 +261,19 @@ void check_system_row(SystemLint* s, SheetLine* l) {
   const char* token = start_row(&r, l, s->sink);
   if (token == nullptr)
     return;
-  const RowKind* kind = find_row_kind(token);
+  const RowKind* kind = sheets::find_system_row(token);
   if (kind == nullptr) {
-    const char* kinds[16];
-    const char* design_only[16];
-    int count = 0;
-    int others = 0;
-    for (int i = 0; i < kRowKindCount && count < 16; ++i)
-      if (kRowKinds[i].handler != kRowGunstar)  // skipped either way
-        kinds[count++] = kRowKinds[i].word;
-    for (int i = 0; i < kDesignRowKindCount && others < 16; ++i)
-      if (find_row_kind(kDesignRowKinds[i].word) == nullptr)
-        design_only[others++] = kDesignRowKinds[i].word;
-    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds, count, design_only, others,
-                       "design", "mapbake");
+    std::vector<const char*> kinds;
+    std::vector<const char*> design_only;
+    for (int i = 0; i < sheets::kSystemRowCount; ++i)
+      if (sheets::kSystemRows[i].id != SystemRow::kGunstar)  // skipped either way
+        kinds.push_back(sheets::kSystemRows[i].word);
+    for (int i = 0; i < sheets::kDesignRowCount; ++i)
+      if (sheets::find_system_row(sheets::kDesignRows[i].word) == nullptr)
+        design_only.push_back(sheets::kDesignRows[i].word);
+    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds.data(),
+                       static_cast<int>(kinds.size()), design_only.data(),
+                       static_cast<int>(design_only.size()), "design", "mapbake");
     return;
   }
   if (kind->column_count == 0)

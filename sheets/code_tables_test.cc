@@ -1,12 +1,12 @@
-#include "sheetgen/code_tables.h"
+#include "sheets/code_tables.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "common/test_util.h"
-
 namespace {
+
+using namespace sheets;
 
 struct Case {
   const char* keyword;
@@ -161,18 +161,20 @@ const Case kCases[] = {
 
 TEST(CodeTables, EveryKeyYieldsItsNumberAndMissesYieldTheDefaults) {
   for (const Case& c : kCases) {
-    // The order in which a Station row looks its keywords up.
-    CapturedOutput out;
     EXPECT_EQ(faction_code(c.keyword), c.faction) << c.keyword;
-    EXPECT_EQ(station_type_code(c.keyword, out.file), c.type_number) << c.keyword;
-    EXPECT_EQ(station_template_code(c.keyword, out.file), c.template_number) << c.keyword;
+    int32_t type = -1;
+    int32_t template_number = -1;
+    std::string type_err;
+    std::string template_err;
+    bool known = c.type_number != kDefaultStationType;
+    EXPECT_EQ(station_type_code(c.keyword, &type, &type_err), known) << c.keyword;
+    EXPECT_EQ(station_template_code(c.keyword, &template_number, &template_err), known);
+    EXPECT_EQ(type, c.type_number) << c.keyword;
+    EXPECT_EQ(template_number, c.template_number) << c.keyword;
 
-    // Only a station type keyword that no key matches prints, type first.
-    std::string want;
-    if (c.type_number == kDefaultStationType)
-      want = std::string("Error: invalid station name n->t: ") + c.keyword +
-             "\nError: invalid station type n->s: " + c.keyword + "\n";
-    EXPECT_EQ(out.text(), want) << c.keyword;
+    // Only a station type keyword that no key matches has a message.
+    EXPECT_EQ(type_err, known ? "" : std::string("invalid station name n->t: ") + c.keyword);
+    EXPECT_EQ(template_err, known ? "" : std::string("invalid station type n->s: ") + c.keyword);
   }
 }
 
@@ -186,10 +188,12 @@ TEST(CodeTables, KeysListEveryKeyOfEachTable) {
   EXPECT_STREQ(faction_key(51), "Ashmoor");
 
   int stations = 0;
-  CapturedOutput out;
-  for (; station_type_key(stations) != nullptr; ++stations)
-    EXPECT_NE(station_type_code(station_type_key(stations), out.file), kDefaultStationType);
-  EXPECT_EQ(out.text(), "");
+  for (; station_type_key(stations) != nullptr; ++stations) {
+    int32_t type = 0;
+    std::string err;
+    EXPECT_TRUE(station_type_code(station_type_key(stations), &type, &err));
+    EXPECT_NE(type, kDefaultStationType);
+  }
   EXPECT_EQ(stations, 70);
   EXPECT_STREQ(station_type_key(69), "Transfer");
   EXPECT_EQ(faction_key(-1), nullptr);

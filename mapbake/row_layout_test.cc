@@ -1,12 +1,14 @@
-#include "mapbake/row_kinds.h"
-
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "mapbake/bake_test_util.h"
+#include "sheets/row_tables.h"
 
 namespace {
+
+using sheets::ColumnType;
+using RowKind = sheets::SystemRowKind;
 
 // A row of `kind` that fills its first `count` columns with plain values.
 std::string row_of(const RowKind& kind, int count) {
@@ -14,9 +16,9 @@ std::string row_of(const RowKind& kind, int count) {
   row += ",";
   for (int i = 0; i < count; ++i) {
     switch (kind.columns[i].type) {
-      case kColumnName: row += "X"; break;
-      case kColumnParent: row += "C"; break;
-      case kColumnRouteCount: row += "0"; break;
+      case ColumnType::kName: row += "X"; break;
+      case ColumnType::kParent: row += "C"; break;
+      case ColumnType::kRouteCount: row += "0"; break;
       default: row += "1"; break;
     }
     row += i + 1 < count ? "," : "";
@@ -28,8 +30,8 @@ std::string row_of(const RowKind& kind, int count) {
 // listed columns reads without a warning, and one column less is missed at
 // the column the table says.
 TEST(RowKindTable, ListsExactlyTheColumnsEachReaderTakes) {
-  for (int k = 0; k < kRowKindCount; ++k) {
-    const RowKind& kind = kRowKinds[k];
+  for (int k = 0; k < sheets::kSystemRowCount; ++k) {
+    const RowKind& kind = sheets::kSystemRows[k];
     if (kind.column_count == 0)
       continue;
     Baked full = bake("Center,C\n" + row_of(kind, kind.column_count));
@@ -45,12 +47,12 @@ TEST(RowKindTable, ListsExactlyTheColumnsEachReaderTakes) {
 }
 
 TEST(RowKindTable, FindsKindsByTheirExactSpelling) {
-  ASSERT_NE(find_row_kind("Lpoint"), nullptr);
-  EXPECT_EQ(find_row_kind("Lpoint")->handler, kRowLpoint);
-  EXPECT_EQ(find_row_kind("JumpRoute")->columns[0].type, kColumnRouteCount);
-  EXPECT_EQ(find_row_kind("lpoint"), nullptr);
-  EXPECT_EQ(find_row_kind("Center\n"), nullptr);
-  EXPECT_EQ(find_row_kind("Giant"), nullptr);
+  ASSERT_NE(sheets::find_system_row("Lpoint"), nullptr);
+  EXPECT_EQ(sheets::find_system_row("Lpoint")->id, sheets::SystemRow::kLpoint);
+  EXPECT_EQ(sheets::find_system_row("JumpRoute")->columns[0].type, ColumnType::kRouteCount);
+  EXPECT_EQ(sheets::find_system_row("lpoint"), nullptr);
+  EXPECT_EQ(sheets::find_system_row("Center\n"), nullptr);
+  EXPECT_EQ(sheets::find_system_row("Giant"), nullptr);
 }
 
 }  // namespace

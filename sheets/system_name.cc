@@ -1,36 +1,9 @@
-#include "sheetgen/design_rows.h"
+#include "sheets/system_name.h"
 
 #include <cctype>
 #include <cstring>
 
-namespace {
-
-const char* const kNameCell[] = {"name"};
-const char* const kCenterCells[] = {"system name"};
-const char* const kStationCells[] = {"name", "station type keyword", "faction keyword"};
-const char* const kLpointCells[] = {"name", "first body", "second body", "route count"};
-
-}  // namespace
-
-const DesignRowKind kDesignRowKinds[] = {
-    {"Giant", kGiant, kNameCell, 1, false},
-    {"Station", kStation, kStationCells, 3, false},
-    {"Planet", kPlanet, kNameCell, 1, false},
-    {"Belt", kBelt, kNameCell, 1, false},
-    {"Star", kStar, kNameCell, 1, false},
-    {"Moon", kMoon, kNameCell, 1, false},
-    {"Center", kCenter, kCenterCells, 1, false},
-    {"Lpoint", kLpoint, kLpointCells, 4, true},
-};
-
-const int kDesignRowKindCount = sizeof kDesignRowKinds / sizeof kDesignRowKinds[0];
-
-const DesignRowKind* find_design_row_kind(const char* token) {
-  for (const DesignRowKind& kind : kDesignRowKinds)
-    if (std::strcmp(kind.word, token) == 0)
-      return &kind;
-  return nullptr;
-}
+namespace sheets {
 
 namespace {
 
@@ -80,3 +53,5 @@ const char* unsafe_system_name_reason(const char* name) {
     return "it names a device";
   return nullptr;
 }
+
+}  // namespace sheets

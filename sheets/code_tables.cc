@@ -1,6 +1,8 @@
-#include "sheetgen/code_tables.h"
+#include "sheets/code_tables.h"
 
 #include <cstring>
+
+namespace sheets {
 
 namespace {
 
@@ -69,35 +71,35 @@ const StationKey kStations[] = {
     {"BioBomber", 32, 35},
     {"Shipyard", 7, 21},
     {"Waystation", 7, 36},
-    {"Research", 6, 40},
-    {"MedicalResearch", 19, 41},
-    {"BlackResearch", 19, 42},
-    {"SensitiveResearch", 19, 43},
+    {"Research", 6, station_type::kResearch},
+    {"MedicalResearch", 19, station_type::kMedicalResearch},
+    {"BlackResearch", 19, station_type::kBlackResearch},
+    {"SensitiveResearch", 19, station_type::kSensitiveResearch},
     {"HQ", 17, 45},
     {"AgSettlement", 2, 48},
     {"Resort", 2, 49},
     {"LuxuryResort", 2, 50},
     {"Medical", 3, 51},
-    {"SecurityStation", 10, 54},
-    {"Fortress", 14, 55},
-    {"MercenaryBase", 14, 60},
+    {"SecurityStation", 10, station_type::kSecurityStation},
+    {"Fortress", 14, station_type::kFortress},
+    {"MercenaryBase", 14, station_type::kMercenaryBase},
     {"Warehousing", 8, 62},
     {"Entertainment", 11, 66},
     {"Settlement", 30, 67},
-    {"PoliceBase", 36, 68},
-    {"DefenceDock", 15, 71},
+    {"PoliceBase", 36, station_type::kPoliceBase},
+    {"DefenceDock", 15, station_type::kDefenceDock},
     {"NavalAcademy", 6, 72},
     {"NavalTraining", 6, 73},
     {"MarineBarracks", 6, 78},
     {"NavalResearch", 19, 81},
     {"SupplyDepot", 8, 84},
-    {"STC", 12, 87},
+    {"STC", 12, station_type::kStc},
     {"FTLArray", 18, 88},
     {"STLTran", 12, 90},
     {"SystemAdmin", 9, 93},
     {"University", 6, 96},
-    {"PirateBase", 16, 101},
-    {"PirateCove", 20, 102},
+    {"PirateBase", 16, station_type::kPirateBase},
+    {"PirateCove", 20, station_type::kPirateCove},
     {"Casino", 11, 106},
     {"Religious", 2, 109},
     {"Habitat", 3, 112},
@@ -123,20 +125,20 @@ int32_t faction_code(const char* keyword) {
   return kDefaultFaction;
 }
 
-int32_t station_type_code(const char* keyword, std::FILE* out) {
+bool station_type_code(const char* keyword, int32_t* type, std::string* err) {
   const StationKey* s = find_station(keyword);
-  if (s)
-    return s->type_number;
-  std::fprintf(out, "Error: invalid station name n->t: %s\n", keyword);
-  return kDefaultStationType;
+  *type = s ? s->type_number : kDefaultStationType;
+  if (s == nullptr)
+    *err = std::string("invalid station name n->t: ") + keyword;
+  return s != nullptr;
 }
 
-int32_t station_template_code(const char* keyword, std::FILE* out) {
+bool station_template_code(const char* keyword, int32_t* template_number, std::string* err) {
   const StationKey* s = find_station(keyword);
-  if (s)
-    return s->template_number;
-  std::fprintf(out, "Error: invalid station type n->s: %s\n", keyword);
-  return kDefaultTemplate;
+  *template_number = s ? s->template_number : kDefaultTemplate;
+  if (s == nullptr)
+    *err = std::string("invalid station type n->s: ") + keyword;
+  return s != nullptr;
 }
 
 const char* faction_key(int index) {
@@ -148,3 +150,5 @@ const char* station_type_key(int index) {
   const int count = sizeof kStations / sizeof kStations[0];
   return index >= 0 && index < count ? kStations[index].key : nullptr;
 }
+
+}  // namespace sheets
