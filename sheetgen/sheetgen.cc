@@ -1,12 +1,12 @@
 #include "sheetgen/sheetgen.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
+#include "common/platform.h"
+#include "common/sheet_encoding.h"
 #include "sheetgen/code_tables.h"
 #include "sheetgen/design_rows.h"
 #include "sheetgen/emitters.h"
@@ -114,8 +114,7 @@ std::string printable(const char* name) {
 // Emptying the design sheet while it is being read would lose the
 // designer's work, and the run would end as if the sheet were short.
 bool refuse_design_sheet(const Run& run, const char* path, std::string* err) {
-  std::error_code ec;
-  if (!std::filesystem::equivalent(run.design_path, path, ec) || ec)
+  if (!same_file(run.design_path, path))
     return false;
   *err = "Error: line " + std::to_string(run.lines.line_number) + ": output file " + path +
          " is the design sheet being read, not overwritten\n";
@@ -356,6 +355,12 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   run.design = std::fopen(argv[1], "r");
   if (run.design == nullptr) {
     std::fprintf(out, "Error: trying to open input file %s\n", argv[1]);
+    return 1;
+  }
+  std::string encoding_err;
+  if (!check_sheet_encoding(run.design, argv[1], &encoding_err)) {
+    std::fclose(run.design);
+    std::fprintf(out, "Error: %s\n", encoding_err.c_str());
     return 1;
   }
 

@@ -5,17 +5,6 @@
 
 namespace {
 
-const int kSlotCount = 2 * kMaxNames;
-
-uint32_t hash_name(const char* name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (; *name; ++name) {
-    h ^= static_cast<unsigned char>(*name);
-    h *= 16777619u;
-  }
-  return h;
-}
-
 uint64_t hash_full_name(const char* name) {
   uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
   for (; *name; ++name) {
@@ -25,33 +14,37 @@ uint64_t hash_full_name(const char* name) {
   return h;
 }
 
-// The slot that holds `name`'s first entry, or the empty slot where it
-// would go. The table is never more than half full, so a free slot exists.
-int find_slot(const NameTable& t, const char* name) {
-  int slot = static_cast<int>(hash_name(name) % kSlotCount);
-  while (t.slots[slot] >= 0 && std::strcmp(t.entries[t.slots[slot]].name, name) != 0)
-    slot = (slot + 1) % kSlotCount;
-  return slot;
+// The group in front: a name holds no NUL, so no two keys run together.
+std::string group_key(const char* name, int group) {
+  std::string key = std::to_string(group);
+  key += '\0';
+  key += name;
+  return key;
+}
+
+bool too_long(const char* name) {
+  return std::strlen(name) > static_cast<std::size_t>(kMaxStoredName);
+}
+
+int lookup(const std::unordered_map<std::string, int>& map, const std::string& key) {
+  auto it = map.find(key);
+  return it == map.end() ? -1 : it->second;
 }
 
 }  // namespace
 
 void clear_names(NameTable* t) {
+  t->entries.clear();
   t->count = 0;
-  t->unrecorded_row = -1;
-  for (int& s : t->slots)
-    s = -1;
+  t->first.clear();
+  t->first_in_group.clear();
 }
 
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
-  if (t->count >= kMaxNames) {
-    if (t->unrecorded_row < 0)
-      t->unrecorded_row = row;
-    return nullptr;
-  }
   int index = t->count++;
-  NameEntry* e = &t->entries[index];
+  t->entries.emplace_back();
+  NameEntry* e = &t->entries.back();
   std::size_t n = std::strlen(name);
   e->cut = n > static_cast<std::size_t>(kMaxStoredName);
   if (e->cut)
@@ -67,23 +60,24 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   e->next_same = -1;
   e->last_same = index;
   e->position[0] = e->position[1] = e->position[2] = 0.0;
+  t->first_in_group.emplace(group_key(e->name, group), index);
 
   // Chain it behind the last entry of the same name.
-  int slot = find_slot(*t, e->name);
-  if (t->slots[slot] < 0) {
-    t->slots[slot] = index;
+  auto inserted = t->first.emplace(e->name, index);
+  if (inserted.second)
     return e;
-  }
-  NameEntry& first = t->entries[t->slots[slot]];
+  NameEntry& first = t->entries[inserted.first->second];
   t->entries[first.last_same].next_same = index;
   first.last_same = index;
   return e;
 }
 
 int first_named(const NameTable& t, const char* name) {
-  if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName))
-    return -1;
-  return t.slots[find_slot(t, name)];
+  return too_long(name) ? -1 : lookup(t.first, name);
+}
+
+int first_named_in_group(const NameTable& t, const char* name, int group) {
+  return too_long(name) ? -1 : lookup(t.first_in_group, group_key(name, group));
 }
 
 bool same_full_name(const NameEntry& e, const char* name) {
