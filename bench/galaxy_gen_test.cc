@@ -40,11 +40,14 @@ TEST(GalaxyGen, SheetgenAndSheetlintTakeItCleanly) {
   EXPECT_EQ(count_of(gen_out.text(), "New System :"), 12);
   EXPECT_EQ(gen_out.text().find("Error"), std::string::npos) << gen_out.text();
   std::string first = read_file_bytes(dir.file(galaxy_system_name(0) + ".csv"));
-  EXPECT_EQ(count_of(first, "\n"), kGalaxyObjectsPerSystem);
+  // One row a design row; sheetgen puts a blank line before some.
+  EXPECT_EQ(count_of(first, "\n") - count_of(first, "\n\n"), kGalaxyObjectsPerSystem);
 
+  std::string system_sheet = dir.file(galaxy_system_name(11) + ".csv");
+  const char* lint_argv[] = {"sheetlint", design.c_str(), system_sheet.c_str()};
   CapturedOutput lint_out;
-  EXPECT_EQ(run_sheetlint(2, argv, lint_out.file), 0);
-  EXPECT_EQ(lint_out.text(), "0 errors, 0 warnings in 1 file\n");
+  EXPECT_EQ(run_sheetlint(3, lint_argv, lint_out.file), 0);
+  EXPECT_EQ(lint_out.text(), "0 errors, 0 warnings in 2 files\n");
 }
 
 }  // namespace

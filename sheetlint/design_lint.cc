@@ -116,13 +116,14 @@ void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* 
                    const char* label, const char* (*key)(int), const char* fallback) {
   if (!v.present || !v.in_place)
     return;
-  NearestName nearest;
-  nearest_start(&nearest, keyword);
-  for (int i = 0; key(i) != nullptr; ++i) {
+  for (int i = 0; key(i) != nullptr; ++i)
     if (std::strcmp(key(i), keyword) == 0)
       return;
+  // The nearest key is sought only for a keyword that no key matches.
+  NearestName nearest;
+  nearest_start(&nearest, keyword);
+  for (int i = 0; key(i) != nullptr; ++i)
     nearest_consider(&nearest, key(i));
-  }
   if (keyword[0] == '\0')
     report(d->sink, kError, r->line->line, v.column, "the %s cell is blank: sheetgen writes %s",
            label, fallback);
