@@ -5,14 +5,13 @@
 #define SHEETLINT_NAME_TABLE_H_
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "mapbake/map_tables.h"
 
 struct NameEntry {
-  char name[kMaxStoredName + 1];  // as a map record keeps it
+  const char* name;               // as a map record keeps it; lives in the table
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read
   int group;                      // the star system of a design sheet row
@@ -26,18 +25,22 @@ struct NameEntry {
 };
 
 struct NameTable {
-  std::vector<NameEntry> entries;  // in sheet order; stays put once gathered
+  std::vector<NameEntry> entries;  // in sheet order
   int count = 0;
-  // The first entry of each name, and of each name within each group.
-  std::unordered_map<std::string, int> first;
-  std::unordered_map<std::string, int> first_in_group;
+  // The names' bytes, in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> name_blocks;
+  std::size_t block_used = 0;
+  // Hashed, twice as many as the entries or more: the first entry of each
+  // name, and of each name within each group; -1 where free.
+  std::vector<int> slots;
+  std::vector<int> group_slots;
 };
 
 void clear_names(NameTable* t);
 
 // Adds a name as read (any length) and returns its entry, which stays put
-// until the next add. `group` tells the star systems of a design sheet
-// apart.
+// until the next add (its name stays put for good). `group` tells the star
+// systems of a design sheet apart.
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column);
 
