@@ -56,8 +56,9 @@ struct SheetCase {
   int entities;        // in the map file
 };
 
-// Whatever the sheet holds, the run ends with status 0, a map file and a
-// complete station file; what it read is exactly what it printed.
+// Whatever the sheet holds behind a first line of text (NUL bytes there
+// mark UTF-16 text, which is refused), the run ends with status 0, a map
+// file and a complete station file; what it read is exactly what it printed.
 TEST(HostileSheets, MapbakeReadsWhatFitsAndSkipsTheRest) {
   const std::string warn_bc =
       "Warning: line 1: JumpRoute row ends before column 4, read as an empty name\n";
@@ -74,13 +75,13 @@ TEST(HostileSheets, MapbakeReadsWhatFitsAndSkipsTheRest) {
        "Name :A: 0\n" + warn_bc + "JumpRoute loc 0 route :A;;: \n"
        "Entries 0\nMapbake Ent 0\nJumps 1 \nRoute :A;;:\n", 0},
       {"NUL ends what a row holds",
-       bytes("Center,Sol\0,junk\nStar,S,Sol,1,0,0,1,0,0,0,2,5\0,9,Star,T\n"),
+       bytes("Kind,Name\nCenter,Sol\0,junk\nStar,S,Sol,1,0,0,1,0,0,0,2,5\0,9,Star,T\n"),
        "Name :Sol: 2\nNTest b:Sol: a:Sol:\nName :S: 0\nStar :S:\nName :Sol: 2\n"
        "Location d 1.000000, xr 0.000000, yr 0.000000, r 1.000000, p 0.000000, "
        "y 0.000000, sc 0.000000, rad 2.000000 \n"
        "Star: parent Sol type 5\nEntries 2\nMapbake Ent 2\nJumps 0 \n", 2},
-      {"NUL inside a row kind", bytes("Cen\0ter,X\n\0Center,Y\n"), kNoRows, 0},
-      {"100000 random bytes", random_bytes(100000), kNoRows, 0},
+      {"NUL inside a row kind", bytes("Kind\nCen\0ter,X\n\0Center,Y\n"), kNoRows, 0},
+      {"100000 random bytes", "Kind\n" + random_bytes(100000), kNoRows, 0},
   };
   for (const SheetCase& c : cases) {
     Baked b = bake(c.sheet, true);
@@ -213,8 +214,9 @@ struct DesignCase {
   std::string list;    // A.txt after its Center line
 };
 
-// Whatever the design sheet holds, the run ends with status 0 and writes
-// exactly the rows it could read, nothing else and nowhere else.
+// Whatever the design sheet holds behind a first line of text (NUL bytes
+// there mark UTF-16 text, which is refused), the run ends with status 0
+// and writes exactly the rows it could read, nothing else and nowhere else.
 TEST(HostileDesignSheets, SheetgenWritesWhatFitsAndSkipsTheRest) {
   const std::string a = "New System :A:\n";
   const std::string ab = "A.csv A.txt ";
@@ -228,10 +230,11 @@ TEST(HostileDesignSheets, SheetgenWritesWhatFitsAndSkipsTheRest) {
       {"line of 100000 characters", "Center,A\n" + padded_line("Lpoint,L,X,Y,2,A", 100000),
        a + "Warning: line 2: Lpoint row ends before column 7, read as an empty name\n", ab,
        "Lpoint,L,X,Y,2,A,,,,,,\n", "L,\"L\"\n"},
-      {"NUL ends what a row holds", bytes("Center,A\0/../Evil\nLpoint,L,X,Y,1,R\0,S\n"), a, ab,
+      {"NUL ends what a row holds", bytes("Kind\nCenter,A\0/../Evil\nLpoint,L,X,Y,1,R\0,S\n"),
+       a, ab,
        "Lpoint,L,X,Y,1,R,,,,,\n", "L,\"L\"\n"},
-      {"NUL inside a row kind", bytes("Cen\0ter,A\n\0Center,B\n"), "", "", "", ""},
-      {"100000 random bytes", random_bytes(100000), "", "", "", ""},
+      {"NUL inside a row kind", bytes("Kind\nCen\0ter,A\n\0Center,B\n"), "", "", "", ""},
+      {"100000 random bytes", "Kind\n" + random_bytes(100000), "", "", "", ""},
   };
   for (const DesignCase& c : cases) {
     Generated g = generate(c.design);

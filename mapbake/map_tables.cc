@@ -25,10 +25,9 @@ int32_t second_index(const EntityRecord& rec) {
 }
 
 int32_t find_entity_index(const MapTables& tables, const char* name, std::FILE* out) {
-  for (int32_t i = 0; i < tables.entity_count; ++i) {
-    if (std::strcmp(tables.entities[i].name, name) == 0)
-      return i;
-  }
+  int32_t found = find_counted_name(tables, name);
+  if (found >= 0)
+    return found;
   std::fprintf(out,
                "\n\nError: Parent %s not found. Parents must be listed before children. "
                "Possible typo\n",

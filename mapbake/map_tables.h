@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "mapbake/entity_names.h"
+
 const int kMaxEntities = 1000;
 const int kMaxRoutes = 100;
 const int kEntityRecordSize = 360;
@@ -67,6 +69,7 @@ struct MapTables {
   int32_t entity_count;
   RouteRecord routes[kMaxRoutes];
   int32_t route_count;
+  EntityNameIndex names;  // of the counted records, for the parent lookups
 };
 
 void clear_record(EntityRecord* rec);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/line_reader.h"
+#include "mapbake/bake_files.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
 #include "mapbake/routes.h"
@@ -86,6 +87,7 @@ bool handle_row(RowContext* ctx, const RowKind& kind, std::string* err) {
     ++ctx->station_index;
   if (takes_entity(kind, ctx->station_file != nullptr))
     ++t->entity_count;
+  index_counted_names(t);
   if (kind.takes_route)
     ++t->route_count;
   return true;
@@ -147,11 +149,23 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
     *err = std::string("Error: trying to open input file ") + sheet_path + "\n";
     return false;
   }
+  if (!check_bake_files(sheet, sheet_path, map_path, station_path, err)) {
+    std::fclose(sheet);
+    return false;
+  }
   if (station_path) {
     *station_file = std::fopen(station_path, "w");
     if (*station_file == nullptr) {
       std::fclose(sheet);
       *err = std::string("Error: trying to open output station file ") + station_path + "\n";
+      return false;
+    }
+    // Made just now under a second name of the map file: no output is kept.
+    if (!check_outputs_apart(map_path, station_path, err)) {
+      std::fclose(sheet);
+      std::fclose(*station_file);
+      *station_file = nullptr;
+      std::remove(station_path);
       return false;
     }
     std::fputs(kStationFileHeader, *station_file);

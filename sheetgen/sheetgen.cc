@@ -1,12 +1,12 @@
 #include "sheetgen/sheetgen.h"
 
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
+#include "common/platform.h"
+#include "common/sheet_encoding.h"
 #include "sheetgen/emitters.h"
 #include "sheets/code_tables.h"
 #include "sheets/design_parents.h"
@@ -123,8 +123,7 @@ std::string printable(const char* name) {
 // Emptying the design sheet while it is being read would lose the
 // designer's work, and the run would end as if the sheet were short.
 bool refuse_design_sheet(const Run& run, const char* path, std::string* err) {
-  std::error_code ec;
-  if (!std::filesystem::equivalent(run.design_path, path, ec) || ec)
+  if (!same_file(run.design_path, path))
     return false;
   *err = "line " + std::to_string(run.lines.line_number) + ": output file " + path +
          " is the design sheet being read, not overwritten";
@@ -391,6 +390,12 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   run.design = std::fopen(argv[1], "r");
   if (run.design == nullptr) {
     print_error(out, std::string("trying to open input file ") + argv[1]);
+    return 1;
+  }
+  std::string encoding_err;
+  if (!check_sheet_encoding(run.design, argv[1], &encoding_err)) {
+    std::fclose(run.design);
+    print_error(out, encoding_err);
     return 1;
   }
 

@@ -103,6 +103,9 @@ TEST(SheetgenDriver, LongExampleGivesTheGoldenFilesOnEveryRun) {
 TEST(SheetgenDriver, CommandLineAndInputErrorsWriteNothing) {
   Generation g;
   std::string missing = g.dir.file("no_such_sheet.csv");
+  // Saved as UTF-16 text, a design sheet would read as rows of no kind.
+  std::string utf16 = g.dir.file("Corvane.csv");
+  write_file_bytes(utf16, std::string("\xFF\xFE" "C\0e\0n\0t\0e\0r\0,\0A\0\n\0", 20));
   struct Case {
     std::vector<const char*> argv;
     std::string output;
@@ -111,6 +114,8 @@ TEST(SheetgenDriver, CommandLineAndInputErrorsWriteNothing) {
       {{"sheetgen"}, "Usage: sheetgen <input spreadsheet name>\n"},
       {{"sheetgen", "a.csv", "b.csv"}, "Usage: sheetgen <input spreadsheet name>\n"},
       {{"sheetgen", missing.c_str()}, "Error: trying to open input file " + missing + "\n"},
+      {{"sheetgen", utf16.c_str()},
+       "Error: " + utf16 + " is UTF-16 text; save it as CSV in UTF-8\n"},
   };
   for (const Case& c : cases) {
     CapturedOutput out;

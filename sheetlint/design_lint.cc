@@ -15,7 +15,6 @@ namespace {
 using sheets::DesignRow;
 
 const int kDesignNameSize = 1024;  // sheetgen's cells hold 1023 characters
-const int kFoldedSlots = 2 * kMaxNames;
 
 // The entry of the current row's own name, when it has one.
 NameEntry* own_entry(DesignLint* d, const SheetLine& l) {
@@ -26,26 +25,15 @@ NameEntry* own_entry(DesignLint* d, const SheetLine& l) {
 }
 
 int index_of(const DesignLint& d, const NameEntry* e) {
-  return e ? static_cast<int>(e - d.names->entries) : -1;
+  return e ? static_cast<int>(e - d.names->entries.data()) : -1;
 }
 
-uint32_t folded_hash(const char* name) {
-  uint32_t h = 2166136261u;
-  for (; *name; ++name) {
-    h ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(*name)));
-    h *= 16777619u;
-  }
-  return h;
-}
-
-// The slot of the first system whose name equals `name` but for letter
-// case, or the free slot where it would go.
-int folded_slot(const DesignLint& d, const char* name) {
-  int slot = static_cast<int>(folded_hash(name) % kFoldedSlots);
-  while (d.folded_systems[slot] >= 0 &&
-         text_distance(d.names->entries[d.folded_systems[slot]].name, name, 0) != 0)
-    slot = (slot + 1) % kFoldedSlots;
-  return slot;
+// The name with letter case folded: names equal but for case fold alike.
+std::string folded(const char* name) {
+  std::string s;
+  for (; *name; ++name)
+    s += static_cast<char>(std::tolower(static_cast<unsigned char>(*name)));
+  return s;
 }
 
 // The first earlier Center entry with exactly the name of `own`, or null.
@@ -80,32 +68,29 @@ void check_system_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
            shown(entity).text, kMaxStoredName);
 
   // Both systems write the same two files; the later one's rows remain.
-  int slot = folded_slot(*d, own->name);
+  auto folded_system = d->folded_systems.find(folded(own->name));
   const NameEntry* same = earlier_system(*d, *own, entity);
   if (same) {
     report(d->sink, kError, line, column,
            "system '%s' is already defined at line %d; sheetgen writes its files again, and "
            "only this system's rows remain in them",
            shown(name).text, same->line);
-  } else if (d->folded_systems[slot] >= 0) {
-    const NameEntry& other = d->names->entries[d->folded_systems[slot]];
+  } else if (folded_system != d->folded_systems.end()) {
+    const NameEntry& other = d->names->entries[folded_system->second];
     report(d->sink, kWarning, line, column,
            "system '%s' differs from the system at line %d only in letter case; where file "
            "names ignore case, as on Windows, both write the same files",
            shown(name).text, other.line);
   } else {
-    d->folded_systems[slot] = index_of(*d, own);
+    d->folded_systems.emplace(folded(own->name), index_of(*d, own));
   }
 }
 
 // The first entry named `name` in the current system before this row, or
 // -1; the rows of one system become one system sheet.
 int earlier_in_system(const DesignLint& d, const char* name) {
-  const NameTable& t = *d.names;
-  for (int i = first_named(t, name); i >= 0 && i < d.next_name; i = t.entries[i].next_same)
-    if (t.entries[i].group == d.system)
-      return i;
-  return -1;
+  int i = first_named_in_group(*d.names, name, d.system);
+  return i < d.next_name ? i : -1;
 }
 
 void check_object_name(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
@@ -136,13 +121,14 @@ void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* 
                    const char* label, const char* (*key)(int), const char* fallback) {
   if (!v.present || !v.in_place)
     return;
-  NearestName nearest;
-  nearest_start(&nearest, keyword);
-  for (int i = 0; key(i) != nullptr; ++i) {
+  for (int i = 0; key(i) != nullptr; ++i)
     if (std::strcmp(key(i), keyword) == 0)
       return;
+  // The nearest key is sought only for a keyword that no key matches.
+  NearestName nearest;
+  nearest_start(&nearest, keyword);
+  for (int i = 0; key(i) != nullptr; ++i)
     nearest_consider(&nearest, key(i));
-  }
   if (keyword[0] == '\0')
     report(d->sink, kError, r->line->line, v.column, "the %s cell is blank: sheetgen writes %s",
            label, fallback);
@@ -214,9 +200,7 @@ int check_body(DesignLint* d, RowReader* r, const ReadValue& v, const char* name
              label, shown(name).text);
     return found;
   }
-  const NameTable& t = *d->names;
-  bool all_recorded = t.unrecorded_row < 0 || r->line->row <= t.unrecorded_row;
-  if (v.in_place && all_recorded)
+  if (v.in_place)
     report_missing_body(d, r, v, name, label, own);
   return -1;
 }
@@ -314,8 +298,7 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names) {
   d->system_entry = -1;
   d->system_name[0] = '\0';
   d->planet_parent = d->moon_parent = d->station_parent = false;
-  for (int& s : d->folded_systems)
-    s = -1;
+  d->folded_systems.clear();
 }
 
 void check_design_row(DesignLint* d, SheetLine* l) {
@@ -350,9 +333,6 @@ void check_design_row(DesignLint* d, SheetLine* l) {
     ++d->system;
     d->system_entry = own ? index_of(*d, own) : d->next_name;
   }
-  if (l->row == d->names->unrecorded_row)
-    report(d->sink, kWarning, l->line, r.kind_column,
-           "more than %d named rows: names from here on are not checked", kMaxNames);
   read_cells(d, &r, *kind, own);
   check_parent_known(d, *l, *kind, r.kind_column);
   finish_row(&r);

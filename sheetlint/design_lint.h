@@ -4,6 +4,9 @@
 #ifndef SHEETLINT_DESIGN_LINT_H_
 #define SHEETLINT_DESIGN_LINT_H_
 
+#include <string>
+#include <unordered_map>
+
 #include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
@@ -21,9 +24,9 @@ struct DesignLint {
   bool planet_parent;   // set by a Star
   bool moon_parent;     // set by a Star, Giant, Planet or Belt
   bool station_parent;  // set by those and a Moon
-  // Hashed system names with letter case folded: the first Center entry of
-  // each, or -1; on Windows such names are one and the same file.
-  int folded_systems[2 * kMaxNames];
+  // System names with letter case folded: the first Center entry of each;
+  // on Windows such names are one and the same file.
+  std::unordered_map<std::string, int> folded_systems;
 };
 
 // The name that a design row gives its object in the system sheet: a

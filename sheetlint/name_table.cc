@@ -5,7 +5,8 @@
 
 namespace {
 
-const int kSlotCount = 2 * kMaxNames;
+const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
+const std::size_t kNameBlockSize = 64 * 1024;
 
 uint32_t hash_name(const char* name) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -14,6 +15,10 @@ uint32_t hash_name(const char* name) {
     h *= 16777619u;
   }
   return h;
+}
+
+uint32_t hash_in_group(const char* name, int group) {
+  return hash_name(name) ^ (static_cast<uint32_t>(group) * 2654435761u);
 }
 
 uint64_t hash_full_name(const char* name) {
@@ -25,39 +30,86 @@ uint64_t hash_full_name(const char* name) {
   return h;
 }
 
-// The slot that holds `name`'s first entry, or the empty slot where it
-// would go. The table is never more than half full, so a free slot exists.
-int find_slot(const NameTable& t, const char* name) {
-  int slot = static_cast<int>(hash_name(name) % kSlotCount);
-  while (t.slots[slot] >= 0 && std::strcmp(t.entries[t.slots[slot]].name, name) != 0)
-    slot = (slot + 1) % kSlotCount;
+// The slot that holds the entry `same` accepts, or the free slot where it
+// would go. The slots are never more than half full.
+template <typename Same>
+std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
+  std::size_t mask = slots.size() - 1;
+  std::size_t slot = hash & mask;
+  while (slots[slot] >= 0 && !same(slots[slot]))
+    slot = (slot + 1) & mask;
   return slot;
+}
+
+std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name) {
+  return find_slot(slots, hash_name(name),
+                   [&](int i) { return std::strcmp(t.entries[i].name, name) == 0; });
+}
+
+std::size_t group_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
+                       int group) {
+  return find_slot(slots, hash_in_group(name, group), [&](int i) {
+    return t.entries[i].group == group && std::strcmp(t.entries[i].name, name) == 0;
+  });
+}
+
+// Doubles both slot tables once the entries fill a quarter of them, so that
+// each stays at most half full.
+void grow_slots(NameTable* t) {
+  if (static_cast<std::size_t>(t->count) * 4 < t->slots.size())
+    return;
+  std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
+  std::vector<int> slots(size, -1);
+  std::vector<int> group_slots(size, -1);
+  for (int i : t->slots)
+    if (i >= 0)
+      slots[name_slot(*t, slots, t->entries[i].name)] = i;
+  for (int i : t->group_slots)
+    if (i >= 0)
+      group_slots[group_slot(*t, group_slots, t->entries[i].name, t->entries[i].group)] = i;
+  t->slots.swap(slots);
+  t->group_slots.swap(group_slots);
+}
+
+// A copy of the first `n` bytes of `name` that stays where it is.
+const char* keep_name(NameTable* t, const char* name, std::size_t n) {
+  if (t->name_blocks.empty() || t->block_used + n + 1 > kNameBlockSize) {
+    t->name_blocks.emplace_back(new char[kNameBlockSize]);
+    t->block_used = 0;
+  }
+  char* kept = t->name_blocks.back().get() + t->block_used;
+  std::memcpy(kept, name, n);
+  kept[n] = '\0';
+  t->block_used += n + 1;
+  return kept;
+}
+
+bool too_long(const char* name) {
+  return std::strlen(name) > static_cast<std::size_t>(kMaxStoredName);
 }
 
 }  // namespace
 
+static_assert(kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
+
 void clear_names(NameTable* t) {
+  t->entries.clear();
   t->count = 0;
-  t->unrecorded_row = -1;
-  for (int& s : t->slots)
-    s = -1;
+  t->block_used = kNameBlockSize;  // the next name starts a block
+  t->name_blocks.clear();
+  t->slots.assign(kFirstSlotCount, -1);
+  t->group_slots.assign(kFirstSlotCount, -1);
 }
 
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
-  if (t->count >= kMaxNames) {
-    if (t->unrecorded_row < 0)
-      t->unrecorded_row = row;
-    return nullptr;
-  }
+  grow_slots(t);
   int index = t->count++;
-  NameEntry* e = &t->entries[index];
+  t->entries.emplace_back();
+  NameEntry* e = &t->entries.back();
   std::size_t n = std::strlen(name);
   e->cut = n > static_cast<std::size_t>(kMaxStoredName);
-  if (e->cut)
-    n = kMaxStoredName;
-  std::memcpy(e->name, name, n);
-  e->name[n] = '\0';
+  e->name = keep_name(t, name, e->cut ? kMaxStoredName : n);
   e->full_hash = hash_full_name(name);
   e->group = group;
   e->kind = kind;
@@ -68,8 +120,12 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   e->last_same = index;
   e->position[0] = e->position[1] = e->position[2] = 0.0;
 
+  std::size_t in_group = group_slot(*t, t->group_slots, e->name, group);
+  if (t->group_slots[in_group] < 0)
+    t->group_slots[in_group] = index;
+
   // Chain it behind the last entry of the same name.
-  int slot = find_slot(*t, e->name);
+  std::size_t slot = name_slot(*t, t->slots, e->name);
   if (t->slots[slot] < 0) {
     t->slots[slot] = index;
     return e;
@@ -81,9 +137,15 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
 }
 
 int first_named(const NameTable& t, const char* name) {
-  if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName))
+  if (t.slots.empty() || too_long(name))
     return -1;
-  return t.slots[find_slot(t, name)];
+  return t.slots[name_slot(t, t.slots, name)];
+}
+
+int first_named_in_group(const NameTable& t, const char* name, int group) {
+  if (t.group_slots.empty() || too_long(name))
+    return -1;
+  return t.group_slots[group_slot(t, t.group_slots, name, group)];
 }
 
 bool same_full_name(const NameEntry& e, const char* name) {

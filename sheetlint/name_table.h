@@ -1,19 +1,17 @@
 // The names that the rows of one sheet define, gathered before the sheet is
 // checked, so that a row naming an object of a later row can be told where
-// that object stands.
+// that object stands. The table grows with the sheet: every row is checked.
 #ifndef SHEETLINT_NAME_TABLE_H_
 #define SHEETLINT_NAME_TABLE_H_
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "mapbake/map_tables.h"
 
-// More names than a map file holds entities: a design sheet lists many
-// systems, and Station rows that go to a station file take no entity.
-const int kMaxNames = 8 * kMaxEntities;
-
 struct NameEntry {
-  char name[kMaxStoredName + 1];  // as a map record keeps it
+  const char* name;               // as a map record keeps it; lives in the table
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read
   int group;                      // the star system of a design sheet row
@@ -27,16 +25,22 @@ struct NameEntry {
 };
 
 struct NameTable {
-  NameEntry entries[kMaxNames];
-  int count;
-  int unrecorded_row;  // the first row that found no room, or -1
-  int slots[2 * kMaxNames];  // hashed: first entry of each name, or -1
+  std::vector<NameEntry> entries;  // in sheet order
+  int count = 0;
+  // The names' bytes, in blocks that never move.
+  std::vector<std::unique_ptr<char[]>> name_blocks;
+  std::size_t block_used = 0;
+  // Hashed, twice as many as the entries or more: the first entry of each
+  // name, and of each name within each group; -1 where free.
+  std::vector<int> slots;
+  std::vector<int> group_slots;
 };
 
 void clear_names(NameTable* t);
 
-// Adds a name as read (any length) and returns its entry, or null when the
-// table is full. `group` tells the star systems of a design sheet apart.
+// Adds a name as read (any length) and returns its entry, which stays put
+// until the next add (its name stays put for good). `group` tells the star
+// systems of a design sheet apart.
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column);
 
@@ -46,5 +50,8 @@ bool same_full_name(const NameEntry& e, const char* name);
 // The first entry named exactly `name` (as a record keeps it), or -1. A
 // name longer than a record keeps matches nothing, as in mapbake.
 int first_named(const NameTable& t, const char* name);
+
+// The same within one group: the first entry of `group` named `name`.
+int first_named_in_group(const NameTable& t, const char* name, int group);
 
 #endif  // SHEETLINT_NAME_TABLE_H_

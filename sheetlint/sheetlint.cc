@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/field_reader.h"
+#include "common/sheet_encoding.h"
 #include "common/text.h"
 #include "mapbake/map_tables.h"
 #include "sheets/row_tables.h"
@@ -127,6 +128,13 @@ bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* 
   }
   SheetKind kind = choice == kForceDesign ? kDesignSheet : kSystemSheet;
   bool readable = true;
+  // Its rows would all read as rows of no kind: one finding says why.
+  std::string encoding_err;
+  if (!check_sheet_encoding(sheet, "the file", &encoding_err)) {
+    report(sink, kError, 1, 1, "%s", encoding_err.c_str());
+    std::fclose(sheet);
+    return true;
+  }
   if (choice == kRecognise) {
     kind = recognise_sheet(sheet, &ws->line);
     readable = rewind_sheet(sheet);
@@ -173,7 +181,7 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
     return 2;
   }
 
-  // Made once: the name table is too big for the stack.
+  // Made once: the line buffers are too big for the stack.
   std::unique_ptr<Workspace> ws(new Workspace());
   FindingSink sink = {out, "", 0, 0};
   int checked = 0;

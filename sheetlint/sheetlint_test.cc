@@ -55,6 +55,24 @@ TEST(CommandLine, SummaryCountsEverySheetAndWarningsAloneExit0) {
                           "row\n0 errors, 1 warning in 2 files\n");
 }
 
+// Saved as UTF-16 text, every row would read as a row of no kind: one
+// error says why. A UTF-8 byte order mark is fine.
+TEST(CommandLine, AUtf16SheetIsOneErrorAtItsStart) {
+  const std::string utf16[] = {
+      std::string("\xFF\xFE" "C\0e\0n\0t\0e\0r\0,\0C\0\n\0", 20),
+      std::string("\0C\0e\0n\0t\0e\0r\0,\0C\0\n", 18),
+  };
+  for (const std::string& bytes : utf16) {
+    Linted l = lint_text(bytes);
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(l.output, "sheet.csv:1:1: error: the file is UTF-16 text; save it as CSV in UTF-8\n"
+                        "1 error, 0 warnings in 1 file\n");
+  }
+  Linted bom = lint_text("\xEF\xBB\xBF" "Center,C\n");
+  EXPECT_EQ(bom.status, 0);
+  EXPECT_EQ(bom.output, "0 errors, 0 warnings in 1 file\n");
+}
+
 TEST(CommandLine, OneSheetKindAtATime) {
   Linted l = lint({"--design", "--system", "a.csv"});
   EXPECT_EQ(l.status, 2);
@@ -153,6 +171,38 @@ TEST(Limits, RouteTextsAndNamesPastTheirBuffers) {
             "sheet.csv:3:2: error: route count is 1100, but 0 route names follow: mapbake reads "
             "1100 more as empty names\n"
             "3 errors, 1 warning in 1 file\n");
+}
+
+// However many rows name objects, the last ones are checked as the first:
+// a duplicate and a typo at the end of a long sheet are found.
+TEST(Limits, NamesLateInALongSheetAreChecked) {
+  const int kRows = 9000;
+  std::string design = "Center,Big\nStar,Sun\n";
+  for (int i = 0; i < kRows; ++i)
+    design += "Planet,P" + std::to_string(i) + "\n";
+  design += "Moon,P7\nLpoint,L,P8999,Sun,0\nLpoint,M,P8999,Sunn,0\n";
+  Linted d = lint_text(design);
+  const std::string late = std::to_string(kRows + 3);
+  EXPECT_EQ(d.output,
+            "sheet.csv:" + late + ":2: warning: 'P7' is already the name of the Planet row at "
+            "line 10 in this system; rows that name it find that one\n"
+            "sheet.csv:" + std::to_string(kRows + 5) + ":4: error: second body 'Sunn' is not "
+            "defined in an earlier row; did you mean 'Sun'?\n"
+            "1 error, 1 warning in 1 file\n");
+
+  std::string system = "Center,C\n";
+  for (int i = 0; i < kRows; ++i)
+    system += "Station,S" + std::to_string(i) + ",C,1,0,0,1,0,0,0,0,7,36,1,10\n";
+  system += "Station,S7,C,1,0,0,1,0,0,0,0,7,36,1,10\nStation,T,Cc,1,0,0,1,0,0,0,0,7,36,1,10\n";
+  Linted s = lint_text(system);
+  EXPECT_EQ(s.output,
+            "sheet.csv:1001:1: warning: without a station file this Station row would be entity "
+            "1001, more than the 1000 entities a map file holds\n"
+            "sheet.csv:" + std::to_string(kRows + 2) + ":2: warning: 'S7' is already the name of "
+            "the Station row at line 9; rows that name it find that one\n"
+            "sheet.csv:" + std::to_string(kRows + 3) + ":3: error: parent 'Cc' is not defined "
+            "in an earlier row; did you mean 'C'?\n"
+            "1 error, 2 warnings in 1 file\n");
 }
 
 TEST(Limits, ALineLongerThanTheLineBufferIsReadAsTwoRows) {

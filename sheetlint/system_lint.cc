@@ -110,10 +110,8 @@ int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char*
              label, shown(name).text);
     return found;
   }
-  // A shifted value is the shift's doing; past a full table, the name may
-  // stand in a row that was not recorded.
-  bool all_recorded = t.unrecorded_row < 0 || r->line->row <= t.unrecorded_row;
-  if (!v.in_place || (found < 0 && !all_recorded))
+  // A shifted value is the shift's doing.
+  if (!v.in_place)
     return -1;
 
   if (name[0] == '\0') {
@@ -280,9 +278,6 @@ void check_system_row(SystemLint* s, SheetLine* l) {
     return;
 
   set_row_columns(&r, kind->word, kind->columns, kind->column_count);
-  if (l->row == s->names->unrecorded_row)
-    report(s->sink, kWarning, l->line, r.kind_column,
-           "more than %d named rows: names from here on are not checked", kMaxNames);
   NameEntry* own = kind->takes_entity ? own_entry(s, *l) : nullptr;
   check_limits(s, *kind, *l, r.kind_column);
   RowValues values{};
