@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake make g++ libgtest-dev nlohmann-json3-dev git clang libclang-rt-14-dev)
+packages=(cmake make g++ libgtest-dev nlohmann-json3-dev git clang libclang-rt-14-dev
+          libmpfr-dev)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
