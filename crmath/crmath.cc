@@ -94,6 +94,7 @@ struct Fixed {
 };
 
 bool bit_at(const Fixed& a, int b) {
+  if (b >= kBits) return false;
   return (a.limb[b / 32] >> (31 - b % 32)) & 1u;
 }
 
