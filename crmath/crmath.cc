@@ -296,15 +296,23 @@ DD remainder_to_dd(const Reduced& red) {
   return red.negative ? negate(r) : r;
 }
 
+DD coef_dd(const double (*coef)[2], int k) { return DD{coef[k][0], coef[k][1]}; }
+
 // Series in z = r^2 for |r| <= 0.79 (z <= 0.6236): the terms of z^9 and
 // beyond are summed in double (they weigh below 2^-58 of the result, so
-// their rounding costs below 2^-108); the rest in double-double. Terms past
-// z^13 weigh below 2^-107.
+// their rounding costs below 2^-108); the rest in double-double, as two
+// independent halves c1..c4 and c5..c8 so that their chains of dependent
+// operations overlap. Each partial sum is dominated by its first term, so
+// no step cancels. Terms past z^13 weigh below 2^-107.
 DD series(const double (*coef)[2], DD z) {
   double tail = coef[12][0];
   for (int k = 11; k >= 8; --k) tail = tail * z.hi + coef[k][0];
-  DD p = add(mul(z, tail), DD{coef[7][0], coef[7][1]});
-  for (int k = 6; k >= 0; --k) p = add(mul(z, p), DD{coef[k][0], coef[k][1]});
+  DD high = add(mul(z, tail), coef_dd(coef, 7));
+  DD low = coef_dd(coef, 3);
+  for (int k = 6; k >= 4; --k) high = add(mul(z, high), coef_dd(coef, k));
+  for (int k = 2; k >= 0; --k) low = add(mul(z, low), coef_dd(coef, k));
+  DD z2 = mul(z, z);
+  DD p = add(mul(mul(z2, z2), high), low);
   return add(mul(z, p), 1.0);  // 1 + c1 z + ... + c13 z^13
 }
 
