@@ -1,15 +1,17 @@
 #include "geometry/trig.h"
 
-#include <cmath>
+#include "crmath/crmath.h"
 
 namespace geometry {
 
+// Correctly rounded, so that positions are the same bytes on every
+// platform, whatever its own sine and cosine return.
 double sine(double radians) {
-  return std::sin(radians);
+  return crmath::sin(radians);
 }
 
 double cosine(double radians) {
-  return std::cos(radians);
+  return crmath::cos(radians);
 }
 
 }  // namespace geometry
