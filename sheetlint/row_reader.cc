@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mapbake/map_tables.h"
+#include "sheetlint/kind_spelling.h"
 
 namespace {
 
@@ -341,6 +342,7 @@ void check_unknown_kind(FindingSink* sink, const SheetLine& l, const char* token
       return;
     }
   }
+  check_kind_spelling(sink, l.line, column, word, kinds, kind_count, skipper);
 }
 
 void check_route_list(RowReader* r, const ReadValue& v, int32_t count) {
