@@ -101,7 +101,10 @@ void report_quoted_cell(FindingSink* sink, SheetKind kind, const SheetLine& l, i
   } else if (closing > 0) {
     char whole[80];
     int begin = l.cells.start[cell];
-    int n = l.cells.end[closing] - begin;
+    int end = l.cells.end[closing];
+    while (end > begin && (l.raw[end - 1] == '\n' || l.raw[end - 1] == '\r'))
+      --end;
+    int n = end - begin;
     if (n > static_cast<int>(sizeof whole) - 1)
       n = sizeof whole - 1;
     std::memcpy(whole, l.raw + begin, static_cast<std::size_t>(n));
