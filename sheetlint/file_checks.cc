@@ -190,7 +190,7 @@ bool check_sheet_file(const char* path, FindingSink* sink) {
   if (!scan_file(path, &s))
     return true;
   bool station = false;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines = head_lines(s);
   if (is_map_file(s)) {
     report(sink, kError, 1, 1,
            "this is a map file, not a sheet: sheetlint checks the sheets that mapbake and "
@@ -212,7 +212,7 @@ bool check_sheet_file(const char* path, FindingSink* sink) {
     report_byte(sink, s.first_eof_mark,
                 "byte 0x1A, an end-of-file mark: on Windows the readers stop reading the sheet "
                 "here; remove it");
-  } else if (lines = head_lines(s), is_ini_text(lines, &station)) {
+  } else if (is_ini_text(lines, &station)) {
     report(sink, kError, 1, 1,
            station ? "this is a station file (ini text with [starting_stations]), not a sheet"
                    : "this is ini text with [sections], not a sheet");
