@@ -69,13 +69,16 @@ void body_group(SystemWriter* w, const char* kind, int number, int moons) {
 }
 
 // Lpoints between the star and a planet, each with routes to other systems.
-void lpoints(std::string* sheet, const std::string& name, int index, int systems, Draw* draw) {
-  for (int k = 0; k < kLpointsPerSystem; ++k) {
-    int hops[] = {1, systems - 1, 1 + draw->below(systems > 1 ? systems - 1 : 1)};
-    std::string target = galaxy_system_name((index + hops[k]) % systems);
+// Every route has its way back: the systems form rings of one and of two
+// steps, as a designer links neighbours both ways.
+void lpoints(std::string* sheet, const std::string& name, int index, int systems) {
+  auto neighbour = [&](int hop) { return galaxy_system_name((index + hop) % systems); };
+  const std::string routes[kLpointsPerSystem] = {
+      "1," + neighbour(1), "1," + neighbour(systems - 1),
+      "2," + neighbour(2) + "," + neighbour(systems - 2)};
+  for (int k = 0; k < kLpointsPerSystem; ++k)
     *sheet += "Lpoint," + name + " Gate " + std::to_string(k + 1) + "," + name + " Star," +
-              name + " Planet " + std::to_string(k + 1) + ",1," + target + ",\n";
-  }
+              name + " Planet " + std::to_string(k + 1) + "," + routes[k] + ",\n";
 }
 
 void write_system(std::string* sheet, int index, int systems, int objects, Draw* draw) {
@@ -91,7 +94,7 @@ void write_system(std::string* sheet, int index, int systems, int objects, Draw*
     int moons = slot == 0 ? 2 : slot == 1 ? 3 : 0;
     body_group(&w, kind, ++counts[slot], moons);
   }
-  lpoints(sheet, w.name, index, systems, draw);
+  lpoints(sheet, w.name, index, systems);
 }
 
 }  // namespace

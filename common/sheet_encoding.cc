@@ -1,22 +1,28 @@
 #include "common/sheet_encoding.h"
 
+bool head_is_utf16(const unsigned char* head, std::size_t size) {
+  if (size >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
+    return true;
+  // ASCII text in UTF-16 has a NUL beside every character; the line feed
+  // that ends the first line comes after some of them.
+  for (std::size_t i = 0; i < size && head[i] != '\n'; ++i)
+    if (head[i] == 0)
+      return true;
+  return false;
+}
+
 bool sheet_is_utf16(std::FILE* sheet) {
   long start = std::ftell(sheet);
   if (start < 0 || std::fseek(sheet, start, SEEK_SET) != 0)
     return false;
-  bool utf16 = false;
-  int c = std::getc(sheet);
-  if (c == 0xFF || c == 0xFE) {
-    int second = std::getc(sheet);
-    utf16 = second == (c == 0xFF ? 0xFE : 0xFF);
-    c = second;
+  std::string head;
+  for (int c = std::getc(sheet); c != EOF; c = std::getc(sheet)) {
+    head += static_cast<char>(c);
+    if (c == '\n')
+      break;
   }
-  // ASCII text in UTF-16 has a NUL beside every character; the line feed
-  // that ends the first line comes after some of them.
-  for (; !utf16 && c != EOF && c != '\n'; c = std::getc(sheet))
-    utf16 = c == 0;
   std::fseek(sheet, start, SEEK_SET);
-  return utf16;
+  return head_is_utf16(reinterpret_cast<const unsigned char*>(head.data()), head.size());
 }
 
 bool check_sheet_encoding(std::FILE* sheet, const char* what, std::string* err) {

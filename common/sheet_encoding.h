@@ -4,8 +4,13 @@
 #ifndef COMMON_SHEET_ENCODING_H_
 #define COMMON_SHEET_ENCODING_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+
+// Whether a file that begins with these bytes is UTF-16 text: a UTF-16
+// byte order mark (FF FE or FE FF), or a NUL byte in the first line.
+bool head_is_utf16(const unsigned char* head, std::size_t size);
 
 // Whether `sheet` starts with a UTF-16 byte order mark (FF FE or FE FF) or
 // holds a NUL byte in its first line; a UTF-8 mark is fine. Reads the first

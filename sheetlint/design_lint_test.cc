@@ -113,8 +113,9 @@ TEST(DesignLint, LagrangePointsAndRouteLists) {
       {"route_count.csv",
        {"4:5: error: route count is 2, but 1 route name follows: mapbake reads 1 more as an "
         "empty name",
+        "4:6: warning: route 'Vega' names no system of this sheet",
         "5:5: error: route count is 0, but 2 route names follow: the last 2 are left out"},
-       "2 errors, 0 warnings in 1 file"},
+       "2 errors, 1 warning in 1 file"},
   });
 }
 

@@ -34,6 +34,8 @@ void format_finding(const char* file, const Finding& f, char* buf, int size) {
 }
 
 void emit_finding(FindingSink* sink, const Finding& f) {
+  if (sink->out == nullptr)
+    return;  // a line whose one finding already explains the rest
   char line[kFindingMessageSize + 512];
   format_finding(sink->file, f, line, sizeof line);
   std::fputs(line, sink->out);
@@ -128,7 +130,9 @@ void nearest_start(NearestName* n, const char* sought) {
 }
 
 void nearest_consider(NearestName* n, const char* candidate) {
-  if (n->best_case_only || std::strcmp(candidate, n->sought) == 0)
+  // A name that begins with a quote was cut out of a quoted cell, which is
+  // reported where it stands; it is no spelling worth suggesting.
+  if (n->best_case_only || std::strcmp(candidate, n->sought) == 0 || candidate[0] == '"')
     return;
   if (equal_ignoring_case(candidate, n->sought)) {
     n->best = candidate;

@@ -18,7 +18,7 @@ struct Finding {
 
 // Where the findings of one sheet go, with the counts of the run so far.
 struct FindingSink {
-  std::FILE* out;
+  std::FILE* out;    // null: findings are dropped, not counted
   const char* file;  // the sheet's name as given on the command line
   int errors;
   int warnings;

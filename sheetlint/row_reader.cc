@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 #include "mapbake/map_tables.h"
+#include "sheetlint/kind_spelling.h"
 
 namespace {
 
@@ -339,6 +340,7 @@ void check_unknown_kind(FindingSink* sink, const SheetLine& l, const char* token
       return;
     }
   }
+  check_kind_spelling(sink, l.line, column, word, kinds, kind_count, skipper);
 }
 
 void check_route_list(RowReader* r, const ReadValue& v, int32_t count) {

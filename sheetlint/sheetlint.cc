@@ -15,6 +15,9 @@
 #include "sheetlint/design_lint.h"
 #include "sheetlint/sheet_kind.h"
 #include "sheetlint/system_lint.h"
+#include "sheetlint/cell_checks.h"
+#include "sheetlint/file_checks.h"
+#include "sheetlint/route_checks.h"
 
 namespace {
 
@@ -31,7 +34,13 @@ struct Workspace {
   SheetLine line;
   NameTable names;
   DesignLint design;
+  RouteBook design_routes;  // of the current design sheet
+  RouteBook system_routes;  // of every system sheet of the run
 };
+
+RouteBook* route_book(Workspace* ws, SheetKind kind) {
+  return kind == kDesignSheet ? &ws->design_routes : &ws->system_routes;
+}
 
 // The kind word from a table, which outlives the line, and the name that
 // the row gives its object, as the program that reads the sheet reads it.
@@ -83,9 +92,11 @@ void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   int group = 0;
   NamedRow row;
   int column = 0;
-  while (next_row(&walk, l))
+  while (next_row(&walk, l)) {
+    note_route_row(route_book(ws, kind), kind, *l);
     if (named_row(kind, l, &group, &row, &column))
       add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
+  }
 }
 
 // Second pass: every row against its kind's columns.
@@ -107,10 +118,17 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
              kLineBufferSize - 1, reader);
       reported_line = l->line;
     }
+    // A quoted cell is the one finding of its line: the rest follow from it.
+    std::FILE* out = sink->out;
+    if (check_line_cells(sink, kind, *l))
+      sink->out = nullptr;
     if (kind == kSystemSheet)
       check_system_row(&s, l);
     else
       check_design_row(&ws->design, l);
+    sink->out = out;
+    if (kind == kDesignSheet)
+      report_routes_of_row(&ws->design_routes, l->row, sink);
   }
 }
 
@@ -127,23 +145,21 @@ bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* 
     return false;
   }
   SheetKind kind = choice == kForceDesign ? kDesignSheet : kSystemSheet;
-  bool readable = true;
-  // Its rows would all read as rows of no kind: one finding says why.
-  std::string encoding_err;
-  if (!check_sheet_encoding(sheet, "the file", &encoding_err)) {
-    report(sink, kError, 1, 1, "%s", encoding_err.c_str());
-    std::fclose(sheet);
-    return true;
-  }
-  if (choice == kRecognise) {
+  // A file that is no sheet, or not of the kind asked for, is one finding.
+  bool sheet_like = check_sheet_file(path, sink) &&
+                    (choice == kRecognise || check_forced_kind(sheet, kind, &ws->line, sink));
+  bool readable = rewind_sheet(sheet);
+  if (choice == kRecognise && sheet_like && readable) {
     kind = recognise_sheet(sheet, &ws->line);
     readable = rewind_sheet(sheet);
   }
-  if (readable) {
+  if (readable && sheet_like) {
+    start_route_sheet(route_book(ws, kind), kind);
     gather_names(sheet, kind, ws);
+    end_route_sheet(route_book(ws, kind), kind, path);
     readable = rewind_sheet(sheet);
   }
-  if (readable) {
+  if (readable && sheet_like) {
     check_rows(sheet, kind, ws, sink);
     readable = !std::ferror(sheet);
   }
@@ -202,6 +218,7 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
       unreadable = true;
     }
   }
+  report_system_routes(&ws->system_routes, &sink);
   std::fprintf(out, "%d error%s, %d warning%s in %d file%s\n", sink.errors,
                common::plural(sink.errors), sink.warnings, common::plural(sink.warnings),
                checked, common::plural(checked));

@@ -65,7 +65,7 @@ TEST(CommandLine, AUtf16SheetIsOneErrorAtItsStart) {
   for (const std::string& bytes : utf16) {
     Linted l = lint_text(bytes);
     EXPECT_EQ(l.status, 1);
-    EXPECT_EQ(l.output, "sheet.csv:1:1: error: the file is UTF-16 text; save it as CSV in UTF-8\n"
+    EXPECT_EQ(l.output, "sheet.csv:1:1: error: the sheet is UTF-16 text, which mapbake and sheetgen cannot read; save it as CSV in UTF-8\n"
                         "1 error, 0 warnings in 1 file\n");
   }
   Linted bom = lint_text("\xEF\xBB\xBF" "Center,C\n");

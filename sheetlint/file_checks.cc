@@ -1,0 +1,272 @@
+#include "sheetlint/file_checks.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/field_reader.h"
+#include "common/sheet_encoding.h"
+#include "mapbake/byte_order.h"
+#include "mapbake/map_tables.h"
+#include "sheets/row_tables.h"
+
+namespace {
+
+// The start of the file that is looked at to tell what it is.
+const std::size_t kHeadSize = 64 * 1024;
+
+// Rows of the other kind that tell a sheet of that kind; one alone is a
+// slip in a sheet of the right kind, reported at its row.
+const int kOtherRowsTelling = 2;
+
+// A byte found while reading, with its place as findings give it.
+struct BytePlace {
+  bool found = false;
+  unsigned char byte = 0;
+  int line = 0;
+  int column = 0;
+};
+
+struct FileScan {
+  std::vector<unsigned char> head;
+  long long size = 0;
+  BytePlace first_nul;
+  BytePlace first_eof_mark;  // 0x1A, the end of a text file on Windows
+  BytePlace first_control;   // any other control byte that no text holds
+  int head_controls = 0;
+};
+
+bool is_odd_control(unsigned char c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' &&
+          c != 0 && c != 0x1A) ||
+         c == 0x7F;
+}
+
+void note(BytePlace* p, unsigned char c, int line, int column) {
+  if (p->found)
+    return;
+  p->found = true;
+  p->byte = c;
+  p->line = line;
+  p->column = column;
+}
+
+bool scan_file(const char* path, FileScan* s) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr)
+    return false;
+  unsigned char buf[8192];
+  std::size_t n;
+  int line = 1;
+  int column = 1;  // spreadsheet column: commas so far on the line, plus one
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char c = buf[i];
+      if (s->head.size() < kHeadSize) {
+        s->head.push_back(c);
+        s->head_controls += is_odd_control(c) ? 1 : 0;
+      }
+      if (c == 0)
+        note(&s->first_nul, c, line, column);
+      else if (c == 0x1A)
+        note(&s->first_eof_mark, c, line, column);
+      else if (is_odd_control(c))
+        note(&s->first_control, c, line, column);
+      if (c == ',')
+        ++column;
+      if (c == '\n') {
+        ++line;
+        column = 1;
+      }
+    }
+    s->size += static_cast<long long>(n);
+  }
+  std::fclose(f);
+  return true;
+}
+
+// A map file: a big-endian entity count, then records of 360 bytes whose
+// marker byte is 215.
+bool is_map_file(const FileScan& s) {
+  const std::size_t marker = 4 + 263;
+  if (s.head.size() <= marker)
+    return false;
+  uint32_t count = get_u32_be(s.head.data());
+  return count >= 1 && count <= static_cast<uint32_t>(kMaxEntities) &&
+         s.size >= 4 + static_cast<long long>(count) * kEntityRecordSize &&
+         s.head[marker] == kRecordMarker;
+}
+
+// The complete lines of the head, without line ends.
+std::vector<std::string> head_lines(const FileScan& s) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (unsigned char c : s.head) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  if (static_cast<long long>(s.head.size()) == s.size && !line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+std::string trimmed(const std::string& s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && is_sheet_space(static_cast<unsigned char>(s[b])))
+    ++b;
+  while (e > b && is_sheet_space(static_cast<unsigned char>(s[e - 1])))
+    --e;
+  return s.substr(b, e - b);
+}
+
+// Ini text: its first line that is neither blank nor a ';' comment is a
+// [section]. `station` is set when one section is the station file's.
+bool is_ini_text(const std::vector<std::string>& lines, bool* station) {
+  *station = false;
+  bool ini = false;
+  bool decided = false;
+  for (const std::string& raw : lines) {
+    std::string t = trimmed(raw);
+    if (!decided && !t.empty() && t[0] != ';') {
+      ini = t.size() >= 2 && t.front() == '[' && t.back() == ']';
+      decided = true;
+    }
+    if (t == "[starting_stations]")
+      *station = true;
+  }
+  return ini;
+}
+
+bool is_row_kind(const std::string& word) {
+  return sheets::find_system_row(word.c_str()) != nullptr ||
+         sheets::find_design_row(word.c_str()) != nullptr;
+}
+
+// A name list as sheetgen writes it: every line NAME,"NAME". Sheets whose
+// every row kind has a quoted name are left to the quoted cell check.
+bool is_name_list(const std::vector<std::string>& lines) {
+  bool any = false;
+  bool some_no_kind = false;
+  for (const std::string& line : lines) {
+    if (trimmed(line).empty())
+      continue;
+    std::size_t comma = line.find(',');
+    if (comma == 0 || comma == std::string::npos || line.find('"') < comma)
+      return false;
+    std::string rest = line.substr(comma + 1);
+    if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"' ||
+        rest.find('"', 1) != rest.size() - 1)
+      return false;
+    any = true;
+    some_no_kind = some_no_kind || !is_row_kind(line.substr(0, comma));
+  }
+  return any && some_no_kind;
+}
+
+void report_byte(FindingSink* sink, const BytePlace& p, const char* what) {
+  report(sink, kError, p.line, p.column, "%s", what);
+}
+
+}  // namespace
+
+bool check_sheet_file(const char* path, FindingSink* sink) {
+  FileScan s;
+  if (!scan_file(path, &s))
+    return true;
+  bool station = false;
+  std::vector<std::string> lines = head_lines(s);
+  if (is_map_file(s)) {
+    report(sink, kError, 1, 1,
+           "this is a map file, not a sheet: sheetlint checks the sheets that mapbake and "
+           "sheetgen read");
+  } else if (head_is_utf16(s.head.data(), s.head.size())) {
+    report(sink, kError, 1, 1,
+           "the sheet is UTF-16 text, which mapbake and sheetgen cannot read; save it as CSV "
+           "in UTF-8");
+  } else if (s.first_nul.found) {
+    report_byte(sink, s.first_nul,
+                "a NUL byte: the file holds binary data and is no sheet; the readers end the "
+                "line here");
+  } else if (s.head_controls >= 4 &&
+             static_cast<std::size_t>(s.head_controls) * 64 >= s.head.size()) {
+    report(sink, kError, s.first_control.line, s.first_control.column,
+           "control byte 0x%02X, one of many: the file holds binary data and is no sheet",
+           s.first_control.byte);
+  } else if (s.first_eof_mark.found) {
+    report_byte(sink, s.first_eof_mark,
+                "byte 0x1A, an end-of-file mark: on Windows the readers stop reading the sheet "
+                "here; remove it");
+  } else if (is_ini_text(lines, &station)) {
+    report(sink, kError, 1, 1,
+           station ? "this is a station file (ini text with [starting_stations]), not a sheet"
+                   : "this is ini text with [sections], not a sheet");
+  } else if (is_name_list(lines)) {
+    report(sink, kError, 1, 1,
+           "this is a name list (NAME,\"NAME\" lines, as sheetgen writes next to each system "
+           "sheet), not a sheet");
+  } else {
+    return true;
+  }
+  return false;
+}
+
+bool check_forced_kind(std::FILE* sheet, SheetKind forced, SheetLine* l, FindingSink* sink) {
+  // Row kinds that only one kind of sheet has, in table order.
+  std::vector<const char*> only[2];
+  for (int i = 0; i < sheets::kSystemRowCount; ++i)
+    if (sheets::find_design_row(sheets::kSystemRows[i].word) == nullptr)
+      only[kSystemSheet].push_back(sheets::kSystemRows[i].word);
+  for (int i = 0; i < sheets::kDesignRowCount; ++i)
+    if (sheets::find_system_row(sheets::kDesignRows[i].word) == nullptr)
+      only[kDesignSheet].push_back(sheets::kDesignRows[i].word);
+  std::vector<int> seen[2] = {std::vector<int>(only[0].size()), std::vector<int>(only[1].size())};
+  const int only_count[2] = {static_cast<int>(only[0].size()), static_cast<int>(only[1].size())};
+  int other_row_count = 0;
+  LineWalk walk;
+  start_walk(&walk, sheet);
+  while (next_row(&walk, l)) {
+    FieldReader f;
+    const char* token = read_row_kind(&f, l->work);
+    for (int k = 0; token && k < 2; ++k) {
+      for (int i = 0; i < only_count[k]; ++i) {
+        bool same = std::strcmp(token, only[k][i]) == 0;
+        seen[k][i] += same ? 1 : 0;
+        other_row_count += same && k != forced ? 1 : 0;
+      }
+    }
+  }
+  SheetKind other = forced == kSystemSheet ? kDesignSheet : kSystemSheet;
+  bool own_rows = false;
+  int others = 0;
+  for (int i = 0; i < only_count[forced]; ++i)
+    own_rows = own_rows || seen[forced][i] > 0;
+  for (int i = 0; i < only_count[other]; ++i)
+    others += seen[other][i] > 0 ? 1 : 0;
+  if (own_rows || other_row_count < kOtherRowsTelling)
+    return true;
+
+  // "Planet", "Planet and Moon", "Giant, Planet and Moon".
+  std::string other_rows;
+  int listed = 0;
+  for (int i = 0; i < only_count[other]; ++i) {
+    if (!seen[other][i])
+      continue;
+    ++listed;
+    other_rows += listed == 1 ? "" : listed == others ? " and " : ", ";
+    other_rows += only[other][i];
+  }
+  const char* forced_name = forced == kSystemSheet ? "system" : "design";
+  const char* other_name = forced == kSystemSheet ? "design" : "system";
+  report(sink, kError, 1, 1,
+         "checked as a %s sheet, but it looks like a %s sheet (%s rows); drop --%s or give "
+         "--%s",
+         forced_name, other_name, other_rows.c_str(), forced_name, other_name);
+  return false;
+}

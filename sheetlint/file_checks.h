@@ -1,0 +1,26 @@
+// Checks of a whole file before its rows are checked: files that are no
+// sheet at all (UTF-16 text, a map file, binary data, a station file, a
+// name list), an end-of-file mark inside, and a sheet of the other kind
+// than the one the command line asked for. Each is one error for the file,
+// and the file's rows are then not checked: they would only repeat it.
+#ifndef SHEETLINT_FILE_CHECKS_H_
+#define SHEETLINT_FILE_CHECKS_H_
+
+#include <cstddef>
+#include <cstdio>
+
+#include "sheetlint/findings.h"
+#include "sheetlint/sheet_kind.h"
+#include "sheetlint/sheet_line.h"
+
+// Reads the file at `path` as bytes. When it cannot be a sheet, reports
+// one error and returns false. A file that cannot be opened passes: the
+// caller reports that.
+bool check_sheet_file(const char* path, FindingSink* sink);
+
+// For a kind forced on the command line: when the rows of `sheet` (read
+// from where it stands) include two or more rows that only the other kind
+// has, and none that only `forced` has, reports one error and returns false.
+bool check_forced_kind(std::FILE* sheet, SheetKind forced, SheetLine* l, FindingSink* sink);
+
+#endif  // SHEETLINT_FILE_CHECKS_H_

@@ -1,0 +1,108 @@
+// Files that are no sheet, and sheets of the other kind than asked for:
+// one error each, and nothing more for that file.
+#include "sheetlint/file_checks.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/sheet_encoding.h"
+#include "sheetlint/lint_test_util.h"
+
+namespace {
+
+TEST(FileChecks, BytesNoSheetHoldsAreOneErrorForTheFile) {
+  expect_fixture_findings(
+      "files", "--",
+      {
+          // CRLF line ends as on Windows, and the mark an old editor adds.
+          {"eof_mark.csv",
+           {"4:1: error: byte 0x1A, an end-of-file mark: on Windows the readers stop reading "
+            "the sheet here; remove it"},
+           "1 error, 0 warnings in 1 file"},
+          {"nul_byte.csv",
+           {"3:2: error: a NUL byte: the file holds binary data and is no sheet; the readers "
+            "end the line here"},
+           "1 error, 0 warnings in 1 file"},
+          {"control_bytes.bin",
+           {"1:1: error: control byte 0x01, one of many: the file holds binary data and is no "
+            "sheet"},
+           "1 error, 0 warnings in 1 file"},
+          {"utf16_bom.csv",
+           {"1:1: error: the sheet is UTF-16 text, which mapbake and sheetgen cannot read; save "
+            "it as CSV in UTF-8"},
+           "1 error, 0 warnings in 1 file"},
+          {"utf16be.csv",
+           {"1:1: error: the sheet is UTF-16 text, which mapbake and sheetgen cannot read; save "
+            "it as CSV in UTF-8"},
+           "1 error, 0 warnings in 1 file"},
+          {"stations.ini",
+           {"1:1: error: this is a station file (ini text with [starting_stations]), not a "
+            "sheet"},
+           "1 error, 0 warnings in 1 file"},
+      });
+}
+
+// What mapbake and sheetgen write beside the sheets, given by mistake.
+TEST(FileChecks, OutputsOfTheToolsAreTold) {
+  struct OutputCase {
+    std::string path;
+    std::string finding;
+  };
+  const OutputCase cases[] = {
+      {std::string(MAPBAKE_TESTDATA) + "/full_sheet.map",
+       "this is a map file, not a sheet: sheetlint checks the sheets that mapbake and sheetgen "
+       "read"},
+      {std::string(MAPBAKE_TESTDATA) + "/full_sheet.ini",
+       "this is a station file (ini text with [starting_stations]), not a sheet"},
+      {std::string(SHEETGEN_TESTDATA) + "/sol/Sol.txt",
+       "this is a name list (NAME,\"NAME\" lines, as sheetgen writes next to each system "
+       "sheet), not a sheet"},
+  };
+  for (const OutputCase& c : cases) {
+    Linted l = lint({c.path});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(l.output, c.path + ":1:1: error: " + c.finding + "\n1 error, 0 warnings in 1 file\n");
+  }
+}
+
+TEST(FileChecks, ASheetOfTheOtherKindIsOneError) {
+  std::string design = std::string(EXAMPLES_DIR) + "/design_sheet.csv";
+  Linted l = lint({"--system", design});
+  EXPECT_EQ(l.status, 1);
+  EXPECT_EQ(l.output, design + ":1:1: error: checked as a system sheet, but it looks like a "
+                               "design sheet (Giant, Planet and Moon rows); drop --system or "
+                               "give --design\n1 error, 0 warnings in 1 file\n");
+  std::string system = std::string(MAPBAKE_TESTDATA) + "/full_sheet.csv";
+  l = lint({"--design", system});
+  EXPECT_EQ(l.output, system + ":1:1: error: checked as a design sheet, but it looks like a "
+                               "system sheet (Body, Gunstar, Nebula and JumpRoute rows); drop "
+                               "--design or give --system\n1 error, 0 warnings in 1 file\n");
+  // One stray row of the other kind is a slip at its row, not the sheet.
+  l = lint_text("Center,Sol\nPlanet,Ares\nStar,Sun\n", {"--system"});
+  EXPECT_EQ(l.output.find("looks like"), std::string::npos) << l.output;
+}
+
+struct Utf16Case {
+  std::string head;
+  bool utf16;
+};
+
+TEST(FileChecks, Utf16IsToldByItsMarkOrItsZeroBytes) {
+  const Utf16Case cases[] = {
+      {"\xFF\xFE" "C\0", true},
+      {"\xFE\xFF" "\0C", true},
+      {std::string("C\0e\0n\0t\0\r\0\n\0", 12), true},
+      {std::string("\0C\0e\0n\0t\0\r\0\n", 12), true},
+      {"Center,Sol\n", false},
+      {std::string("Center\nS\0t\0", 11), false},  // zeros after the first line
+      {std::string("C\0\0e", 4), true},            // any zero in the first line
+  };
+  for (const Utf16Case& c : cases)
+    EXPECT_EQ(head_is_utf16(reinterpret_cast<const unsigned char*>(c.head.data()), c.head.size()),
+              c.utf16)
+        << c.head;
+}
+
+}  // namespace

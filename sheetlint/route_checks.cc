@@ -1,0 +1,176 @@
+#include "sheetlint/route_checks.h"
+
+#include <cstring>
+
+#include "common/field_reader.h"
+#include "sheets/row_tables.h"
+#include "sheetlint/cell_checks.h"
+
+namespace {
+
+const char kCenterSuffix[] = "_center";
+
+std::string link(const std::string& from, const std::string& to) {
+  return from + '\0' + to;
+}
+
+int add_system(RouteBook* b, const std::string& name) {
+  auto found = b->system_index.find(name);
+  if (found != b->system_index.end())
+    return found->second;
+  int index = static_cast<int>(b->systems.size());
+  b->systems.push_back(name);
+  b->system_index.emplace(name, index);
+  return index;
+}
+
+// Reads the route count and names behind a row's fixed cells. Rows whose
+// cells before the count do not line up are left alone: the shift is
+// reported, and the names read would be other cells.
+void note_routes(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
+                 int count_cell) {
+  int32_t count = read_int_field(f);
+  if (f->token == nullptr ||
+      cell_at(l.cells, static_cast<int>(f->token - work)) != count_cell)
+    return;
+  char name[1024];
+  for (int32_t i = 0; i < count; ++i) {
+    read_name_field(f, name, sizeof name);
+    if (f->token == nullptr)
+      return;
+    if (name[0] == '\0')
+      continue;
+    int column = l.column_base + cell_at(l.cells, static_cast<int>(f->token - work)) + 1;
+    b->mentions.push_back(RouteMention{b->current_system, name, nullptr, l.row, l.line, column});
+  }
+}
+
+void note_design_row(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
+                     const char* token) {
+  const sheets::DesignRowKind* kind = sheets::find_design_row(token);
+  if (kind == nullptr)
+    return;
+  char name[1024];
+  if (kind->id == sheets::DesignRow::kCenter) {
+    read_name_field(f, name, sizeof name);
+    b->current_system = add_system(b, name);
+  } else if (kind->id == sheets::DesignRow::kLpoint && b->current_system >= 0) {
+    for (int i = 0; i < kind->column_count - 1; ++i)
+      read_name_field(f, name, sizeof name);
+    int kind_cell = cell_at(l.cells, static_cast<int>(token - work));
+    note_routes(b, f, l, work, kind_cell + kind->column_count);
+  }
+}
+
+void note_system_row(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
+                     const char* token) {
+  const sheets::SystemRowKind* kind = sheets::find_system_row(token);
+  if (kind == nullptr)
+    return;
+  char name[1024];
+  if (kind->id == sheets::SystemRow::kCenter && !b->center_seen) {
+    read_name_field(f, name, sizeof name);
+    b->center_name = name;
+    b->center_seen = true;
+  } else if (kind->takes_route) {
+    for (int i = 0; i < kind->column_count - 1; ++i)
+      read_name_field(f, name, sizeof name);
+    int kind_cell = cell_at(l.cells, static_cast<int>(token - work));
+    note_routes(b, f, l, work, kind_cell + kind->column_count);
+  }
+}
+
+// The system of a system sheet: its center's name without "_center", or
+// else the file name without folder and ".csv".
+std::string sheet_system(const RouteBook& b, const char* file) {
+  const std::string& c = b.center_name;
+  std::size_t suffix = sizeof kCenterSuffix - 1;
+  if (b.center_seen && c.size() > suffix &&
+      c.compare(c.size() - suffix, suffix, kCenterSuffix) == 0)
+    return c.substr(0, c.size() - suffix);
+  std::string name = file;
+  std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos)
+    name = name.substr(slash + 1);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0)
+    name.resize(name.size() - 4);
+  return name;
+}
+
+void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, const char* scope) {
+  const std::string& from = b->systems[static_cast<std::size_t>(m.from)];
+  if (m.to == from || !b->reported.insert(link(from, m.to)).second)
+    return;
+  if (b->system_index.count(m.to) == 0) {
+    NearestName nearest;
+    nearest_start(&nearest, m.to.c_str());
+    for (const std::string& s : b->systems)
+      nearest_consider(&nearest, s.c_str());
+    report(sink, kWarning, m.line, m.column, "route '%s' names no system %s%s",
+           shown(m.to.c_str()).text, scope, did_you_mean(nearest).text);
+  } else if (b->links.count(link(m.to, from)) == 0) {
+    report(sink, kWarning, m.line, m.column,
+           "the route from '%s' to '%s' runs one way: no route list of '%s' names '%s'",
+           shown(from.c_str()).text, shown(m.to.c_str()).text, shown(m.to.c_str()).text,
+           shown(from.c_str()).text);
+  }
+}
+
+}  // namespace
+
+void start_route_sheet(RouteBook* b, SheetKind kind) {
+  if (kind == kDesignSheet)
+    *b = RouteBook();
+  b->current_system = -1;
+  b->sheet_first = b->mentions.size();
+  b->center_name.clear();
+  b->center_seen = false;
+}
+
+void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
+  if (l.continued || quoted_cell(kind, l) >= 0)
+    return;
+  char work[kLineBufferSize];
+  std::memcpy(work, l.raw, std::strlen(l.raw) + 1);
+  FieldReader f;
+  const char* token = read_row_kind(&f, work);
+  if (token == nullptr)
+    return;
+  if (kind == kDesignSheet)
+    note_design_row(b, &f, l, work, token);
+  else
+    note_system_row(b, &f, l, work, token);
+}
+
+void end_route_sheet(RouteBook* b, SheetKind kind, const char* file) {
+  if (kind == kSystemSheet) {
+    ++b->system_sheets;
+    b->current_system = add_system(b, sheet_system(*b, file));
+    for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i)
+      b->mentions[i].from = b->current_system;
+  }
+  for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i) {
+    RouteMention& m = b->mentions[i];
+    m.file = file;
+    b->links.insert(link(b->systems[static_cast<std::size_t>(m.from)], m.to));
+  }
+}
+
+void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
+  while (b->next_report < b->mentions.size() && b->mentions[b->next_report].row <= row) {
+    const RouteMention& m = b->mentions[b->next_report++];
+    if (m.row == row)
+      report_mention(b, m, sink, "of this sheet");
+  }
+}
+
+void report_system_routes(RouteBook* b, FindingSink* sink) {
+  if (b->system_sheets < 2)
+    return;
+  const char* file = sink->file;
+  for (const RouteMention& m : b->mentions) {
+    sink->file = m.file;
+    report_mention(b, m, sink, "of the sheets checked together");
+  }
+  sink->file = file;
+}

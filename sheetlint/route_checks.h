@@ -1,0 +1,65 @@
+// Jump routes across star systems: every route name should name a system,
+// and a route from A to B should have one from B back to A.
+//
+// A design sheet is checked against its own Center rows. System sheets are
+// checked against each other when several are checked in one run: a system
+// sheet's system is its first Center row's name without "_center", as
+// sheetgen writes it, or else the file name without ".csv". One system
+// sheet alone cannot know the others, so it gets no route finding.
+#ifndef SHEETLINT_ROUTE_CHECKS_H_
+#define SHEETLINT_ROUTE_CHECKS_H_
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "sheetlint/findings.h"
+#include "sheetlint/sheet_kind.h"
+#include "sheetlint/sheet_line.h"
+
+// One route name where a sheet gives it.
+struct RouteMention {
+  int from;        // index of the system whose row lists it, -1 until known
+  std::string to;  // the route name
+  const char* file;  // set when its sheet ends
+  int row;
+  int line;
+  int column;
+};
+
+struct RouteBook {
+  std::vector<std::string> systems;  // in the order they are defined
+  std::unordered_map<std::string, int> system_index;
+  std::vector<RouteMention> mentions;          // in sheet and row order
+  std::unordered_set<std::string> links;       // from, '\0', to
+  std::unordered_set<std::string> reported;    // from, '\0', to
+  int current_system = -1;   // a design sheet's current Center
+  std::size_t sheet_first = 0;  // first mention of the sheet being read
+  std::size_t next_report = 0;
+  std::string center_name;   // a system sheet's first Center name
+  bool center_seen = false;
+  int system_sheets = 0;
+};
+
+// Starts a sheet. For a design sheet everything noted before is dropped:
+// each design sheet is a galaxy of its own.
+void start_route_sheet(RouteBook* b, SheetKind kind);
+
+// Notes the systems and routes of one row (as read, so any pass will do).
+// A row with a quoted cell is left out: its cells are not what they seem.
+void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l);
+
+// Ends the sheet at `file`; a system sheet's system becomes known here.
+void end_route_sheet(RouteBook* b, SheetKind kind, const char* file);
+
+// Reports the route findings of a design sheet's row `row`; called for
+// every row in order, after the rows were noted.
+void report_routes_of_row(RouteBook* b, int row, FindingSink* sink);
+
+// Reports the route findings of all system sheets, when there were two or
+// more; each under the name of the file that lists the route.
+void report_system_routes(RouteBook* b, FindingSink* sink);
+
+#endif  // SHEETLINT_ROUTE_CHECKS_H_
