@@ -369,8 +369,14 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
     case FileAction::kWrite:
       break;
   }
-  if (!write_recorded(b, s, name, bytes))
+  if (!write_recorded(b, s, name, bytes)) {
+    // The old file still stands, and it is what the map is baked from.
+    if (is_sheet) {
+      s->sheet_now = p.current;
+      s->sheet_known = p.read;
+    }
     return;
+  }
   s->wrote = true;
   if (is_sheet) {
     s->sheet_now = bytes;

@@ -24,11 +24,12 @@ bool fail(const std::string& what, const std::string& path, std::string* err) {
   return false;
 }
 
-bool write_bytes(const std::string& path, const std::string& bytes, bool cut_short,
-                 std::string* err) {
+// Errors name `shown`, the final name, which is what the user knows.
+bool write_bytes(const std::string& path, const std::string& shown, const std::string& bytes,
+                 bool cut_short, std::string* err) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr)
-    return fail("cannot create", path, err);
+    return fail("cannot create", shown, err);
   std::size_t n = cut_short ? bytes.size() / 2 : bytes.size();
   bool ok = std::fwrite(bytes.data(), 1, n, f) == n;
   ok = std::fclose(f) == 0 && ok;
@@ -37,7 +38,7 @@ bool write_bytes(const std::string& path, const std::string& bytes, bool cut_sho
     ok = false;
   }
   if (!ok)
-    return fail("cannot write", path, err);
+    return fail("cannot write", shown, err);
   return true;
 }
 
@@ -48,7 +49,7 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
   std::string temp = temp_path_for(final_path);
   bool cut_short = fault && fault(final_path);
   std::error_code ec;
-  if (!write_bytes(temp, bytes, cut_short, err)) {
+  if (!write_bytes(temp, final_path, bytes, cut_short, err)) {
     fs::remove(temp, ec);
     return false;
   }

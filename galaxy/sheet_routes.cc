@@ -19,7 +19,9 @@ int column_at(const char* line, const char* p) {
   return column;
 }
 
-void read_route_names(FieldReader* r, const char* line, std::vector<RouteRef>* routes) {
+// `original` is the line before the field reader cut it into cells.
+void read_route_names(FieldReader* r, const char* line, const char* original,
+                      std::vector<RouteRef>* routes) {
   int32_t count = read_int_field(r);
   for (int32_t i = 0; i < count; ++i) {
     char name[kMapNameSize];
@@ -27,13 +29,15 @@ void read_route_names(FieldReader* r, const char* line, std::vector<RouteRef>* r
     if (r->status == kFieldMissing)
       return;
     if (name[0] != '\0')
-      routes->push_back({name, r->line_number, column_at(line, r->token)});
+      routes->push_back({name, r->line_number, column_at(original, original + (r->token - line))});
   }
 }
 
 // One piece of a line as the line reader hands it on: at most 2047
 // characters, the line feed kept.
 void read_row_routes(char* line, int line_number, std::vector<RouteRef>* routes) {
+  char original[kLineBufferSize];
+  std::memcpy(original, line, kLineBufferSize);
   FieldReader r;
   r.line_number = line_number;
   const char* kind = read_row_kind(&r, line);
@@ -43,9 +47,9 @@ void read_row_routes(char* line, int line_number, std::vector<RouteRef>* routes)
     char skipped[kMapNameSize];
     for (int i = 0; i < 3; ++i)  // name, first body, second body
       read_name_field(&r, skipped, sizeof skipped);
-    read_route_names(&r, line, routes);
+    read_route_names(&r, line, original, routes);
   } else if (std::strcmp(kind, "JumpRoute") == 0) {
-    read_route_names(&r, line, routes);
+    read_route_names(&r, line, original, routes);
   }
 }
 
