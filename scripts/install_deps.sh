@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake make g++ libgtest-dev nlohmann-json3-dev git clang libclang-rt-14-dev)
+packages=(cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev git clang libclang-rt-14-dev)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
