@@ -608,13 +608,13 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
     return stop(&b);
   }
   b.design_hash = content_hash(design);
-  if (!lint_design(&b) || !prepare_folder(&b))
-    return stop(&b);
   load_old_manifest(&b);
-
-  // An unchanged design sheet makes the same files: galaxy.lock knows them.
+  // An unchanged design sheet was checked by the build that recorded it, and
+  // makes the same files as then: galaxy.lock knows them.
   bool known = b.state == ManifestState::kLoaded && b.old.version == kGalaxyVersion &&
                b.old.design_sheet == b.design_hash;
+  if ((!known && !lint_design(&b)) || !prepare_folder(&b))
+    return stop(&b);
   if (!collect_systems(&b, !known) || !check_names(&b))
     return stop(&b);
   if (!plan_files(&b) && (!collect_systems(&b, true) || !check_names(&b) || !plan_files(&b)))
