@@ -15,7 +15,7 @@ std::string galaxy_system_name(int index);
 
 // A design sheet of `systems` systems, each with `objects` rows from its
 // Center to its last Lpoint (at least kGalaxyMinObjects). Systems are
-// linked in a ring, with a jump to a drawn system from each.
+// linked both ways to their neighbours one and two steps along a ring.
 std::string make_design_sheet(int systems, int objects = kGalaxyObjectsPerSystem);
 
 #endif  // BENCH_GALAXY_GEN_H_

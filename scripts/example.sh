@@ -1,27 +1,15 @@
 #!/usr/bin/env bash
-# Builds the tools and runs the whole pipeline on the bundled design sheet:
-# sheetgen writes one system sheet (NAME.csv) and name list (NAME.txt) per
-# star system into a fresh out/, then mapbake bakes every system sheet into
-# a map file (NAME.map) and a station file (NAME.ini) beside it.
+# Builds the tools and runs the whole pipeline on the bundled design sheet
+# with galaxy, into out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
 scripts/build.sh build
-rm -rf out && mkdir -p out
-cd out
-../build/sheetgen/sheetgen ../examples/design_sheet.csv
-
-# Every system sheet sheetgen writes is clean; a finding here is a bug.
-../build/sheetlint/sheetlint --system *.csv
-
-# out/ was empty, so every system sheet in it is one that sheetgen wrote.
-shopt -s nullglob
-for sheet in *.csv; do
-  base=${sheet%.csv}
-  if ! ../build/mapbake/mapbake "$sheet" "$base.map" "$base.ini" >"$base.log"; then
-    cat "$base.log"
-    exit 1
-  fi
-  echo "Baked $sheet into $base.map and $base.ini (progress in out/$base.log)"
-done
-ls -l
+# galaxy lints the design sheet, writes one system sheet (NAME.csv) and name
+# list (NAME.txt) per star system into out/, and bakes each into a map file
+# (NAME.map) and a station file (NAME.ini) beside it. Run again, it writes
+# only what changed; hand edits of out/*.csv and out/*.txt are kept.
+# The example keeps one station type that no table holds yet, to show
+# sheetgen's messages: that design sheet error is reported as a warning here.
+build/galaxy/galaxy build examples/design_sheet.csv --out out --design-errors-as-warnings --log
+ls -l out

@@ -1,0 +1,159 @@
+// A galaxy build against the same work done by the separate programs, on a
+// generated galaxy (bench/galaxy_gen) of 2,000 systems of 50 objects each. Run:
+//   build/bench/galaxy_bench
+// The GalaxyVsTools benchmark reports the ratios as counters:
+//   processes_vs_full  separate processes time / full galaxy build time
+//   full_vs_sheetgen   full galaxy build time / sheetgen alone
+//   nochange_vs_sheetgen  build with nothing changed / sheetgen alone
+//   peak_rss_mib       the process's peak resident memory so far
+#include <sys/resource.h>  // getrusage: this benchmark runs on POSIX only
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/galaxy_gen.h"
+#include "common/test_files.h"
+#include "galaxy/build.h"
+#include "sheetgen/sheetgen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kSystems = 2000;
+
+
+struct BenchFolders {
+  fs::path root = fs::temp_directory_path() / "galaxy_bench";
+  std::string design = (root / "design.csv").string();
+  BenchFolders() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    write_file_bytes(design, make_design_sheet(kSystems));
+  }
+  ~BenchFolders() { fs::remove_all(root); }
+  std::string fresh(const char* name) const {
+    fs::path p = root / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+  }
+};
+
+const BenchFolders& folders() {
+  static BenchFolders f;
+  return f;
+}
+
+double seconds_of(void (*work)(const std::string&), const std::string& dir) {
+  auto start = std::chrono::steady_clock::now();
+  work(dir);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void galaxy_build(const std::string& dir) {
+  galaxy::BuildOptions opt;
+  opt.design_sheet = folders().design;
+  opt.out_dir = dir;
+  opt.progress = false;
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  galaxy::BuildReport report;
+  if (galaxy::build_galaxy(opt, sink, sink, &report) != 0)
+    std::fprintf(stderr, "galaxy build failed\n");
+  std::fclose(sink);
+}
+
+void sheetgen_alone(const std::string& dir) {
+  std::string out_dir = dir + "/";
+  const char* argv[] = {"sheetgen", folders().design.c_str()};
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  run_sheetgen(2, argv, sink, out_dir.c_str());
+  std::fclose(sink);
+}
+
+// What designers ran before: each program as a process of its own.
+void separate_processes(const std::string& dir) {
+  std::string cd = "cd '" + dir + "' && ";
+  std::system((cd + SHEETGEN_BINARY " '" + folders().design + "' >/dev/null").c_str());
+  std::system((cd + SHEETLINT_BINARY " --system *.csv >/dev/null").c_str());
+  std::system((cd + "for s in *.csv; do " MAPBAKE_BINARY
+                    " \"$s\" \"${s%.csv}.map\" \"${s%.csv}.ini\" >/dev/null; done")
+                  .c_str());
+}
+
+double peak_rss_mib() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void BM_FullGalaxyBuild(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string dir = folders().fresh("full");
+    state.ResumeTiming();
+    galaxy_build(dir);
+  }
+  state.counters["peak_rss_mib"] = peak_rss_mib();
+}
+BENCHMARK(BM_FullGalaxyBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_NoChangeGalaxyBuild(benchmark::State& state) {
+  std::string dir = folders().fresh("nochange");
+  galaxy_build(dir);
+  for (auto _ : state)
+    galaxy_build(dir);
+}
+BENCHMARK(BM_NoChangeGalaxyBuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SheetgenAlone(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string dir = folders().fresh("sheetgen");
+    state.ResumeTiming();
+    sheetgen_alone(dir);
+  }
+}
+BENCHMARK(BM_SheetgenAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SeparateProcesses(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string dir = folders().fresh("processes");
+    state.ResumeTiming();
+    separate_processes(dir);
+  }
+}
+BENCHMARK(BM_SeparateProcesses)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// All four side by side, best of a few runs each, as ratios.
+void BM_GalaxyVsTools(benchmark::State& state) {
+  double full = 1e9, nochange = 1e9, sheetgen = 1e9, processes = 1e9;
+  for (auto _ : state) {
+    for (int i = 0; i < 3; ++i) {
+      full = std::min(full, seconds_of(galaxy_build, folders().fresh("vs_full")));
+      sheetgen = std::min(sheetgen, seconds_of(sheetgen_alone, folders().fresh("vs_sheetgen")));
+    }
+    for (int i = 0; i < 3; ++i)
+      nochange = std::min(nochange, seconds_of(galaxy_build, (folders().root / "vs_full").string()));
+    processes = seconds_of(separate_processes, folders().fresh("vs_processes"));
+  }
+  state.counters["full_s"] = full;
+  state.counters["nochange_s"] = nochange;
+  state.counters["sheetgen_s"] = sheetgen;
+  state.counters["processes_s"] = processes;
+  state.counters["processes_vs_full"] = processes / full;
+  state.counters["full_vs_sheetgen"] = full / sheetgen;
+  state.counters["nochange_vs_sheetgen"] = nochange / sheetgen;
+  state.counters["peak_rss_mib"] = peak_rss_mib();
+}
+BENCHMARK(BM_GalaxyVsTools)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,175 @@
+#include "galaxy/bake.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "galaxy/findings_text.h"
+#include "galaxy/manifest.h"
+#include "galaxy/platform.h"
+#include "mapbake/mapbake.h"
+
+namespace galaxy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string path_in(const std::string& dir, const std::string& name) {
+  return (fs::path(dir) / name).string();
+}
+
+// Puts a finished temporary file in place unless the final file already
+// holds the same bytes, which then keeps its time stamp.
+bool settle_output(const std::string& dir, const std::string& name, const std::string& temp,
+                   const WriteFault& fault, BakeResult* r) {
+  std::string bytes;
+  if (!read_whole_file(temp, &bytes)) {
+    r->errors.push_back("cannot read back " + temp);
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return false;
+  }
+  std::string final_path = path_in(dir, name);
+  std::string old;
+  BakedFile f{name, content_hash(bytes), bytes.size(), false};
+  if (read_whole_file(final_path, &old) && old == bytes) {
+    std::error_code ec;
+    fs::remove(temp, ec);
+  } else {
+    std::string err;
+    if (!commit_temp_file(temp, final_path, fault, &err)) {
+      r->errors.push_back(err);
+      return false;
+    }
+    f.written = true;
+  }
+  r->files.push_back(f);
+  return true;
+}
+
+bool write_log(const BakeJob& job, const std::string& text, const WriteFault& fault,
+               BakeResult* r) {
+  std::string name = job.name + ".log";
+  std::string final_path = path_in(job.dir, name);
+  std::string old;
+  BakedFile f{name, content_hash(text), text.size(), false};
+  if (!read_whole_file(final_path, &old) || old != text) {
+    std::string err;
+    if (!write_file_atomically(final_path, text, fault, &err)) {
+      r->errors.push_back(err);
+      return false;
+    }
+    f.written = true;
+  }
+  r->files.push_back(f);
+  return true;
+}
+
+// mapbake's lines go nowhere unless they are kept for the log or needed
+// for an error: a failed run is run again into a capture, which gives the
+// same lines, since mapbake reads nothing but the sheet.
+int run_mapbake_quietly(const char* const* argv, std::FILE* null_sink, bool keep,
+                        std::string* lines) {
+  if (!keep && null_sink) {
+    int status = run_mapbake(4, argv, null_sink);
+    if (status == 0)
+      return 0;
+  }
+  std::FILE* capture = open_capture();
+  if (capture == nullptr)
+    return run_mapbake(4, argv, null_sink);
+  int status = run_mapbake(4, argv, capture);
+  *lines = close_capture(capture);
+  return status;
+}
+
+// The last "Error: " line of mapbake's output, without its prefix.
+std::string last_error_line(const std::string& lines) {
+  std::size_t at = lines.rfind("Error: ");
+  if (at == std::string::npos)
+    return "mapbake failed";
+  std::size_t end = lines.find('\n', at);
+  return lines.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+}
+
+void bake_one(const BakeJob& job, const BakeOptions& opt, std::FILE* null_sink,
+              BakeResult* r) {
+  std::string sheet = path_in(job.dir, job.name + ".csv");
+  LintLines lint;
+  int status = 0;
+  if (!lint_sheet(sheet, "--system", false, &lint, &status)) {
+    r->errors.push_back("cannot run the sheet checker on " + sheet);
+    return;
+  }
+  r->findings = lint.findings;
+  r->lint_errors = lint.error_count;
+  r->lint_warnings = lint.warning_count;
+  for (const std::string& e : lint.errors)
+    r->errors.push_back(e.substr(7));
+  if (status != 0)
+    return;
+
+  std::string map_temp = temp_path_for(path_in(job.dir, job.name + ".map"));
+  std::string ini_temp = temp_path_for(path_in(job.dir, job.name + ".ini"));
+  const char* argv[] = {"mapbake", sheet.c_str(), map_temp.c_str(), ini_temp.c_str()};
+  std::string lines;
+  if (run_mapbake_quietly(argv, null_sink, opt.log, &lines) != 0) {
+    r->errors.push_back(last_error_line(lines));
+    std::error_code ec;
+    fs::remove(map_temp, ec);
+    fs::remove(ini_temp, ec);
+    return;
+  }
+  bool ok = settle_output(job.dir, job.name + ".map", map_temp, opt.write_fault, r);
+  ok = settle_output(job.dir, job.name + ".ini", ini_temp, opt.write_fault, r) && ok;
+  if (ok && opt.log)
+    ok = write_log(job, job.log_prefix + lines, opt.write_fault, r);
+  r->baked = ok;
+}
+
+}  // namespace
+
+std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt) {
+  std::vector<BakeResult> results(jobs.size());
+  int threads = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::thread::hardware_concurrency());
+  if (threads < 1)
+    threads = 1;
+  if (threads > static_cast<int>(jobs.size()))
+    threads = static_cast<int>(jobs.size());
+
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable all_done;
+  std::size_t done = 0;
+  auto worker = [&] {
+    std::FILE* null_sink = open_null_sink();
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      bake_one(jobs[i], opt, null_sink, &results[i]);
+      std::lock_guard<std::mutex> lock(mutex);
+      ++done;
+      all_done.notify_one();
+    }
+    if (null_sink)
+      std::fclose(null_sink);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t)
+    pool.emplace_back(worker);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (done < jobs.size()) {
+      all_done.wait_for(lock, std::chrono::milliseconds(100));
+      if (opt.tick)
+        opt.tick(static_cast<int>(done), static_cast<int>(jobs.size()));
+    }
+  }
+  for (std::thread& t : pool)
+    t.join();
+  return results;
+}
+
+}  // namespace galaxy

@@ -1,0 +1,50 @@
+// Checks and bakes system sheets on every core: each system sheet is
+// linted, and only a clean one is baked into NAME.map and NAME.ini, written
+// under temporary names and put in place only where their bytes change.
+#ifndef GALAXY_BAKE_H_
+#define GALAXY_BAKE_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "galaxy/output_files.h"
+
+namespace galaxy {
+
+struct BakeJob {
+  std::string name;
+  std::string dir;
+  std::string log_prefix;  // sheetgen's lines for NAME.log (with --log)
+};
+
+struct BakedFile {
+  std::string name;  // file name inside the folder
+  std::string hash;
+  std::uint64_t size = 0;
+  bool written = false;  // false: the bytes were already there
+};
+
+struct BakeResult {
+  std::vector<std::string> findings;  // sheetlint's, in sheet order
+  std::vector<std::string> errors;    // bare text of errors that are no finding
+  int lint_errors = 0;
+  int lint_warnings = 0;
+  bool baked = false;                 // map and station file stand as baked
+  std::vector<BakedFile> files;       // what stands now (map, ini, log)
+};
+
+struct BakeOptions {
+  int jobs = 0;  // threads; 0 for one per core
+  bool log = false;
+  WriteFault write_fault;
+  // Called now and then on the calling thread while the work goes on.
+  std::function<void(int done, int total)> tick;
+};
+
+// Runs every job; results come back in job order whatever the timing.
+std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt);
+
+}  // namespace galaxy
+
+#endif  // GALAXY_BAKE_H_

@@ -1,0 +1,46 @@
+// One build of a galaxy: from the design sheet to every system's map file
+// in one output folder, keeping designers' edits of system sheets and name
+// lists, and writing only what changes.
+#ifndef GALAXY_BUILD_H_
+#define GALAXY_BUILD_H_
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "galaxy/output_files.h"
+
+namespace galaxy {
+
+struct BuildOptions {
+  std::string design_sheet;
+  std::string out_dir = "out";
+  std::vector<std::string> regenerate;  // system names, or "all"
+  bool prune = false;
+  bool werror = false;            // cross-system warnings are errors
+  bool log = false;               // DIR/NAME.log for every baked system
+  bool design_errors_as_warnings = false;
+  int jobs = 0;                   // bake threads; 0 for one per core
+  bool progress = true;           // a progress line on a terminal
+  WriteFault write_fault;         // tests: make chosen writes fail
+};
+
+struct BuildReport {
+  int systems = 0;
+  int generated = 0;   // systems whose sheet or name list was written
+  int edits_kept = 0;  // systems with a hand edit that was kept
+  int baked = 0;
+  int up_to_date = 0;  // systems of which no file was written
+  int errors = 0;
+  int warnings = 0;
+  bool stopped = false;              // an error ended the build early
+  std::vector<std::string> written;  // every path written, in order
+};
+
+// Runs one build. Findings and notices go to `err`, the summary line to
+// `out`. Returns the exit status: 0, or 1 after any error.
+int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildReport* report);
+
+}  // namespace galaxy
+
+#endif  // GALAXY_BUILD_H_

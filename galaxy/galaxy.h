@@ -1,0 +1,14 @@
+// The galaxy command: one build from a design sheet to every map of the
+// galaxy, or a watch that builds again on every save.
+#ifndef GALAXY_GALAXY_H_
+#define GALAXY_GALAXY_H_
+
+#include <cstdio>
+
+// Runs galaxy on main's arguments (argv[0] is the program name): help and
+// version on `out` as well as each build's summary line, findings and
+// notices on `err`. Returns the exit status: 0, 1 after any error, 2 for a
+// wrong command line.
+int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+#endif  // GALAXY_GALAXY_H_

@@ -1,0 +1,344 @@
+#include "galaxy/build.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "common/test_util.h"
+#include "galaxy/galaxy.h"
+#include "galaxy/manifest.h"
+#include "galaxy/watch.h"
+#include "mapbake/mapbake.h"
+#include "sheetgen/sheetgen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kSmallGalaxy[] =
+    "Kind,Name,Station type,Faction\n"
+    "Center,Alpha\n"
+    "Star,Alpha Star\n"
+    "Planet,Alpha I\n"
+    "Moon,Alpha Ia\n"
+    "Station,Alpha Dock,Shipyard,Solvane\n"
+    "Lpoint,Alpha Gate,Alpha Star,Alpha I,1,Beta\n"
+    "Center,Beta\n"
+    "Star,Beta Star\n"
+    "Planet,Beta I\n"
+    "Lpoint,Beta Gate,Beta Star,Beta I,2,Alpha,Gamma\n"
+    "Center,Gamma\n"
+    "Star,Gamma Star\n"
+    "Giant,Gamma I\n"
+    "Lpoint,Gamma Gate,Gamma Star,Gamma I,1,Beta\n";
+
+using Files = std::map<std::string, std::string>;
+
+Files files_in(const fs::path& dir) {
+  Files f;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file())
+      f[e.path().filename().string()] = read_file_bytes(e.path().string());
+  return f;
+}
+
+std::map<std::string, fs::file_time_type> stamps_in(const fs::path& dir) {
+  std::map<std::string, fs::file_time_type> s;
+  for (const auto& e : fs::directory_iterator(dir))
+    s[e.path().filename().string()] = e.last_write_time();
+  return s;
+}
+
+// What the separate tools make: sheetgen, then mapbake on every sheet.
+Files separate_tools(const std::string& design) {
+  ScratchDir dir;
+  std::string out_dir = dir.path.string() + "/";
+  CapturedOutput progress;
+  const char* gen_argv[] = {"sheetgen", design.c_str()};
+  EXPECT_EQ(run_sheetgen(2, gen_argv, progress.file, out_dir.c_str()), 0);
+  for (const auto& [name, bytes] : files_in(dir.path)) {
+    if (fs::path(name).extension() != ".csv")
+      continue;
+    std::string base = dir.file(fs::path(name).stem().string());
+    std::string sheet = base + ".csv", map = base + ".map", ini = base + ".ini";
+    const char* bake_argv[] = {"mapbake", sheet.c_str(), map.c_str(), ini.c_str()};
+    EXPECT_EQ(run_mapbake(4, bake_argv, progress.file), 0) << name;
+  }
+  return files_in(dir.path);
+}
+
+struct Galaxy {
+  ScratchDir scratch;
+  std::string design = scratch.file("design.csv");
+  std::string out = scratch.file("out");
+  galaxy::BuildOptions opt;
+  std::string out_text, err_text;
+  galaxy::BuildReport report;
+
+  explicit Galaxy(const std::string& design_text) {
+    write_file_bytes(design, design_text);
+    opt.design_sheet = design;
+    opt.out_dir = out;
+    opt.progress = false;
+  }
+  int build() {
+    CapturedOutput o, e;
+    int status = galaxy::build_galaxy(opt, o.file, e.file, &report);
+    out_text = o.text();
+    err_text = e.text();
+    return status;
+  }
+  std::string path(const std::string& name) const { return (fs::path(out) / name).string(); }
+  std::string read(const std::string& name) const { return read_file_bytes(path(name)); }
+  // A save as editors do it: a new file renamed over the old one.
+  void save(const std::string& file, const std::string& bytes) const {
+    write_file_bytes(file + ".new", bytes);
+    fs::rename(file + ".new", file);
+  }
+};
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  std::size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? s : s.replace(at, from.size(), to);
+}
+
+Files without_lock(Files f) {
+  f.erase(galaxy::kManifestName);
+  return f;
+}
+
+TEST(GalaxyBuild, MakesTheSameBytesAsTheSeparateTools) {
+  struct Case {
+    const char* what;
+    std::string design;
+    bool design_errors_as_warnings;
+  } cases[] = {
+      {"bundled example", read_file_bytes(std::string(EXAMPLES_DIR) + "/design_sheet.csv"), true},
+      {"small galaxy", kSmallGalaxy, false},
+  };
+  for (const Case& c : cases) {
+    Galaxy g(c.design);
+    g.opt.design_errors_as_warnings = c.design_errors_as_warnings;
+    ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
+    Files built = files_in(g.out);
+    EXPECT_EQ(built.count(galaxy::kManifestName), 1u) << c.what;
+    EXPECT_EQ(without_lock(built), separate_tools(g.design)) << c.what;
+    EXPECT_EQ(g.report.baked, g.report.systems) << c.what;
+  }
+}
+
+TEST(GalaxyBuild, ASecondBuildWithNothingChangedWritesNothing) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  auto before = stamps_in(g.out);
+  Files bytes = files_in(g.out);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(stamps_in(g.out), before);
+  EXPECT_EQ(files_in(g.out), bytes);
+  EXPECT_TRUE(g.report.written.empty());
+  EXPECT_NE(g.out_text.find("nothing to do"), std::string::npos) << g.out_text;
+  EXPECT_NE(g.out_text.find("3 systems: 0 generated, 0 edits kept, 0 baked, 3 up to date"),
+            std::string::npos)
+      << g.out_text;
+}
+
+TEST(GalaxyBuild, AnEditedSheetIsKeptAndBakedFromUntilRegenerated) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  auto before = stamps_in(g.out);
+
+  // The designer moves a planet; only that system is baked again.
+  std::string edited = replaced(g.read("Beta.csv"), "Body,Beta I,Beta Star,40000000000",
+                                "Body,Beta I,Beta Star,50000000000");
+  g.save(g.path("Beta.csv"), edited);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.report.baked, 1);
+  EXPECT_EQ(g.read("Beta.csv"), edited);
+  EXPECT_EQ(stamps_in(g.out)["Alpha.map"], before["Alpha.map"]);
+  std::string sheet = g.path("Beta.csv");
+  ScratchDir ref;
+  std::string map = ref.file("Beta.map"), ini = ref.file("Beta.ini");
+  CapturedOutput progress;
+  const char* argv[] = {"mapbake", sheet.c_str(), map.c_str(), ini.c_str()};
+  ASSERT_EQ(run_mapbake(4, argv, progress.file), 0);
+  EXPECT_EQ(g.read("Beta.map"), read_file_bytes(map));
+
+  // A change of the design sheet that changes Beta's sheet: the edit stays,
+  // the new version goes beside it, and the notice says how to take it.
+  g.save(g.design, replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.read("Beta.csv"), edited);
+  EXPECT_EQ(g.report.edits_kept, 1);
+  Files tools = separate_tools(g.design);
+  EXPECT_EQ(g.read("Beta.generated.csv"), tools["Beta.csv"]);
+  EXPECT_EQ(g.read("Beta.txt"), tools["Beta.txt"]);  // not edited: replaced
+  EXPECT_NE(g.err_text.find(g.path("Beta.csv")), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find(g.path("Beta.generated.csv")), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find("galaxy build --regenerate Beta"), std::string::npos) << g.err_text;
+
+  g.opt.regenerate = {"Beta"};
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.read("Beta.csv"), tools["Beta.csv"]);
+  EXPECT_EQ(g.read("Beta.csv.bak"), edited);
+  EXPECT_FALSE(fs::exists(g.path("Beta.generated.csv")));
+  EXPECT_EQ(without_lock(files_in(g.out)).erase("Beta.csv.bak"), 1u);
+  Files now = without_lock(files_in(g.out));
+  now.erase("Beta.csv.bak");
+  EXPECT_EQ(now, tools);
+}
+
+TEST(GalaxyBuild, ADamagedManifestLicensesNoOverwrite) {
+  for (const char* damage : {"{not json", "{\"galaxy_version\": 1}", ""}) {
+    Galaxy g(kSmallGalaxy);
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    write_file_bytes(g.path("galaxy.lock"), damage);
+    std::string old_beta = g.read("Beta.csv");
+    g.save(g.design, replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"));
+    EXPECT_EQ(g.build(), 0) << g.err_text;
+    EXPECT_EQ(g.read("Beta.csv"), old_beta) << damage;
+    EXPECT_EQ(g.read("Beta.generated.csv"), separate_tools(g.design)["Beta.csv"]) << damage;
+    EXPECT_NE(g.err_text.find("galaxy.lock is damaged"), std::string::npos) << g.err_text;
+    // The next build knows again which files are its own.
+    galaxy::Manifest m;
+    std::string why;
+    EXPECT_EQ(galaxy::load_manifest(g.path("galaxy.lock"), &m, &why),
+              galaxy::ManifestState::kLoaded);
+  }
+}
+
+TEST(GalaxyBuild, AFailedWriteLeavesNoPartFileAndIsNotRecorded) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string old_map = g.read("Beta.map");
+  std::string old_sheet = g.read("Beta.csv");
+
+  std::string changed = replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n");
+  g.save(g.design, changed);
+  for (const char* failing : {"Beta.csv", "Beta.map"}) {
+    std::string target = g.path(failing);
+    g.opt.write_fault = [target](const std::string& path) { return path == target; };
+    EXPECT_EQ(g.build(), 1) << failing;
+    EXPECT_NE(g.err_text.find("Error: cannot write " + target), std::string::npos) << g.err_text;
+    for (const auto& [name, bytes] : files_in(g.out))
+      EXPECT_EQ(name.find(".galaxy-tmp"), std::string::npos) << name;
+    galaxy::Manifest m;
+    std::string why;
+    ASSERT_EQ(galaxy::load_manifest(g.path("galaxy.lock"), &m, &why),
+              galaxy::ManifestState::kLoaded);
+    EXPECT_EQ(m.files[failing].hash, galaxy::content_hash(g.read(failing))) << failing;
+  }
+  EXPECT_EQ(g.read("Beta.map"), old_map);
+
+  g.opt.write_fault = nullptr;
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(without_lock(files_in(g.out)), separate_tools(g.design));
+}
+
+TEST(GalaxyBuild, ASystemSheetWithErrorsKeepsItsMapAndTheOthersAreBuilt) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string old_map = g.read("Gamma.map");
+  g.save(g.path("Gamma.csv"), replaced(g.read("Gamma.csv"), "Gamma I,Gamma Star", "Gamma I,Nowhere"));
+  g.save(g.path("Alpha.csv"), replaced(g.read("Alpha.csv"), "Body,Alpha I,Alpha Star,40000000000",
+                                       "Body,Alpha I,Alpha Star,50000000000"));
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_EQ(g.read("Gamma.map"), old_map);
+  EXPECT_NE(g.err_text.find(g.path("Gamma.csv") + ":"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find(": error: "), std::string::npos) << g.err_text;
+  EXPECT_EQ(g.report.baked, 1) << g.err_text;
+}
+
+TEST(GalaxyBuild, DesignSheetErrorsStopTheBuildBeforeAnyWrite) {
+  Galaxy g(replaced(kSmallGalaxy, "Shipyard", "Shipyrd"));
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_FALSE(fs::exists(g.out));
+  EXPECT_NE(g.err_text.find(g.design + ":6:3: error: "), std::string::npos) << g.err_text;
+}
+
+TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
+  Galaxy g(replaced(kSmallGalaxy, "1,Beta\nCenter,Beta", "1,Betta\nCenter,Beta"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_NE(g.err_text.find(g.path("Alpha.csv") +
+                            ":8:6: warning: route to 'Betta' names no system of the galaxy; "
+                            "did you mean 'Beta'?"),
+            std::string::npos)
+      << g.err_text;
+  EXPECT_NE(g.err_text.find("route to 'Alpha' is one-way"), std::string::npos) << g.err_text;
+  g.opt.werror = true;
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_NE(g.err_text.find(":8:6: error: route to 'Betta'"), std::string::npos) << g.err_text;
+}
+
+TEST(GalaxyBuild, FilesOfARemovedSystemAreListedAndPrunedOnlyWhenGalaxyWroteThem) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  write_file_bytes(g.path("notes.txt"), "mine");
+  std::string without_gamma = kSmallGalaxy;
+  without_gamma.erase(without_gamma.find("Center,Gamma"));
+  g.save(g.design, without_gamma);
+  g.build();
+  EXPECT_TRUE(fs::exists(g.path("Gamma.map")));
+  EXPECT_NE(g.err_text.find(g.path("Gamma.map") + " is no longer made"), std::string::npos)
+      << g.err_text;
+  write_file_bytes(g.path("Gamma.txt"), "edited");
+  g.opt.prune = true;
+  g.build();
+  for (const char* gone : {"Gamma.csv", "Gamma.map", "Gamma.ini"})
+    EXPECT_FALSE(fs::exists(g.path(gone))) << gone;
+  EXPECT_EQ(g.read("Gamma.txt"), "edited");
+  EXPECT_EQ(g.read("notes.txt"), "mine");
+  EXPECT_TRUE(fs::exists(g.scratch.file("design.csv")));
+}
+
+TEST(GalaxyWatch, BuildsAgainAfterASaveByRename) {
+  Galaxy g(kSmallGalaxy);
+  galaxy::WatchOptions w;
+  w.max_builds = 2;
+  w.poll_ms = 20;
+  CapturedOutput o, e;
+  int last = -1;
+  std::thread watcher(
+      [&] { galaxy::watch_galaxy(g.opt, w, o.file, e.file, &last); });
+  while (!fs::exists(g.path("galaxy.lock")))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string changed = replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n");
+  g.save(g.design, changed);
+  watcher.join();
+  EXPECT_EQ(last, 0) << e.text();
+  EXPECT_EQ(g.read("Beta.csv"), separate_tools(g.design)["Beta.csv"]);
+}
+
+TEST(GalaxyCommandLine, HelpVersionAndWrongUse) {
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    const char* out_has;
+    const char* err_has;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: galaxy build", ""},
+      {{"--version"}, 0, "galaxy 1.0.0", ""},
+      {{}, 2, "", "no command given"},
+      {{"bake", "x.csv"}, 2, "", "unknown command 'bake'"},
+      {{"build"}, 2, "", "no design sheet given"},
+      {{"build", "x.csv", "--jobs", "0"}, 2, "", "--jobs needs a whole number"},
+      {{"build", "x.csv", "--out"}, 2, "", "--out needs a value"},
+      {{"build", "x.csv", "--fast"}, 2, "", "unknown option '--fast'"},
+      {{"build", "/no/such/design.csv", "--out", "/no/such/out"}, 1, "",
+       "Error: trying to open input file /no/such/design.csv"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"galaxy"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    CapturedOutput o, e;
+    EXPECT_EQ(run_galaxy(static_cast<int>(argv.size()), argv.data(), o.file, e.file), c.status);
+    EXPECT_NE(o.text().find(c.out_has), std::string::npos) << o.text();
+    EXPECT_NE(e.text().find(c.err_has), std::string::npos) << e.text();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// The system sheets and name lists that the design sheet makes, produced by
+// the sheet generator in a private staging folder inside the output folder
+// and read back into memory.
+#ifndef GALAXY_GENERATE_H_
+#define GALAXY_GENERATE_H_
+
+#include <string>
+#include <vector>
+
+namespace galaxy {
+
+struct GeneratedSystem {
+  std::string name;
+  std::string sheet;     // NAME.csv as sheetgen writes it
+  std::string list;      // NAME.txt
+  std::string progress;  // sheetgen's lines from this system's Center row on
+};
+
+// Name of the staging folder inside the output folder.
+extern const char kStagingName[];
+
+// Runs sheetgen on `design_sheet` with `dir`/kStagingName as its output
+// folder and returns the systems in design sheet order (a name given twice
+// counts once, at its first place, with the later system's files, as
+// sheetgen leaves them). The staging folder is gone afterwards. False with
+// `err` holding sheetgen's error lines when it fails.
+bool generate_systems(const std::string& design_sheet, const std::string& dir,
+                      std::vector<GeneratedSystem>* systems, std::string* err);
+
+}  // namespace galaxy
+
+#endif  // GALAXY_GENERATE_H_

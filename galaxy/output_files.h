@@ -1,0 +1,38 @@
+// Files put in place whole: written under a temporary name in the output
+// folder and renamed over the final name, so that a build stopped at any
+// moment leaves either the old file or the new one, never a part.
+#ifndef GALAXY_OUTPUT_FILES_H_
+#define GALAXY_OUTPUT_FILES_H_
+
+#include <functional>
+#include <string>
+
+namespace galaxy {
+
+// Every temporary name ends in this, and no final name does: a build
+// removes what an interrupted one left behind.
+extern const char kTempSuffix[];
+
+// Test hook: called with the final path before each file is put in place;
+// returning true makes that write fail halfway, as a full disk would.
+using WriteFault = std::function<bool(const std::string& final_path)>;
+
+// The temporary name for `final_path`, in the same folder.
+std::string temp_path_for(const std::string& final_path);
+
+// Writes `bytes` to `final_path` through a temporary file. False, with
+// `err` set and no temporary file left, when any step fails; the final
+// name then still holds what it held before.
+bool write_file_atomically(const std::string& final_path, const std::string& bytes,
+                           const WriteFault& fault, std::string* err);
+
+// Puts the finished temporary file `temp` in place as `final_path`.
+bool commit_temp_file(const std::string& temp, const std::string& final_path,
+                      const WriteFault& fault, std::string* err);
+
+// Reads a whole file; false when it does not exist or cannot be read.
+bool read_whole_file(const std::string& path, std::string* bytes);
+
+}  // namespace galaxy
+
+#endif  // GALAXY_OUTPUT_FILES_H_

@@ -1,0 +1,87 @@
+#include "galaxy/watch.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "galaxy/platform.h"
+
+namespace galaxy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file's time stamp and size; a save that writes a new file and renames
+// it over the old one changes the stamp as much as one in place.
+struct Stamp {
+  fs::file_time_type time;
+  std::uintmax_t size = 0;
+  bool operator==(const Stamp& o) const { return time == o.time && size == o.size; }
+};
+
+using Stamps = std::map<std::string, Stamp>;
+
+// The design sheet and every system sheet (*.csv) in the output folder.
+Stamps take_stamps(const BuildOptions& opt) {
+  Stamps s;
+  std::error_code ec;
+  auto add = [&](const fs::path& p) {
+    std::error_code e;
+    Stamp st{fs::last_write_time(p, e), fs::file_size(p, e)};
+    if (!e)
+      s[p.string()] = st;
+  };
+  add(opt.design_sheet);
+  for (fs::directory_iterator it(opt.out_dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".csv")
+      add(it->path());
+  return s;
+}
+
+// The stamps to compare the next ones against: what stood before the
+// build, except for the files the build wrote itself, which count as they
+// stand after it. A save during the build thus still starts another.
+Stamps after_build(const Stamps& before, const Stamps& now, const BuildReport& report) {
+  std::set<std::string> written(report.written.begin(), report.written.end());
+  Stamps s = before;
+  for (const auto& entry : now)
+    if (written.count(entry.first) || before.count(entry.first) == 0)
+      s[entry.first] = entry.second;
+  for (const std::string& w : written)
+    if (now.count(w) == 0)
+      s.erase(w);
+  return s;
+}
+
+bool should_stop(const WatchOptions& w) {
+  return interrupt_requested() || (w.stop && w.stop->load());
+}
+
+}  // namespace
+
+int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
+                 std::FILE* err, int* last_status) {
+  int builds = 0;
+  while (!should_stop(w)) {
+    Stamps before = take_stamps(opt);
+    BuildReport report;
+    int status = build_galaxy(opt, out, err, &report);
+    if (last_status)
+      *last_status = status;
+    std::fflush(out);
+    std::fflush(err);
+    if (w.max_builds > 0 && ++builds >= w.max_builds)
+      break;
+    Stamps seen = after_build(before, take_stamps(opt), report);
+    while (!should_stop(w) && take_stamps(opt) == seen)
+      std::this_thread::sleep_for(std::chrono::milliseconds(w.poll_ms));
+  }
+  return 0;
+}
+
+}  // namespace galaxy

@@ -1,0 +1,26 @@
+// Builds, then builds again whenever the design sheet or a system sheet is
+// saved, until the interrupt key or a build limit ends it.
+#ifndef GALAXY_WATCH_H_
+#define GALAXY_WATCH_H_
+
+#include <atomic>
+#include <cstdio>
+
+#include "galaxy/build.h"
+
+namespace galaxy {
+
+struct WatchOptions {
+  int max_builds = 0;                     // 0: no limit
+  int poll_ms = 500;
+  const std::atomic<bool>* stop = nullptr;  // set from elsewhere to end it
+};
+
+// Returns 0 when ended by the interrupt key, the stop flag or the build
+// limit; the last build's status is in `last_status` when not null.
+int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
+                 std::FILE* err, int* last_status);
+
+}  // namespace galaxy
+
+#endif  // GALAXY_WATCH_H_
