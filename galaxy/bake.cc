@@ -101,7 +101,7 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, std::FILE* null_sink,
   std::string sheet = path_in(job.dir, job.name + ".csv");
   LintLines lint;
   int status = 0;
-  if (!lint_sheet(sheet, "--system", false, &lint, &status)) {
+  if (!lint_sheet(sheet, "--system", &lint, &status)) {
     r->errors.push_back("cannot run the sheet checker on " + sheet);
     return;
   }

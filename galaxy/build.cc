@@ -125,8 +125,7 @@ std::string side_name(const std::string& system, const char* ext) {
 bool lint_design(Build* b) {
   LintLines lint;
   int status = 0;
-  if (!lint_sheet(b->opt.design_sheet, "--design", b->opt.design_errors_as_warnings, &lint,
-                  &status)) {
+  if (!lint_sheet(b->opt.design_sheet, "--design", &lint, &status)) {
     error(b, "cannot run the sheet checker");
     return false;
   }

@@ -19,7 +19,6 @@ struct BuildOptions {
   bool prune = false;
   bool werror = false;            // cross-system warnings are errors
   bool log = false;               // DIR/NAME.log for every baked system
-  bool design_errors_as_warnings = false;
   int jobs = 0;                   // bake threads; 0 for one per core
   bool progress = true;           // a progress line on a terminal
   WriteFault write_fault;         // tests: make chosen writes fail

@@ -9,9 +9,8 @@ namespace {
 
 enum class LineKind { kOther, kError, kWarning };
 
-// "FILE:LINE:COLUMN: error: ..." with FILE as given; `at` is set to where
-// the severity word starts.
-LineKind finding_kind(const std::string& line, const std::string& file, std::size_t* at) {
+// "FILE:LINE:COLUMN: error: ..." with FILE as given.
+LineKind finding_kind(const std::string& line, const std::string& file) {
   if (line.compare(0, file.size(), file) != 0 || line.size() <= file.size() ||
       line[file.size()] != ':')
     return LineKind::kOther;
@@ -24,7 +23,6 @@ LineKind finding_kind(const std::string& line, const std::string& file, std::siz
       return LineKind::kOther;
     ++p;
   }
-  *at = p + 1;
   if (line.compare(p, 8, " error: ") == 0)
     return LineKind::kError;
   if (line.compare(p, 10, " warning: ") == 0)
@@ -34,8 +32,7 @@ LineKind finding_kind(const std::string& line, const std::string& file, std::siz
 
 }  // namespace
 
-LintLines sort_lint_output(const std::string& text, const std::string& file,
-                           bool errors_as_warnings) {
+LintLines sort_lint_output(const std::string& text, const std::string& file) {
   LintLines l;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -44,12 +41,7 @@ LintLines sort_lint_output(const std::string& text, const std::string& file,
       end = text.size();
     std::string line = text.substr(at, end - at);
     at = end + 1;
-    std::size_t severity_at = 0;
-    LineKind kind = finding_kind(line, file, &severity_at);
-    if (kind == LineKind::kError && errors_as_warnings) {
-      line.replace(severity_at, 5, "warning");
-      kind = LineKind::kWarning;
-    }
+    LineKind kind = finding_kind(line, file);
     if (kind == LineKind::kError)
       ++l.error_count;
     else if (kind == LineKind::kWarning)
@@ -62,14 +54,14 @@ LintLines sort_lint_output(const std::string& text, const std::string& file,
   return l;
 }
 
-bool lint_sheet(const std::string& path, const char* kind_option, bool errors_as_warnings,
-                LintLines* lines, int* status) {
+bool lint_sheet(const std::string& path, const char* kind_option, LintLines* lines,
+                int* status) {
   std::FILE* capture = open_capture();
   if (capture == nullptr)
     return false;
   const char* argv[] = {"sheetlint", kind_option, "--", path.c_str()};
   *status = run_sheetlint(4, argv, capture);
-  *lines = sort_lint_output(close_capture(capture), path, errors_as_warnings);
+  *lines = sort_lint_output(close_capture(capture), path);
   return true;
 }
 

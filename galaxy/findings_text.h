@@ -15,14 +15,12 @@ struct LintLines {
 };
 
 // Sorts sheetlint's output about `file`; its summary line is left out.
-// With `errors_as_warnings` every error finding is turned into a warning.
-LintLines sort_lint_output(const std::string& text, const std::string& file,
-                           bool errors_as_warnings);
+LintLines sort_lint_output(const std::string& text, const std::string& file);
 
 // Runs the sheet checker in-process on one sheet, forced to `kind_option`
 // ("--design" or "--system"); false when it could not run.
-bool lint_sheet(const std::string& path, const char* kind_option, bool errors_as_warnings,
-                LintLines* lines, int* status);
+bool lint_sheet(const std::string& path, const char* kind_option, LintLines* lines,
+                int* status);
 
 }  // namespace galaxy
 

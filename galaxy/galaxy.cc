@@ -27,8 +27,6 @@ const char kHelp[] =
     "  --prune              remove files galaxy wrote for systems that are gone\n"
     "  --werror             make cross-system route warnings errors\n"
     "  --log                keep each baked system's progress lines in DIR/NAME.log\n"
-    "  --design-errors-as-warnings\n"
-    "                       build even when the design sheet has errors\n"
     "  --jobs N             bake on N threads (default: one per core)\n"
     "  --max-builds N       watch: stop after N builds\n"
     "  --help               show this help and exit\n"
@@ -80,8 +78,6 @@ bool parse_option(int argc, const char* const* argv, int* i, CommandLine* c, std
   if (std::strcmp(a, "--prune") == 0) return b.prune = true;
   if (std::strcmp(a, "--werror") == 0) return b.werror = true;
   if (std::strcmp(a, "--log") == 0) return b.log = true;
-  if (std::strcmp(a, "--design-errors-as-warnings") == 0)
-    return b.design_errors_as_warnings = true;
   std::string value;
   bool matched = false;
   for (const char* name : {"--out", "--regenerate", "--jobs", "--max-builds"}) {

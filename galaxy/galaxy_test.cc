@@ -115,14 +115,12 @@ TEST(GalaxyBuild, MakesTheSameBytesAsTheSeparateTools) {
   struct Case {
     const char* what;
     std::string design;
-    bool design_errors_as_warnings;
   } cases[] = {
-      {"bundled example", read_file_bytes(std::string(EXAMPLES_DIR) + "/design_sheet.csv"), true},
-      {"small galaxy", kSmallGalaxy, false},
+      {"bundled example", read_file_bytes(std::string(EXAMPLES_DIR) + "/design_sheet.csv")},
+      {"small galaxy", kSmallGalaxy},
   };
   for (const Case& c : cases) {
     Galaxy g(c.design);
-    g.opt.design_errors_as_warnings = c.design_errors_as_warnings;
     ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
     Files built = files_in(g.out);
     EXPECT_EQ(built.count(galaxy::kManifestName), 1u) << c.what;

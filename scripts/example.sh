@@ -9,7 +9,5 @@ scripts/build.sh build
 # list (NAME.txt) per star system into out/, and bakes each into a map file
 # (NAME.map) and a station file (NAME.ini) beside it. Run again, it writes
 # only what changed; hand edits of out/*.csv and out/*.txt are kept.
-# The example keeps one station type that no table holds yet, to show
-# sheetgen's messages: that design sheet error is reported as a warning here.
-build/galaxy/galaxy build examples/design_sheet.csv --out out --design-errors-as-warnings --log
+build/galaxy/galaxy build examples/design_sheet.csv --out out --log
 ls -l out

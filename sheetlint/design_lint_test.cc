@@ -121,25 +121,10 @@ TEST(DesignLint, LagrangePointsAndRouteLists) {
 
 const std::string kExample = std::string(EXAMPLES_DIR) + "/design_sheet.csv";
 
-// The line of the example's one station type that no table holds yet; the
-// example keeps it to show sheetgen's messages.
-int listening_post_line() {
-  std::string text = read_file_bytes(kExample);
-  std::string::size_type at = text.find(",ListeningPost,");
-  EXPECT_NE(at, std::string::npos);
-  int line = 1;
-  for (std::string::size_type i = 0; i < at; ++i)
-    line += text[i] == '\n';
-  return line;
-}
-
-TEST(CleanSheets, TheExampleDesignSheetHasOnlyItsDeliberateUnknownKeyword) {
+TEST(CleanSheets, TheExampleDesignSheetIsClean) {
   Linted l = lint({kExample});
-  EXPECT_EQ(l.status, 1);
-  EXPECT_EQ(l.output, kExample + ":" + std::to_string(listening_post_line()) +
-                          ":3: error: station type keyword 'ListeningPost' is in no table: "
-                          "sheetgen writes type 116 and template 34\n"
-                          "1 error, 0 warnings in 1 file\n");
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output, "0 errors, 0 warnings in 1 file\n");
 }
 
 TEST(CleanSheets, EverySystemSheetSheetgenWritesFromTheExampleIsClean) {

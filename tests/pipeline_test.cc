@@ -84,12 +84,10 @@ PipelineRun run_pipeline() {
 TEST(Pipeline, EverySystemSheetOfTheExampleBakesCleanlyAndAlike) {
   PipelineRun run = run_pipeline();
 
-  // The one station type the tables lack is the only complaint.
+  // Every keyword is in the tables: no complaint.
   EXPECT_EQ(run.sheetgen_output,
             "New System :Halcyon:\nNew System :Meridian:\nNew System :Tessaly:\n"
-            "New System :Corvane:\n"
-            "Error: invalid station name n->t: ListeningPost\n"
-            "Error: invalid station type n->s: ListeningPost\n");
+            "New System :Corvane:\n");
   for (const char* base : {"Halcyon", "Meridian", "Tessaly", "Corvane"})
     for (const char* ext : {".csv", ".txt", ".map", ".ini", ".alone.map"})
       EXPECT_EQ(run.files.count(std::string(base) + ext), 1u) << base << ext;
