@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using mapfile::EntityRecord;
+
 double map_radians(double degrees) {
   // Every map position depends on this exact constant and order of steps.
   return ((degrees + degrees) * 3.14159) / 360.0;

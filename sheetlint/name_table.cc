@@ -53,9 +53,9 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   int index = t->count++;
   NameEntry* e = &t->entries[index];
   std::size_t n = std::strlen(name);
-  e->cut = n > static_cast<std::size_t>(kMaxStoredName);
+  e->cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
   if (e->cut)
-    n = kMaxStoredName;
+    n = mapfile::kMaxStoredName;
   std::memcpy(e->name, name, n);
   e->name[n] = '\0';
   e->full_hash = hash_full_name(name);
@@ -81,11 +81,12 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
 }
 
 int first_named(const NameTable& t, const char* name) {
-  if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName))
+  if (std::strlen(name) > static_cast<std::size_t>(mapfile::kMaxStoredName))
     return -1;
   return t.slots[find_slot(t, name)];
 }
 
 bool same_full_name(const NameEntry& e, const char* name) {
-  return std::strncmp(e.name, name, kMaxStoredName) == 0 && e.full_hash == hash_full_name(name);
+  return std::strncmp(e.name, name, mapfile::kMaxStoredName) == 0 &&
+         e.full_hash == hash_full_name(name);
 }

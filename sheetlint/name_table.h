@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
 
 // More names than a map file holds entities: a design sheet lists many
 // systems, and Station rows that go to a station file take no entity.
-const int kMaxNames = 8 * kMaxEntities;
+const int kMaxNames = 8 * mapfile::kMaxEntities;
 
 struct NameEntry {
-  char name[kMaxStoredName + 1];  // as a map record keeps it
+  char name[mapfile::kMaxStoredName + 1];  // as a map record keeps it
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read
   int group;                      // the star system of a design sheet row

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/field_reader.h"
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
 #include "mapbake/row_kinds.h"
 #include "sheetgen/design_rows.h"
 #include "sheetlint/findings.h"
@@ -53,7 +53,7 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
     if (kind == nullptr || !kind->takes_entity)
       return false;
     row->kind = kind->word;
-    read_name_field(&f, name, kMapNameSize);
+    read_name_field(&f, name, mapfile::kMapNameSize);
     std::snprintf(row->name, sizeof row->name, "%s", name);
   } else {
     const DesignRowKind* kind = find_design_row_kind(token);
