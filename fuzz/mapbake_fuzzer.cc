@@ -3,7 +3,7 @@
 // WITH_STATION_FILE, the station file) go there too. Besides the
 // sanitizers, each run is checked for what a caller relies on: status 0
 // or 1, an "Error: " line with status 1, no map file after a failure, and
-// a well-formed map file after success.
+// a map file that the map reader takes after success.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,10 +11,9 @@
 
 #include "common/test_files.h"
 #include "fuzz/fuzz_support.h"
-#include "mapbake/byte_order.h"
-#include "mapbake/map_tables.h"
 #include "mapbake/mapbake.h"
 #include "mapbake/stations.h"
+#include "mapfile/map_reader.h"
 
 #ifndef WITH_STATION_FILE
 #define WITH_STATION_FILE 0
@@ -25,44 +24,18 @@ namespace {
 const char* const kHarness =
     WITH_STATION_FILE ? "mapbake_stations_fuzzer" : "mapbake_fuzzer";
 
-// Every record a reader filled carries the marker and its always-zero bytes.
-void check_records(const unsigned char* p, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const unsigned char* rec = p + 4 + i * kEntityRecordSize;
-    fuzz_check(rec[263] == kRecordMarker, kHarness, "record without its marker");
-    fuzz_check(rec[262] == 0 && rec[319] == 0 && rec[359] == 0, kHarness,
-               "record with a stray byte where zero belongs");
+// The map file read back through the one map reader: every byte in its
+// place, and nothing that mapbake never writes. Reals that are not finite
+// can come from the sheet's own numbers, so that warning alone is allowed.
+void check_map(const std::string& bytes) {
+  mapfile::MapContents map;
+  map.bytes = bytes;
+  std::string err;
+  fuzz_check(mapfile::parse_map(&map, &err), kHarness, "map file refused: " + err);
+  for (const mapfile::MapWarning& w : map.warnings) {
+    fuzz_check(w.kind == mapfile::kWarnNotFinite, kHarness,
+               "map file with " + mapfile::describe_warning(map, w));
   }
-}
-
-// The map file's layout, from the entity count to the last route entry.
-void check_map(const std::string& map) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(map.data());
-  std::size_t size = map.size();
-  fuzz_check(size >= 16, kHarness, "map file shorter than 16 bytes");
-  uint32_t entities = get_u32_be(p);
-  fuzz_check(entities <= static_cast<uint32_t>(kMaxEntities), kHarness, "entity count too big");
-  std::size_t at = 4 + std::size_t{entities} * kEntityRecordSize;
-  fuzz_check(at + 12 <= size, kHarness, "map file cut short in the records");
-  check_records(p, entities);
-  fuzz_check(get_u32_be(p + at) == 17 && get_u32_be(p + at + 4) == 17, kHarness,
-             "route block header wrong");
-  uint32_t routes = get_u32_be(p + at + 8);
-  fuzz_check(routes <= static_cast<uint32_t>(kMaxRoutes), kHarness, "route count too big");
-  at += 12;
-
-  // Each entry: location, 80 00, length L, then L bytes ending in the zero.
-  for (uint32_t i = 0; i < routes; ++i) {
-    fuzz_check(at + 8 <= size, kHarness, "map file cut short in a route entry");
-    fuzz_check(p[at + 4] == 0x80 && p[at + 5] == 0x00, kHarness, "route entry marker wrong");
-    std::size_t length = get_u16_be(p + at + 6);
-    fuzz_check(length >= 1 && length <= kRouteTextSize, kHarness, "route length out of range");
-    fuzz_check(at + 8 + length <= size, kHarness, "route text runs past the file");
-    fuzz_check(strnlen(map.data() + at + 8, length) == length - 1, kHarness,
-               "route text not ended by its zero");
-    at += 8 + length;
-  }
-  fuzz_check(at == size, kHarness, "bytes after the last route entry");
 }
 
 }  // namespace

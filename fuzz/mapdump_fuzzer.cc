@@ -17,10 +17,14 @@
 #include "fuzz/fuzz_support.h"
 #include "mapdump/dump_format.h"
 #include "mapdump/json_dump.h"
-#include "mapdump/map_reader.h"
 #include "mapdump/mapdump.h"
 #include "mapdump/svg_dump.h"
 #include "mapdump/text_dump.h"
+#include "mapfile/map_reader.h"
+
+using mapfile::MapContents;
+using mapfile::kMaxMapFileBytes;
+using mapfile::parse_map;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
 
 namespace galaxy {
 
@@ -24,7 +24,7 @@ void read_route_names(FieldReader* r, const char* line, const char* original,
                       std::vector<RouteRef>* routes) {
   int32_t count = read_int_field(r);
   for (int32_t i = 0; i < count; ++i) {
-    char name[kMapNameSize];
+    char name[mapfile::kMapNameSize];
     read_name_field(r, name, sizeof name);
     if (r->status == kFieldMissing)
       return;
@@ -44,7 +44,7 @@ void read_row_routes(char* line, int line_number, std::vector<RouteRef>* routes)
   if (kind == nullptr)
     return;
   if (std::strcmp(kind, "Lpoint") == 0) {
-    char skipped[kMapNameSize];
+    char skipped[mapfile::kMapNameSize];
     for (int i = 0; i < 3; ++i)  // name, first body, second body
       read_name_field(&r, skipped, sizeof skipped);
     read_route_names(&r, line, original, routes);

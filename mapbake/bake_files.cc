@@ -11,7 +11,7 @@ bool check_not_sheet(const char* sheet_path, const char* path, const char* label
                      std::string* err) {
   if (!same_file(sheet_path, path))
     return true;
-  *err = std::string("Error: ") + label + " " + path + " is the sheet being read, not overwritten\n";
+  *err = std::string(label) + " " + path + " is the sheet being read, not overwritten";
   return false;
 }
 
@@ -20,17 +20,15 @@ bool check_not_sheet(const char* sheet_path, const char* path, const char* label
 bool check_outputs_apart(const char* map_path, const char* station_path, std::string* err) {
   if (station_path == nullptr || !same_file(map_path, station_path))
     return true;
-  *err = std::string("Error: output station file ") + station_path + " is the map file " +
-         map_path + " too; each needs a file of its own\n";
+  *err = std::string("output station file ") + station_path + " is the map file " + map_path +
+         " too; each needs a file of its own";
   return false;
 }
 
 bool check_bake_files(std::FILE* sheet, const char* sheet_path, const char* map_path,
                       const char* station_path, std::string* err) {
-  if (!check_sheet_encoding(sheet, sheet_path, err)) {
-    *err = "Error: " + *err + "\n";
+  if (!check_sheet_encoding(sheet, sheet_path, err))
     return false;
-  }
   if (!check_not_sheet(sheet_path, map_path, "output file", err))
     return false;
   if (station_path && !check_not_sheet(sheet_path, station_path, "output station file", err))

@@ -96,7 +96,7 @@ TEST(BakeFiles, DifferentFilesBake) {
                                                        kStationFileHeader),
             0);
   EXPECT_EQ(read_file_bytes(sheet), kSheet);
-  EXPECT_EQ(read_file_bytes(copy).size(), 4u + kEntityRecordSize + 12u);  // the Center alone
+  EXPECT_EQ(read_file_bytes(copy).size(), 4u + mapfile::kEntityRecordSize + 12u);  // the Center alone
 }
 
 // A sheet saved as UTF-16 text would bake to an empty map without a word.

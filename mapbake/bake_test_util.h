@@ -14,6 +14,8 @@
 #include "mapbake/map_tables.h"
 #include "mapbake/mapbake.h"
 #include "mapbake/row_context.h"
+#include "mapfile/byte_order.h"
+#include "mapfile/entity_fields.h"
 
 struct Baked {
   int status = -1;
@@ -42,18 +44,19 @@ inline Baked bake(const std::string& sheet, bool station_file = false) {
 }
 
 // Entity record `i` of a baked map file.
-inline EntityRecord baked_entity(const Baked& b, int i) {
-  EntityRecord rec;
-  decode_entity(reinterpret_cast<const unsigned char*>(b.map.data()) + 4 + i * kEntityRecordSize,
+inline mapfile::EntityRecord baked_entity(const Baked& b, int i) {
+  mapfile::EntityRecord rec;
+  decode_entity(reinterpret_cast<const unsigned char*>(b.map.data()) + mapfile::kEntityCountSize +
+                    i * mapfile::kEntityRecordSize,
                 &rec);
   return rec;
 }
 
 inline int baked_entity_count(const Baked& b) {
-  if (b.map.size() < 4)
+  if (b.map.size() < static_cast<std::size_t>(mapfile::kEntityCountSize))
     return -1;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(b.map.data());
-  return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+  return static_cast<int32_t>(
+      mapfile::get_u32_be(reinterpret_cast<const unsigned char*>(b.map.data())));
 }
 
 // One row reader at work on one line, over tables the test sets up.
@@ -78,15 +81,15 @@ struct RowHarness {
 
   // Adds a counted record named `name` at `position`.
   void add_entity(const char* name, double x, double y, double z) {
-    EntityRecord& rec = tables->entities[tables->entity_count++];
-    store_name(&rec, name);
-    rec.marker = kRecordMarker;
+    mapfile::EntityRecord& rec = tables->entities[tables->entity_count++];
+    mapfile::store_name(&rec, name);
+    rec.marker = mapfile::kRecordMarker;
     rec.position[0] = x;
     rec.position[1] = y;
     rec.position[2] = z;
   }
 
-  EntityRecord* next_record() { return &tables->entities[tables->entity_count]; }
+  mapfile::EntityRecord* next_record() { return &tables->entities[tables->entity_count]; }
 };
 
 #endif  // MAPBAKE_BAKE_TEST_UTIL_H_

@@ -8,7 +8,7 @@ namespace {
 
 // Each name is indexed once, so at most every record holds a slot and more
 // than half of them stay free.
-static_assert(kEntityNameSlots >= 2 * (kMaxEntities + 1), "name index too small");
+static_assert(kEntityNameSlots >= 2 * (mapfile::kMaxEntities + 1), "name index too small");
 
 uint32_t hash_name(const char* name) {
   uint32_t h = 2166136261u;  // FNV-1a
@@ -34,7 +34,7 @@ int find_slot(const MapTables& t, const char* name) {
 
 void index_counted_names(MapTables* t) {
   EntityNameIndex* index = &t->names;
-  for (int32_t i = index->indexed_count; i < t->entity_count && i <= kMaxEntities; ++i) {
+  for (int32_t i = index->indexed_count; i < t->entity_count && i <= mapfile::kMaxEntities; ++i) {
     int slot = find_slot(*t, t->entities[i].name);
     if (index->slots[slot] == 0)
       index->slots[slot] = static_cast<int16_t>(i + 1);

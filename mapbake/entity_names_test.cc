@@ -30,7 +30,7 @@ void count_record(MapTables* t, const std::string& name) {
 
 TEST(EntityNames, FirstRecordOfExactlyThoseBytes) {
   std::unique_ptr<MapTables> t(new MapTables());
-  const std::string stored(kMaxStoredName, 'n');
+  const std::string stored(mapfile::kMaxStoredName, 'n');
   const std::string names[] = {"Sol", "", "Earth", "earth", "Earth", "", stored, stored + "x"};
   for (const std::string& n : names)
     count_record(t.get(), n);
@@ -63,11 +63,11 @@ TEST(EntityNames, FirstRecordOfExactlyThoseBytes) {
 TEST(EntityNames, AFullTableAgreesWithALookThroughEveryRecord) {
   std::unique_ptr<MapTables> t(new MapTables());
   std::vector<std::string> names;
-  for (int i = 0; i < kMaxEntities; ++i)
+  for (int i = 0; i < mapfile::kMaxEntities; ++i)
     names.push_back("Body " + std::to_string(i % 700));
   for (int i = 0; i < 900; ++i)
     count_record(t.get(), names[i]);
-  for (int i = 900; i < kMaxEntities; ++i)  // filled by hand, as tests do
+  for (int i = 900; i < mapfile::kMaxEntities; ++i)  // filled by hand, as tests do
     store_name(&t->entities[t->entity_count++], (names[i] + "!").c_str());
 
   for (int i = 0; i < 800; ++i) {

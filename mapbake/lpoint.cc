@@ -3,6 +3,12 @@
 #include "geometry/placement.h"
 #include "mapbake/sheet_rows.h"
 
+using mapfile::EntityRecord;
+using mapfile::kMapNameSize;
+using mapfile::kKindLpoint;
+using mapfile::kRecordMarker;
+using mapfile::store_name;
+
 void read_lpoint_row(RowContext* ctx, EntityRecord* rec) {
   rec->kind = kKindLpoint;
   rec->marker = kRecordMarker;
@@ -11,13 +17,13 @@ void read_lpoint_row(RowContext* ctx, EntityRecord* rec) {
   store_name(rec, name);
   char body_name[kMapNameSize];
   rec->parent_index = read_parent_field(ctx, body_name);
-  set_second_index(rec, read_parent_field(ctx, body_name));
+  rec->second_index = read_parent_field(ctx, body_name);
   place_lpoint(ctx, rec);
 }
 
 void place_lpoint(RowContext* ctx, EntityRecord* rec) {
   const EntityRecord& a = ctx->tables->entities[rec->parent_index];
-  const EntityRecord& b = ctx->tables->entities[second_index(*rec)];
+  const EntityRecord& b = ctx->tables->entities[rec->second_index];
   geometry::LpointGeometry g;
   geometry::lpoint_geometry(a.position, b.position, &g);
   if (g.degenerate)

@@ -7,6 +7,10 @@
 
 #include "mapbake/bake_test_util.h"
 
+using mapfile::EntityRecord;
+using mapfile::kKindLpoint;
+using mapfile::kRecordMarker;
+
 namespace {
 
 struct LpointCase {
@@ -46,7 +50,7 @@ TEST(PlaceLpoint, StandsHalfwayAndTurnsTheDirectionAboutY) {
     EXPECT_EQ(rec->kind, kKindLpoint);
     EXPECT_EQ(rec->marker, kRecordMarker);
     EXPECT_EQ(rec->parent_index, 0);
-    EXPECT_EQ(second_index(*rec), 1);
+    EXPECT_EQ(rec->second_index, 1);
     EXPECT_EQ(rec->scale, 0.0f);
     EXPECT_EQ(h.out.text(), std::string("Name :L1: 1\nName :A: 0\nName :B: 0\n") + c.lines);
   }
@@ -81,7 +85,7 @@ TEST(PlaceLpoint, AnLpointBeforeAnyEntityHangsFromItself) {
   read_lpoint_row(&h.ctx, rec);
   EXPECT_FALSE(std::isnan(rec->position[0]));
   EXPECT_EQ(rec->parent_index, 0);
-  EXPECT_EQ(second_index(*rec), 0);
+  EXPECT_EQ(rec->second_index, 0);
   EXPECT_NE(h.out.text().find("Error: Parent Nowhere not found."), std::string::npos);
   EXPECT_NE(h.out.text().find("Error: Parent Nothing not found."), std::string::npos);
 }

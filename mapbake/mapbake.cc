@@ -14,6 +14,13 @@
 #include "mapbake/stations.h"
 #include "sheets/row_tables.h"
 
+using mapfile::EntityRecord;
+using mapfile::RouteRecord;
+using mapfile::kMaxEntities;
+using mapfile::kMaxRoutes;
+using mapfile::kEntityRecordSize;
+using mapfile::clear_record;
+
 namespace {
 
 using sheets::SystemRow;
@@ -34,8 +41,8 @@ bool check_capacity(const RowContext& ctx, const RowKind& kind, std::string* err
   const MapTables& t = *ctx.tables;
   if (takes_entity(kind, ctx.station_file != nullptr) && t.entity_count >= kMaxEntities) {
     std::snprintf(msg, sizeof msg,
-                  "Error: line %d: %s row would be entity %d, more than the %d entities "
-                  "a map file holds\n",
+                  "line %d: %s row would be entity %d, more than the %d entities a map "
+                  "file holds",
                   ctx.reader->line_number, ctx.reader->row_kind, t.entity_count + 1,
                   kMaxEntities);
     *err = msg;
@@ -43,8 +50,8 @@ bool check_capacity(const RowContext& ctx, const RowKind& kind, std::string* err
   }
   if (kind.takes_route && t.route_count >= kMaxRoutes) {
     std::snprintf(msg, sizeof msg,
-                  "Error: line %d: %s row would be route list %d, more than the %d route "
-                  "lists a map file holds\n",
+                  "line %d: %s row would be route list %d, more than the %d route lists "
+                  "a map file holds",
                   ctx.reader->line_number, ctx.reader->row_kind, t.route_count + 1,
                   kMaxRoutes);
     *err = msg;
@@ -121,17 +128,17 @@ bool write_map_file(const char* path, const MapTables& tables, std::FILE* out,
                     std::string* err) {
   std::FILE* f = std::fopen(path, "w+b");
   if (f == nullptr) {
-    *err = std::string("Error: trying to open output file ") + path + "\n";
+    *err = std::string("trying to open output file ") + path;
     return false;
   }
   std::string bytes;
-  build_map_file(tables, out, &bytes);
+  build_map_bytes(tables, out, &bytes);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   written = std::fflush(f) == 0 && written;
   written = std::fclose(f) == 0 && written;
   if (!written) {
     std::remove(path);
-    *err = std::string("Error: writing output file ") + path + "\n";
+    *err = std::string("writing output file ") + path;
     return false;
   }
   return true;
@@ -146,7 +153,7 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
              std::FILE* out, MapTables* tables, std::FILE** station_file, std::string* err) {
   std::FILE* sheet = std::fopen(sheet_path, "r");
   if (sheet == nullptr) {
-    *err = std::string("Error: trying to open input file ") + sheet_path + "\n";
+    *err = std::string("trying to open input file ") + sheet_path;
     return false;
   }
   if (!check_bake_files(sheet, sheet_path, map_path, station_path, err)) {
@@ -157,7 +164,7 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
     *station_file = std::fopen(station_path, "w");
     if (*station_file == nullptr) {
       std::fclose(sheet);
-      *err = std::string("Error: trying to open output station file ") + station_path + "\n";
+      *err = std::string("trying to open output station file ") + station_path;
       return false;
     }
     // Made just now under a second name of the map file: no output is kept.
@@ -175,7 +182,7 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
   bool read_ok = read_sheet(sheet, &ctx, err);
   // A read error is not the end of the sheet: the rows after it are lost.
   if (read_ok && std::ferror(sheet)) {
-    *err = std::string("Error: trying to read input file ") + sheet_path + "\n";
+    *err = std::string("trying to read input file ") + sheet_path;
     read_ok = false;
   }
   std::fclose(sheet);
@@ -184,7 +191,7 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
   std::fprintf(out, "Entries %d\n", tables->entity_count);
 
   if (*station_file && !flush_station_file(*station_file)) {
-    *err = std::string("Error: writing output station file ") + station_path + "\n";
+    *err = std::string("writing output station file ") + station_path;
     return false;
   }
   return write_map_file(map_path, *tables, out, err);
@@ -213,10 +220,10 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
   if (station_file && std::fclose(station_file) != 0 && ok) {
     ok = false;
     std::remove(argv[2]);
-    err = std::string("Error: writing output station file ") + station_path + "\n";
+    err = std::string("writing output station file ") + station_path;
   }
   if (!ok) {
-    std::fputs(err.c_str(), out);
+    std::fprintf(out, "Error: %s\n", err.c_str());
     return 1;
   }
   return 0;

@@ -2,6 +2,8 @@
 
 #include "geometry/placement.h"
 
+using mapfile::EntityRecord;
+
 void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
                     std::FILE* station_file) {
   FieldReader* r = ctx->reader;

@@ -11,7 +11,7 @@
 // Reads the eight location columns, sets position, orientation, scale and
 // radius of `rec`, and prints the location line. With `station_file` given,
 // also writes the station's three orbital lines under `ctx->station_index`.
-void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
+void place_in_orbit(RowContext* ctx, mapfile::EntityRecord* rec, int32_t parent_index,
                     std::FILE* station_file);
 
 #endif  // MAPBAKE_PLACEMENT_H_

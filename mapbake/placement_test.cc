@@ -7,6 +7,8 @@
 
 #include "mapbake/bake_test_util.h"
 
+using mapfile::EntityRecord;
+
 namespace {
 
 struct Placed {

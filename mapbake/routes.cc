@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+using mapfile::RouteRecord;
+using mapfile::kMapNameSize;
+using mapfile::kRouteTextSize;
+
 bool read_route_list(RowContext* ctx, RouteRecord* route, std::string* err) {
   FieldReader* r = ctx->reader;
   int32_t count = read_int_field(r);
@@ -22,8 +26,8 @@ bool read_route_list(RowContext* ctx, RouteRecord* route, std::string* err) {
     if (length + name_length + 1 > kRouteTextSize - 1) {
       char msg[160];
       std::snprintf(msg, sizeof msg,
-                    "Error: line %d: %s route list is longer than the %d characters "
-                    "a map file keeps\n",
+                    "line %d: %s route list is longer than the %d characters a map "
+                    "file keeps",
                     r->line_number, r->row_kind, kRouteTextSize - 1);
       *err = msg;
       return false;

@@ -10,6 +10,6 @@
 // ("Sol;Vega;", " " for none, "" for a negative count) and prints its
 // line. Returns false with `err` set when the text would pass the 1023
 // characters that a map file keeps.
-bool read_route_list(RowContext* ctx, RouteRecord* route, std::string* err);
+bool read_route_list(RowContext* ctx, mapfile::RouteRecord* route, std::string* err);
 
 #endif  // MAPBAKE_ROUTES_H_

@@ -6,6 +6,9 @@
 
 #include "mapbake/bake_test_util.h"
 
+using mapfile::RouteRecord;
+using mapfile::kEntityRecordSize;
+
 namespace {
 
 struct RouteCase {
@@ -77,8 +80,8 @@ TEST(ReadRouteList, KeepsAtMost1023Characters) {
   h2.reader.line_number = 5;
   EXPECT_FALSE(read_route_list(&h2.ctx, &route, &err));
   EXPECT_EQ(err,
-            "Error: line 5: JumpRoute route list is longer than the 1023 characters a map "
-            "file keeps\n");
+            "line 5: JumpRoute route list is longer than the 1023 characters a map file "
+            "keeps");
 }
 
 TEST(ReadRouteList, AHugeCountWithoutNamesEndsAtTheTextLimit) {

@@ -2,6 +2,15 @@
 
 #include "mapbake/placement.h"
 
+using mapfile::EntityRecord;
+using mapfile::kMapNameSize;
+using mapfile::kKindBody;
+using mapfile::kKindBelt;
+using mapfile::kKindStar;
+using mapfile::kKindNebula;
+using mapfile::kRecordMarker;
+using mapfile::store_name;
+
 namespace {
 
 // Reads the name column, stores it and prints "<label> :name:".
@@ -50,7 +59,7 @@ void read_center_row(RowContext* ctx, EntityRecord* rec) {
   std::fprintf(ctx->out, "NTest b:%s: a:%s:\n", name, rec->name);
   rec->orientation[0] = 1.0f;
   rec->kind = kKindBody;
-  rec->codes[kCodeType] = 0;
+  rec->type = 0;
   rec->marker = kRecordMarker;
 }
 
@@ -60,15 +69,15 @@ void read_star_row(RowContext* ctx, EntityRecord* rec) {
   int32_t type = read_int_field(ctx->reader);
   std::fprintf(ctx->out, "Star: parent %s type %d\n", parent_name, type);
   rec->kind = kKindStar;
-  rec->codes[kCodeType] = low_byte(type);
+  rec->type = low_byte(type);
   rec->marker = kRecordMarker;
 }
 
 void read_body_row(RowContext* ctx, EntityRecord* rec) {
   char parent_name[kMapNameSize];
   read_placed_object(ctx, rec, "Body", parent_name);
-  rec->codes[kCodeType] = low_byte(read_int_field(ctx->reader));
-  rec->codes[kCodeBodyExtra] = low_byte(read_int_field(ctx->reader));
+  rec->type = low_byte(read_int_field(ctx->reader));
+  rec->body_extra = low_byte(read_int_field(ctx->reader));
   read_three_codes(ctx, rec->body_codes);
   read_triples(ctx, rec);
   read_three_codes(ctx, rec->tail_codes);
@@ -86,7 +95,7 @@ void read_belt_row(RowContext* ctx, EntityRecord* rec) {
 void read_nebula_row(RowContext* ctx, EntityRecord* rec) {
   char parent_name[kMapNameSize];
   read_placed_object(ctx, rec, "Nebula", parent_name);
-  rec->codes[kCodeType] = low_byte(read_int_field(ctx->reader));
+  rec->type = low_byte(read_int_field(ctx->reader));
   read_triples(ctx, rec);
   rec->kind = kKindNebula;
   rec->marker = kRecordMarker;

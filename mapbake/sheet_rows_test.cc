@@ -6,6 +6,13 @@
 
 #include "mapbake/bake_test_util.h"
 
+using mapfile::EntityRecord;
+using mapfile::kKindBody;
+using mapfile::kKindBelt;
+using mapfile::kKindStar;
+using mapfile::kKindNebula;
+using mapfile::kEntityRecordSize;
+
 namespace {
 
 const char kCenter[] = "Center,Sol_center,0,0,0,1,0,0,0,0,,,,\n";
@@ -23,7 +30,7 @@ TEST(CenterRow, SetsOnlyNameKindOrientationAndMarker) {
   EXPECT_EQ(c.scale, 0.0f);
   EXPECT_EQ(c.radius, 0.0f);
   EXPECT_EQ(c.parent_index, 0);
-  EXPECT_EQ(c.codes[kCodeType], 0);
+  EXPECT_EQ(c.type, 0);
   EXPECT_NE(b.output.find("NTest b:Sol_center: a:Sol_center:\n"), std::string::npos);
 }
 
@@ -35,7 +42,7 @@ TEST(StarRow, ReadsParentLocationAndType) {
   EXPECT_EQ(s.radius, 5e6f);
   EXPECT_EQ(s.orientation[0], 1.0f);
   EXPECT_EQ(s.parent_index, 0);
-  EXPECT_EQ(s.codes[kCodeType], 5);  // 261 keeps its low 8 bits
+  EXPECT_EQ(s.type, 5);  // 261 keeps its low 8 bits
   EXPECT_NE(b.output.find("Name :Sol: 2\nStar :Sol:\nName :Sol_center: 9\nLocation d 0.000000, "
                           "xr 0.000000, yr 0.000000, r 1.000000, p 0.000000, y 0.000000, "
                           "sc 0.000000, rad 5000000.000000 \nStar: parent Sol_center type 261\n"),
@@ -50,8 +57,8 @@ TEST(BodyRow, FillsCodesTriplesAndTailCodesInColumnOrder) {
   ASSERT_EQ(b.status, 0);
   EntityRecord a = baked_entity(b, 1);
   EXPECT_EQ(a.kind, kKindBody);
-  EXPECT_EQ(a.codes[kCodeType], 44);
-  EXPECT_EQ(a.codes[kCodeBodyExtra], 255);
+  EXPECT_EQ(a.type, 44);
+  EXPECT_EQ(a.body_extra, 255);
   EXPECT_EQ(a.body_codes[0], 1);
   EXPECT_EQ(a.body_codes[2], 3);
   EXPECT_EQ(a.triples[0], 16777216.0f);  // the nearest 32-bit real
@@ -87,7 +94,7 @@ TEST(BeltRow, ReadsNothingAfterTheLocationGroup) {
   EXPECT_EQ(short_row.map, body_layout.map);
   EntityRecord ring = baked_entity(short_row, 1);
   EXPECT_EQ(ring.kind, kKindBelt);
-  EXPECT_EQ(ring.codes[kCodeType], 0);
+  EXPECT_EQ(ring.type, 0);
 }
 
 TEST(NebulaRow, ReadsTypeAndTriplesOnly) {
@@ -96,7 +103,7 @@ TEST(NebulaRow, ReadsTypeAndTriplesOnly) {
   ASSERT_EQ(b.status, 0);
   EntityRecord n = baked_entity(b, 1);
   EXPECT_EQ(n.kind, kKindNebula);
-  EXPECT_EQ(n.codes[kCodeType], 7);
+  EXPECT_EQ(n.type, 7);
   EXPECT_EQ(n.triples[0], 255.0f);
   EXPECT_EQ(n.triples[8], 9.0f);
   unsigned char bytes[kEntityRecordSize];

@@ -4,6 +4,12 @@
 #include "mapbake/sheet_rows.h"
 #include "sheets/code_tables.h"
 
+using mapfile::EntityRecord;
+using mapfile::kMapNameSize;
+using mapfile::kKindStation;
+using mapfile::kRecordMarker;
+using mapfile::store_name;
+
 const char kStationFileHeader[] =
     ";\n;\n; Auto generated station ini file\n;\n;\n\n\n[starting_stations]\n";
 
@@ -29,10 +35,10 @@ bool contains(const int (&codes)[N], int code) {
 }
 
 void write_entry_codes(std::FILE* f, int i, const EntityRecord& rec) {
-  int type = rec.codes[kCodeStationType];
+  int type = rec.station_type;
   std::fprintf(f, "type[%d]=%d\n", i, type);
-  std::fprintf(f, "template[%d]=%d\n", i, rec.codes[kCodeStationTemplate]);
-  std::fprintf(f, "faction[%d]=%d\n", i, rec.codes[kCodeStationFaction]);
+  std::fprintf(f, "template[%d]=%d\n", i, rec.station_template);
+  std::fprintf(f, "faction[%d]=%d\n", i, rec.station_faction);
   std::fprintf(f, "defense[%d]=\"%d\"\n", i, station_defense(type));
   std::fprintf(f, "defense_type[%d]=\"%d\"\n\n\n", i, station_defense_type(type));
 }
@@ -70,10 +76,10 @@ void read_station_row(RowContext* ctx, EntityRecord* rec) {
   for (int32_t& code : codes)
     code = read_int_field(ctx->reader);
   rec->kind = kKindStation;
-  rec->codes[kCodeStationTemplate] = low_byte(codes[0]);
-  rec->codes[kCodeStationType] = low_byte(codes[1]);
-  rec->codes[kCodeStationFaction] = low_byte(codes[2]);
-  rec->codes[kCodeStationExtra] = low_byte(codes[3]);
+  rec->station_template = low_byte(codes[0]);
+  rec->station_type = low_byte(codes[1]);
+  rec->station_faction = low_byte(codes[2]);
+  rec->station_extra = low_byte(codes[3]);
   rec->marker = kRecordMarker;
   if (f)
     write_entry_codes(f, i, *rec);

@@ -10,7 +10,7 @@ extern const char kStationFileHeader[];
 
 // Reads a Station row into `rec`; with a station file open, also writes the
 // station's entry under `ctx->station_index`.
-void read_station_row(RowContext* ctx, EntityRecord* rec);
+void read_station_row(RowContext* ctx, mapfile::EntityRecord* rec);
 
 // Defence values of a station type code.
 int station_defense(int station_type);

@@ -6,6 +6,9 @@
 
 #include "mapbake/bake_test_util.h"
 
+using mapfile::EntityRecord;
+using mapfile::kKindStation;
+
 namespace {
 
 TEST(StationDefence, FollowsTheTypeCode) {
@@ -79,11 +82,11 @@ TEST(StationRecord, WithoutAStationFileStationsAreEntitiesAndParents) {
   ASSERT_EQ(baked_entity_count(b), 5);
   EntityRecord dock = baked_entity(b, 1);
   EXPECT_EQ(dock.kind, kKindStation);
-  EXPECT_EQ(dock.codes[kCodeStationTemplate], 44);
-  EXPECT_EQ(dock.codes[kCodeStationType], 71);
-  EXPECT_EQ(dock.codes[kCodeStationFaction], 9);
-  EXPECT_EQ(dock.codes[kCodeStationExtra], 10);
-  EXPECT_EQ(baked_entity(b, 2).codes[kCodeStationExtra], 99);
+  EXPECT_EQ(dock.station_template, 44);
+  EXPECT_EQ(dock.station_type, 71);
+  EXPECT_EQ(dock.station_faction, 9);
+  EXPECT_EQ(dock.station_extra, 10);
+  EXPECT_EQ(baked_entity(b, 2).station_extra, 99);
   EXPECT_EQ(baked_entity(b, 4).parent_index, 1);  // Moonlet hangs from Dock1
 }
 

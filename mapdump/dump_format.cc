@@ -3,14 +3,32 @@
 #include <charconv>
 #include <cstring>
 
+#include "mapfile/entity_fields.h"
+
+using mapfile::EntityRecord;
+using mapfile::MapContents;
+using mapfile::RouteEntry;
+using mapfile::clear_record;
+using mapfile::encode_entity;
+using mapfile::kEntityRecordSize;
+using mapfile::kKindBelt;
+using mapfile::kKindBody;
+using mapfile::kKindLpoint;
+using mapfile::kKindNebula;
+using mapfile::kKindStar;
+using mapfile::kKindStation;
+
 namespace {
 
-// Bytes 264-359 of the record a Center row writes.
-void center_tail(unsigned char tail[kEntityRecordSize]) {
+// What a Center row writes, under the name and marker of `rec`.
+EntityRecord center_like(const EntityRecord& rec) {
   EntityRecord center;
   clear_record(&center);
+  center.kind = kKindBody;
+  std::memcpy(center.name, rec.name, sizeof center.name);
+  center.marker = rec.marker;
   center.orientation[0] = 1.0f;
-  encode_entity(center, tail);
+  return center;
 }
 
 // Code points shown as escapes although they are well-formed: the C1
@@ -45,8 +63,8 @@ bool is_center_record(const EntityRecord& rec) {
   unsigned char bytes[kEntityRecordSize];
   unsigned char center[kEntityRecordSize];
   encode_entity(rec, bytes);
-  center_tail(center);
-  return std::memcmp(bytes + 264, center + 264, kEntityRecordSize - 264) == 0;
+  encode_entity(center_like(rec), center);
+  return std::memcmp(bytes, center, kEntityRecordSize) == 0;
 }
 
 const char* entity_kind_name(const EntityRecord& rec) {

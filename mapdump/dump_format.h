@@ -8,27 +8,27 @@
 #include <string>
 #include <string_view>
 
-#include "mapbake/map_tables.h"
-#include "mapdump/map_reader.h"
+#include "mapfile/map_reader.h"
 
 // A record of kind 0 that holds exactly what a Center row writes (origin,
 // orientation 1 0 0, everything else zero); every other one is a body.
-bool is_center_record(const EntityRecord& rec);
+bool is_center_record(const mapfile::EntityRecord& rec);
 
 // "center", "body", "station", "lpoint", "belt", "star" or "nebula".
-const char* entity_kind_name(const EntityRecord& rec);
+const char* entity_kind_name(const mapfile::EntityRecord& rec);
 
 // The name bytes up to their zero.
-std::string_view entity_name(const EntityRecord& rec);
+std::string_view entity_name(const mapfile::EntityRecord& rec);
 
 // The record at `index`, or null when that is outside the table.
-const EntityRecord* entity_at(const MapContents& map, int64_t index);
+const mapfile::EntityRecord* entity_at(const mapfile::MapContents& map, int64_t index);
 
 // The entity a route list belongs to: null for a list of its own (location
 // 0 when record 0 is no lpoint) and for a location outside the table.
-const EntityRecord* route_owner(const MapContents& map, const RouteEntry& route);
+const mapfile::EntityRecord* route_owner(const mapfile::MapContents& map,
+                                        const mapfile::RouteEntry& route);
 
-std::string_view route_text(const MapContents& map, const RouteEntry& route);
+std::string_view route_text(const mapfile::MapContents& map, const mapfile::RouteEntry& route);
 
 // Steps through the names of a route text: each name is followed by ";",
 // a last piece without it counts too, and the single blank that mapbake

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+using mapfile::EntityRecord;
+using mapfile::clear_record;
+using mapfile::kKindNebula;
+using mapfile::kRecordMarker;
+using mapfile::store_name;
+
 namespace {
 
 struct Shown {
@@ -128,7 +134,7 @@ TEST(Kinds, ACenterIsWhatACenterRowWrites) {
   rec.orientation[0] = 1.0f;
   EXPECT_STREQ(entity_kind_name(rec), "center");
   EntityRecord body = rec;
-  body.codes[kCodeType] = 2;
+  body.type = 2;
   EXPECT_STREQ(entity_kind_name(body), "body");
   body = rec;
   body.position[2] = -0.0;

@@ -6,6 +6,17 @@
 #include <nlohmann/json.hpp>
 
 #include "mapdump/dump_format.h"
+#include "mapfile/entity_fields.h"
+
+using mapfile::EntityField;
+using mapfile::EntityRecord;
+using mapfile::FieldEncoding;
+using mapfile::FieldRole;
+using mapfile::MapContents;
+using mapfile::MapWarning;
+using mapfile::RouteEntry;
+using mapfile::kEntityFieldCount;
+using mapfile::kEntityFields;
 
 namespace {
 
@@ -57,41 +68,45 @@ Json float_array(const float* values, int n) {
   return a;
 }
 
-Json code_array(const uint8_t* codes, int n) {
+Json field_element(const EntityRecord& rec, const EntityField& field, int i) {
+  if (field.encoding == FieldEncoding::kF32Le)
+    return float_value(field_float(rec, field, i));
+  if (field.encoding == FieldEncoding::kF64Le)
+    return real_value(field_double(rec, field, i));
+  return field_integer(rec, field, i);
+}
+
+// One value as it is, several as an array.
+Json field_value(const EntityRecord& rec, const EntityField& field) {
+  if (field.count == 1)
+    return field_element(rec, field, 0);
   Json a = Json::array();
-  for (int i = 0; i < n; ++i)
-    a.push_back(codes[i]);
+  for (int i = 0; i < field.count; ++i)
+    a.push_back(field_element(rec, field, i));
   return a;
 }
 
-// The fields only some kinds carry.
+// "second_index" names its entity under "second_name".
+std::string name_key(const char* index_key) {
+  std::string key = index_key;
+  const std::string suffix = "_index";
+  if (key.size() > suffix.size() &&
+      key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+    key.resize(key.size() - suffix.size());
+  return key + "_name";
+}
+
+// The fields only some kinds carry, in the record's order.
 void add_kind_fields(Json* e, const MapContents& map, const EntityRecord& rec) {
-  switch (rec.kind) {
-    case kKindBody:
-      if (is_center_record(rec))
-        break;
-      (*e)["type"] = rec.codes[kCodeType];
-      (*e)["body_extra"] = rec.codes[kCodeBodyExtra];
-      (*e)["body_codes"] = code_array(rec.body_codes, 3);
-      (*e)["triples"] = float_array(rec.triples, 9);
-      (*e)["tail_codes"] = code_array(rec.tail_codes, 3);
-      break;
-    case kKindStar:
-    case kKindNebula:
-      (*e)["type"] = rec.codes[kCodeType];
-      if (rec.kind == kKindNebula)
-        (*e)["triples"] = float_array(rec.triples, 9);
-      break;
-    case kKindStation:
-      (*e)["station_template"] = rec.codes[kCodeStationTemplate];
-      (*e)["station_type"] = rec.codes[kCodeStationType];
-      (*e)["station_faction"] = rec.codes[kCodeStationFaction];
-      (*e)["station_extra"] = rec.codes[kCodeStationExtra];
-      break;
-    case kKindLpoint:
-      (*e)["second_index"] = second_index(rec);
-      (*e)["second_name"] = name_of(map, second_index(rec));
-      break;
+  if (is_center_record(rec))
+    return;
+  for (int f = 0; f < kEntityFieldCount; ++f) {
+    const EntityField& field = kEntityFields[f];
+    if (is_common_field(field) || !kind_uses_field(rec.kind, field))
+      continue;
+    (*e)[field.name] = field_value(rec, field);
+    if (field.role == FieldRole::kEntityIndex)
+      (*e)[name_key(field.name)] = name_of(map, field_integer(rec, field, 0));
   }
 }
 

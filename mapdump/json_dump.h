@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "mapdump/map_reader.h"
+#include "mapfile/map_reader.h"
 
 // Appends the document of a parsed map to `out`, ending with a line end.
-void dump_json(const MapContents& map, std::string* out);
+void dump_json(const mapfile::MapContents& map, std::string* out);
 
 #endif  // MAPDUMP_JSON_DUMP_H_

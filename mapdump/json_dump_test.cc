@@ -9,6 +9,8 @@
 
 #include "mapdump/dump_test_util.h"
 
+using mapfile::MapContents;
+
 namespace {
 
 std::string json_of(const std::string& bytes) {

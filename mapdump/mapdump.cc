@@ -6,9 +6,15 @@
 #include <system_error>
 
 #include "mapdump/json_dump.h"
-#include "mapdump/map_reader.h"
 #include "mapdump/svg_dump.h"
 #include "mapdump/text_dump.h"
+#include "mapfile/map_reader.h"
+
+using mapfile::MapContents;
+using mapfile::MapWarning;
+using mapfile::describe_warning;
+using mapfile::parse_map;
+using mapfile::read_map_bytes;
 
 namespace {
 

@@ -145,15 +145,9 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
 TEST(GitDiff, ShowsTheChangedEntityLine) {
   ScratchDir dir;
   std::string repo = dir.file("repo");
-  std::string sheet = read_file_bytes(std::string(MAPBAKE_TESTDATA) + "/full_sheet.csv");
-  Baked before = bake(sheet);
-  std::string changed_sheet = sheet;
-  std::size_t type_cell = changed_sheet.find(",2012512.588885,2,");
-  ASSERT_NE(type_cell, std::string::npos);
-  changed_sheet.replace(type_cell, 18, ",2012512.588885,4,");  // Ares becomes a giant
-  Baked after = bake(changed_sheet);
-  ASSERT_EQ(before.status, 0);
-  ASSERT_EQ(after.status, 0);
+  std::string before = full_sheet_map();
+  std::string after = before;
+  after[record_byte(2, 308)] = 4;  // Ares's type: it becomes a giant
 
   // A repository of its own, kept from any user or system configuration.
   std::string git = "cd '" + repo + "' && HOME='" + dir.path.string() +
@@ -161,14 +155,14 @@ TEST(GitDiff, ShowsTheChangedEntityLine) {
   std::string log = " >> '" + dir.file("git.log") + "' 2>&1";
   std::filesystem::create_directory(repo);
   write_file_bytes(repo + "/.gitattributes", "*.map diff=mapdump\n");
-  write_file_bytes(repo + "/system.map", before.map);
+  write_file_bytes(repo + "/system.map", before);
   for (const std::string& step :
        {std::string("init -q"), std::string("config user.name Tester"),
         std::string("config user.email tester@example.invalid"),
         "config diff.mapdump.textconv '" + std::string(MAPDUMP_BINARY) + "'",
         std::string("add .gitattributes system.map"), std::string("commit -q -m before")})
     ASSERT_EQ(std::system((git + step + log).c_str()), 0) << read_file_bytes(dir.file("git.log"));
-  write_file_bytes(repo + "/system.map", after.map);
+  write_file_bytes(repo + "/system.map", after);
   ASSERT_EQ(std::system((git + "diff --no-color > ../diff.txt").c_str()), 0);
 
   std::string diff = read_file_bytes(dir.file("diff.txt"));

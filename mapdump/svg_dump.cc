@@ -10,6 +10,18 @@
 
 #include "mapdump/dump_format.h"
 
+using mapfile::EntityRecord;
+using mapfile::MapContents;
+using mapfile::RouteEntry;
+using mapfile::clear_record;
+using mapfile::kKindBelt;
+using mapfile::kKindBody;
+using mapfile::kKindLpoint;
+using mapfile::kKindNebula;
+using mapfile::kKindStar;
+using mapfile::kKindStation;
+using mapfile::kMaxEntities;
+
 namespace {
 
 const double kRootBudget = 420;    // room of the outermost level, in pixels
@@ -240,7 +252,7 @@ void place_all(std::vector<Placed>* placed, const std::vector<Spread>& spreads) 
 void place_lpoints(const MapContents& map, std::vector<Placed>* placed) {
   for (int32_t i = 0; i < map.entity_count; ++i) {
     const EntityRecord& rec = map.entities[i];
-    int32_t a = rec.parent_index, b = second_index(rec);
+    int32_t a = rec.parent_index, b = rec.second_index;
     if (rec.kind != kKindLpoint || !entity_at(map, a) || !entity_at(map, b))
       continue;
     (*placed)[i].x = ((*placed)[a].x + (*placed)[b].x) / 2;
@@ -266,7 +278,7 @@ double marker_size(const MapContents& map, const std::vector<Placed>& placed, in
                     is_center_record(map.entities[parent]);
       if (!planet)
         return 3;
-      return rec.codes[kCodeType] == 4 ? 6 : 4.5;
+      return rec.type == 4 ? 6 : 4.5;
     }
   }
   return 3;
@@ -455,7 +467,7 @@ void draw_connections(std::string* out, const MapContents& map,
   }
   for (int32_t i = 0; i < map.entity_count; ++i) {
     const EntityRecord& rec = map.entities[i];
-    int32_t a = rec.parent_index, b = second_index(rec);
+    int32_t a = rec.parent_index, b = rec.second_index;
     if (rec.kind != kKindLpoint || !entity_at(map, a) || !entity_at(map, b))
       continue;
     draw_line(out, placed[a].x, placed[a].y, placed[b].x, placed[b].y,
@@ -560,7 +572,7 @@ EntityRecord swatch_record(const char* kind) {
   if (k == "center")
     rec.orientation[0] = 1.0f;
   if (k == "body")
-    rec.codes[kCodeType] = 2;
+    rec.type = 2;
   return rec;
 }
 

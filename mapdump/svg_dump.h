@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "mapdump/map_reader.h"
+#include "mapfile/map_reader.h"
 
 // Appends the SVG document of a parsed map to `out`; `title` (any bytes)
 // heads the legend.
-void dump_svg(const MapContents& map, std::string_view title, std::string* out);
+void dump_svg(const mapfile::MapContents& map, std::string_view title, std::string* out);
 
 #endif  // MAPDUMP_SVG_DUMP_H_

@@ -9,6 +9,8 @@
 #include "mapdump/dump_format.h"
 #include "mapdump/dump_test_util.h"
 
+using mapfile::MapContents;
+
 namespace {
 
 std::string svg_of(const std::string& bytes, const std::string& title = "test.map") {

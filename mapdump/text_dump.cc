@@ -3,6 +3,17 @@
 #include <cstdio>
 
 #include "mapdump/dump_format.h"
+#include "mapfile/entity_fields.h"
+
+using mapfile::EntityField;
+using mapfile::EntityRecord;
+using mapfile::FieldEncoding;
+using mapfile::FieldRole;
+using mapfile::MapContents;
+using mapfile::MapWarning;
+using mapfile::RouteEntry;
+using mapfile::kEntityFieldCount;
+using mapfile::kEntityFields;
 
 namespace {
 
@@ -10,21 +21,6 @@ void append_int(std::string* out, long long value) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%lld", value);
   out->append(buf);
-}
-
-void append_codes(std::string* out, const uint8_t* codes, int n) {
-  for (int i = 0; i < n; ++i) {
-    out->push_back(' ');
-    append_int(out, codes[i]);
-  }
-}
-
-void append_triples(std::string* out, const EntityRecord& rec) {
-  out->append(" triples");
-  for (float value : rec.triples) {
-    out->push_back(' ');
-    append_float(out, value);
-  }
 }
 
 // " 3 \"Ares\"", or " 3 (outside)" when no record has that index.
@@ -39,43 +35,35 @@ void append_reference(std::string* out, const MapContents& map, int64_t index) {
     out->append("(outside)");
 }
 
-// The fields only some kinds carry, named as in the sheet's columns.
+// " label v1 v2 ...", or " label N \"name\"" for an entity index.
+void append_field(std::string* out, const MapContents& map, const EntityRecord& rec,
+                  const EntityField& field) {
+  out->push_back(' ');
+  out->append(field.label);
+  for (int i = 0; i < field.count; ++i) {
+    if (field.role == FieldRole::kEntityIndex) {
+      append_reference(out, map, field_integer(rec, field, i));
+      continue;
+    }
+    out->push_back(' ');
+    if (field.encoding == FieldEncoding::kF32Le)
+      append_float(out, field_float(rec, field, i));
+    else if (field.encoding == FieldEncoding::kF64Le)
+      append_double(out, field_double(rec, field, i));
+    else
+      append_int(out, field_integer(rec, field, i));
+  }
+}
+
+// The fields only some kinds carry, in the record's order, named as in
+// the sheet's columns. A center shows none: it holds only zeros there.
 void append_kind_fields(std::string* out, const MapContents& map, const EntityRecord& rec) {
-  switch (rec.kind) {
-    case kKindBody:
-      if (is_center_record(rec))
-        break;
-      out->append(" type ");
-      append_int(out, rec.codes[kCodeType]);
-      out->append(" extra ");
-      append_int(out, rec.codes[kCodeBodyExtra]);
-      out->append(" codes");
-      append_codes(out, rec.body_codes, 3);
-      append_triples(out, rec);
-      out->append(" tail");
-      append_codes(out, rec.tail_codes, 3);
-      break;
-    case kKindStar:
-    case kKindNebula:
-      out->append(" type ");
-      append_int(out, rec.codes[kCodeType]);
-      if (rec.kind == kKindNebula)
-        append_triples(out, rec);
-      break;
-    case kKindStation:
-      out->append(" template ");
-      append_int(out, rec.codes[kCodeStationTemplate]);
-      out->append(" type ");
-      append_int(out, rec.codes[kCodeStationType]);
-      out->append(" faction ");
-      append_int(out, rec.codes[kCodeStationFaction]);
-      out->append(" extra ");
-      append_int(out, rec.codes[kCodeStationExtra]);
-      break;
-    case kKindLpoint:
-      out->append(" second");
-      append_reference(out, map, second_index(rec));
-      break;
+  if (is_center_record(rec))
+    return;
+  for (int f = 0; f < kEntityFieldCount; ++f) {
+    const EntityField& field = kEntityFields[f];
+    if (!is_common_field(field) && kind_uses_field(rec.kind, field))
+      append_field(out, map, rec, field);
   }
 }
 

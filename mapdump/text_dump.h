@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "mapdump/map_reader.h"
+#include "mapfile/map_reader.h"
 
 // Appends the listing of a parsed map to `out`.
-void dump_text(const MapContents& map, std::string* out);
+void dump_text(const mapfile::MapContents& map, std::string* out);
 
 #endif  // MAPDUMP_TEXT_DUMP_H_

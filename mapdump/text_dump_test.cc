@@ -9,6 +9,8 @@
 
 #include "mapdump/dump_test_util.h"
 
+using mapfile::MapContents;
+
 namespace {
 
 std::string listing_of(const std::string& bytes) {

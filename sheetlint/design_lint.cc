@@ -65,7 +65,7 @@ void check_system_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
     report(d->sink, kWarning, line, column,
            "the center's name '%s' is longer than the %d characters a map record keeps; it "
            "is cut",
-           shown(entity).text, kMaxStoredName);
+           shown(entity).text, mapfile::kMaxStoredName);
 
   // Both systems write the same two files; the later one's rows remain.
   auto folded_system = d->folded_systems.find(folded(own->name));
@@ -107,7 +107,7 @@ void check_object_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
   if (own->cut)
     report(d->sink, kWarning, line, v.column,
            "name '%s' is longer than the %d characters a map record keeps; it is cut",
-           shown(name).text, kMaxStoredName);
+           shown(name).text, mapfile::kMaxStoredName);
   int first = earlier_in_system(*d, own->name);
   if (first >= 0)
     report(d->sink, kWarning, line, v.column,
@@ -157,11 +157,11 @@ void report_missing_body(DesignLint* d, RowReader* r, const ReadValue& v, const 
     report(d->sink, kError, line, v.column,
            "%s '%s' is the system's own name; its center is '%s_center'", label,
            shown(name).text, shown(name).text);
-  } else if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName)) {
+  } else if (std::strlen(name) > static_cast<std::size_t>(mapfile::kMaxStoredName)) {
     report(d->sink, kError, line, v.column,
            "%s '%s' is longer than the %d characters a map record keeps, so mapbake never "
            "finds it",
-           label, shown(name).text, kMaxStoredName);
+           label, shown(name).text, mapfile::kMaxStoredName);
   } else if (later >= 0 && own && later == index_of(*d, own)) {
     report(d->sink, kError, line, v.column,
            "%s '%s' is this row's own name; a row can name only rows before it", label,

@@ -6,8 +6,8 @@
 
 #include "common/field_reader.h"
 #include "common/sheet_encoding.h"
-#include "mapbake/byte_order.h"
-#include "mapbake/map_tables.h"
+#include "mapfile/byte_order.h"
+#include "mapfile/map_format.h"
 #include "sheets/row_tables.h"
 
 namespace {
@@ -91,10 +91,10 @@ bool is_map_file(const FileScan& s) {
   const std::size_t marker = 4 + 263;
   if (s.head.size() <= marker)
     return false;
-  uint32_t count = get_u32_be(s.head.data());
-  return count >= 1 && count <= static_cast<uint32_t>(kMaxEntities) &&
-         s.size >= 4 + static_cast<long long>(count) * kEntityRecordSize &&
-         s.head[marker] == kRecordMarker;
+  uint32_t count = mapfile::get_u32_be(s.head.data());
+  return count >= 1 && count <= static_cast<uint32_t>(mapfile::kMaxEntities) &&
+         s.size >= 4 + static_cast<long long>(count) * mapfile::kEntityRecordSize &&
+         s.head[marker] == mapfile::kRecordMarker;
 }
 
 // The complete lines of the head, without line ends.

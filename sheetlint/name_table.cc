@@ -85,12 +85,12 @@ const char* keep_name(NameTable* t, const char* name, std::size_t n) {
 }
 
 bool too_long(const char* name) {
-  return std::strlen(name) > static_cast<std::size_t>(kMaxStoredName);
+  return std::strlen(name) > static_cast<std::size_t>(mapfile::kMaxStoredName);
 }
 
 }  // namespace
 
-static_assert(kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
+static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
 
 void clear_names(NameTable* t) {
   t->entries.clear();
@@ -108,8 +108,8 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   t->entries.emplace_back();
   NameEntry* e = &t->entries.back();
   std::size_t n = std::strlen(name);
-  e->cut = n > static_cast<std::size_t>(kMaxStoredName);
-  e->name = keep_name(t, name, e->cut ? kMaxStoredName : n);
+  e->cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
+  e->name = keep_name(t, name, e->cut ? mapfile::kMaxStoredName : n);
   e->full_hash = hash_full_name(name);
   e->group = group;
   e->kind = kind;
@@ -149,5 +149,6 @@ int first_named_in_group(const NameTable& t, const char* name, int group) {
 }
 
 bool same_full_name(const NameEntry& e, const char* name) {
-  return std::strncmp(e.name, name, kMaxStoredName) == 0 && e.full_hash == hash_full_name(name);
+  return std::strncmp(e.name, name, mapfile::kMaxStoredName) == 0 &&
+         e.full_hash == hash_full_name(name);
 }

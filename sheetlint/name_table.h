@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
 
 struct NameEntry {
   const char* name;               // as a map record keeps it; lives in the table

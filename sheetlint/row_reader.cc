@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
 #include "sheetlint/kind_spelling.h"
 
 namespace {
@@ -359,28 +359,28 @@ void check_route_list(RowReader* r, const ReadValue& v, int32_t count) {
     if (name[0] == '\0')
       report(r->sink, kWarning, line, n.column,
              "blank route name: it adds an empty entry to the route list");
-    if (length > static_cast<std::size_t>(kMapNameSize - 1)) {
+    if (length > static_cast<std::size_t>(mapfile::kMapNameSize - 1)) {
       report(r->sink, kWarning, line, n.column,
              "route name '%s' is longer than the %d characters mapbake reads; it is cut",
-             shown(name).text, kMapNameSize - 1);
-      length = kMapNameSize - 1;
+             shown(name).text, mapfile::kMapNameSize - 1);
+      length = mapfile::kMapNameSize - 1;
     }
     text_length += static_cast<int64_t>(length) + 1;
-    if (text_length > kRouteTextSize - 1 && !too_long) {
+    if (text_length > mapfile::kRouteTextSize - 1 && !too_long) {
       report(r->sink, kError, line, n.column,
              "the route list passes the %d characters a map file keeps; mapbake stops here",
-             kRouteTextSize - 1);
+             mapfile::kRouteTextSize - 1);
       too_long = true;
     }
   }
   // Names missing behind the count each add a lone ';'.
   if (count > names)
     text_length += count - names;
-  if (text_length > kRouteTextSize - 1 && !too_long)
+  if (text_length > mapfile::kRouteTextSize - 1 && !too_long)
     report(r->sink, kError, line, v.column,
            "route count %d makes the route list pass the %d characters a map file keeps; "
            "mapbake stops here",
-           count, kRouteTextSize - 1);
+           count, mapfile::kRouteTextSize - 1);
   report_count_mismatch(r, v, count, names);
 }
 

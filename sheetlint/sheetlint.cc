@@ -7,7 +7,7 @@
 #include "common/field_reader.h"
 #include "common/sheet_encoding.h"
 #include "common/text.h"
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
@@ -63,7 +63,7 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
     if (kind == nullptr || !kind->takes_entity)
       return false;
     row->kind = kind->word;
-    read_name_field(&f, name, kMapNameSize);
+    read_name_field(&f, name, mapfile::kMapNameSize);
     std::snprintf(row->name, sizeof row->name, "%s", name);
   } else {
     const sheets::DesignRowKind* kind = sheets::find_design_row(token);

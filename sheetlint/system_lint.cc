@@ -42,29 +42,29 @@ const double* fallback_position(const SystemLint& s) {
 void check_limits(SystemLint* s, const RowKind& kind, const SheetLine& l, int column) {
   if (kind.takes_entity) {
     bool station = kind.id == SystemRow::kStation;
-    if (!station && s->entities >= kMaxEntities && !s->entity_limit_reported) {
+    if (!station && s->entities >= mapfile::kMaxEntities && !s->entity_limit_reported) {
       report(s->sink, kError, l.line, column,
              "%s row would be entity %d, more than the %d entities a map file holds; mapbake "
              "stops here",
-             kind.word, s->entities + 1, kMaxEntities);
+             kind.word, s->entities + 1, mapfile::kMaxEntities);
       s->entity_limit_reported = true;
-    } else if (s->with_stations >= kMaxEntities && !s->station_limit_reported &&
+    } else if (s->with_stations >= mapfile::kMaxEntities && !s->station_limit_reported &&
                !s->entity_limit_reported) {
       report(s->sink, kWarning, l.line, column,
              "without a station file this %s row would be entity %d, more than the %d "
              "entities a map file holds",
-             kind.word, s->with_stations + 1, kMaxEntities);
+             kind.word, s->with_stations + 1, mapfile::kMaxEntities);
       s->station_limit_reported = true;
     }
     s->entities += station ? 0 : 1;
     ++s->with_stations;
   }
   if (kind.takes_route) {
-    if (s->route_lists >= kMaxRoutes && !s->route_limit_reported) {
+    if (s->route_lists >= mapfile::kMaxRoutes && !s->route_limit_reported) {
       report(s->sink, kError, l.line, column,
              "%s row would be route list %d, more than the %d route lists a map file holds; "
              "mapbake stops here",
-             kind.word, s->route_lists + 1, kMaxRoutes);
+             kind.word, s->route_lists + 1, mapfile::kMaxRoutes);
       s->route_limit_reported = true;
     }
     ++s->route_lists;
@@ -85,7 +85,7 @@ void check_own_name(SystemLint* s, RowReader* r, const ReadValue& v, const char*
   if (own->cut)
     report(s->sink, kWarning, line, v.column,
            "name '%s' is longer than the %d characters a map record keeps; it is cut",
-           shown(name).text, kMaxStoredName);
+           shown(name).text, mapfile::kMaxStoredName);
   int first = first_named(*s->names, own->name);
   const NameEntry* e = first >= 0 ? &s->names->entries[first] : nullptr;
   if (e && e != own && e->row < own->row)
@@ -116,11 +116,11 @@ int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char*
 
   if (name[0] == '\0') {
     report(s->sink, kError, line, v.column, "the %s cell is blank", label);
-  } else if (std::strlen(name) > static_cast<std::size_t>(kMaxStoredName)) {
+  } else if (std::strlen(name) > static_cast<std::size_t>(mapfile::kMaxStoredName)) {
     report(s->sink, kError, line, v.column,
            "%s '%s' is longer than the %d characters a map record keeps, so mapbake never "
            "finds it",
-           label, shown(name).text, kMaxStoredName);
+           label, shown(name).text, mapfile::kMaxStoredName);
   } else if (found >= 0 && &t.entries[found] == own) {
     report(s->sink, kError, line, v.column,
            "%s '%s' is this row's own name; a row can name only rows before it", label,
@@ -131,7 +131,7 @@ int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char*
            shown(name).text, t.entries[found].line);
   } else {
     // A system's name stands for its center in a design sheet, not here.
-    char center[kMapNameSize + 8];
+    char center[mapfile::kMapNameSize + 8];
     std::snprintf(center, sizeof center, "%s_center", name);
     int c = first_named(t, center);
     NearestName nearest;
@@ -178,7 +178,7 @@ void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEn
                   RowValues* values) {
   for (int i = 0; i < kind.column_count; ++i) {
     const sheets::Column& col = kind.columns[i];
-    char name[kMapNameSize];
+    char name[mapfile::kMapNameSize];
     float real = 0.0f;
     int32_t integer = 0;
     ReadValue v;

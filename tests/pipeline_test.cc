@@ -149,4 +149,19 @@ TEST(Pipeline, EveryBakedMapOfTheExampleDumpsWithoutWarnings) {
   EXPECT_EQ(maps, 8);
 }
 
+// mapdump's tests read the map of its fixture sheet; it must stay what
+// mapbake writes for that sheet.
+TEST(Pipeline, MapdumpFixtureMapIsWhatMapbakeWritesForItsSheet) {
+  ScratchDir dir;
+  std::string sheet = std::string(MAPDUMP_TESTDATA) + "/tarsis.csv";
+  std::string map = dir.file("tarsis.map");
+  const char* argv[] = {"mapbake", sheet.c_str(), map.c_str()};
+  CapturedOutput out;
+  ASSERT_EQ(run_mapbake(3, argv, out.file), 0) << out.text();
+  bool ok = false;
+  std::string fixture = read_file_bytes(std::string(MAPDUMP_TESTDATA) + "/tarsis.map", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(read_file_bytes(map) == fixture) << "mapdump/testdata/tarsis.map is out of date";
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 // Explicit byte order for the map file: counts and route headers are
-// big-endian, fields inside an entity record little-endian.
-#ifndef MAPBAKE_BYTE_ORDER_H_
-#define MAPBAKE_BYTE_ORDER_H_
+// big-endian, fields inside an entity record little-endian. Every byte of
+// a map file goes through these, whatever order the machine keeps.
+#ifndef MAPFILE_BYTE_ORDER_H_
+#define MAPFILE_BYTE_ORDER_H_
 
 #include <cstdint>
 #include <cstring>
+
+namespace mapfile {
 
 inline void put_u16_be(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v >> 8);
@@ -68,4 +71,6 @@ inline double get_f64_le(const unsigned char* p) {
   return d;
 }
 
-#endif  // MAPBAKE_BYTE_ORDER_H_
+}  // namespace mapfile
+
+#endif  // MAPFILE_BYTE_ORDER_H_

@@ -1,17 +1,16 @@
-#include "mapdump/map_reader.h"
+#include "mapfile/map_reader.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "mapbake/byte_order.h"
+#include "mapfile/byte_order.h"
+#include "mapfile/entity_fields.h"
+
+namespace mapfile {
 
 namespace {
-
-const unsigned char kRouteBlockHeader[8] = {0, 0, 0, 0x11, 0, 0, 0, 0x11};
-const int kRecordNameEnd = 262;  // last byte of the name field
-const int kMarkerOffset = 263;
 
 // Builds "at byte N: " followed by the printf-style rest.
 bool fail(std::string* err, std::size_t offset, const char* format, ...)
@@ -33,6 +32,22 @@ const char* plural(std::size_t n) {
   return n == 1 ? "" : "s";
 }
 
+// "00 00 00 11" for the bytes 0 0 0 17.
+std::string hex_bytes(const unsigned char* bytes, int n) {
+  std::string s;
+  char buf[4];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, i == 0 ? "%02x" : " %02x", bytes[i]);
+    s += buf;
+  }
+  return s;
+}
+
+void route_block_header(unsigned char header[kRouteBlockHeaderSize]) {
+  put_u32_be(header, kRouteBlockTag);
+  put_u32_be(header + 4, kRouteBlockTag);
+}
+
 const char* kind_with_article(uint8_t kind) {
   switch (kind) {
     case kKindBody: return "a center or body";
@@ -45,44 +60,20 @@ const char* kind_with_article(uint8_t kind) {
   return "an unknown kind";
 }
 
-bool known_kind(uint8_t kind) {
-  return kind == kKindBody || kind == kKindStation || kind == kKindLpoint ||
-         kind == kKindBelt || kind == kKindStar || kind == kKindNebula;
-}
-
-// Bytes of the kind-specific areas (308-311, 316-359) that a kind never
-// sets. Checking them means every byte of a good file is either shown by
-// the dump or known to be zero, so a dump shows every change.
-bool kind_leaves_zero(uint8_t kind, int offset) {
-  if (offset == 319 || offset == 359)
-    return true;
-  bool codes = offset >= 308 && offset <= 311;
-  bool body_codes = offset >= 316 && offset <= 318;
-  bool tail_codes = offset >= 356 && offset <= 358;
-  switch (kind) {
-    case kKindBody: return offset == 309 || offset == 310;
-    case kKindStation:
-    case kKindLpoint: return !codes;
-    case kKindBelt: return true;
-    case kKindStar: return offset != 308;
-    case kKindNebula: return (codes && offset != 308) || body_codes || tail_codes;
-  }
-  return false;
-}
-
-// The name runs from byte 1 to its zero, which comes by byte 262 at the
-// latest; every byte after it up to 262 is zero too.
-bool check_name_field(const unsigned char* rec, std::size_t base, int32_t index,
-                      std::string* err) {
-  int end = 1;
-  while (end <= kRecordNameEnd && rec[end] != 0)
+// The name runs from the field's first byte to its zero, which comes by
+// the field's last byte at the latest; every byte after it is zero too.
+bool check_name_field(const unsigned char* rec, const EntityField& field, std::size_t base,
+                      int32_t index, std::string* err) {
+  const int last = field.offset + field_size(field) - 1;
+  int end = field.offset;
+  while (end <= last && rec[end] != 0)
     ++end;
-  if (end > kRecordNameEnd)
-    return fail(err, base + kRecordNameEnd,
-                "expected the zero that ends the name of entity record %d by its byte 262, "
+  if (end > last)
+    return fail(err, base + last,
+                "expected the zero that ends the name of entity record %d by its byte %d, "
                 "found 0x%02x",
-                index, rec[kRecordNameEnd]);
-  for (int i = end + 1; i <= kRecordNameEnd; ++i) {
+                index, last, rec[last]);
+  for (int i = end + 1; i <= last; ++i) {
     if (rec[i] != 0)
       return fail(err, base + i,
                   "expected zero bytes after the name of entity record %d, found 0x%02x",
@@ -91,28 +82,49 @@ bool check_name_field(const unsigned char* rec, std::size_t base, int32_t index,
   return true;
 }
 
+// The checks of one field's bytes that its role asks for.
+bool check_field(const unsigned char* rec, const EntityField& field, std::size_t base,
+                 int32_t index, std::string* err) {
+  uint8_t byte = rec[field.offset];
+  switch (field.role) {
+    case FieldRole::kKind:
+      if (!known_kind(byte))
+        return fail(err, base + field.offset,
+                    "expected an entity kind (0, 1, 2, 4, 5 or 7) in entity record %d, "
+                    "found %d",
+                    index, byte);
+      return true;
+    case FieldRole::kName: return check_name_field(rec, field, base, index, err);
+    case FieldRole::kMarker:
+      if (byte != kRecordMarker)
+        return fail(err, base + field.offset, "expected the marker %d in entity record %d, found %d",
+                    kRecordMarker, index, byte);
+      return true;
+    case FieldRole::kValue:
+    case FieldRole::kEntityIndex: return true;
+  }
+  return true;
+}
+
+// Checks the fields the record's kind uses, then that every byte no such
+// field covers is zero. So every byte of a good file is either shown by the
+// dump or known to be zero, and a dump shows every change.
 bool check_record(const unsigned char* rec, std::size_t base, int32_t index,
                   std::string* err) {
-  if (!known_kind(rec[0]))
-    return fail(err, base,
-                "expected an entity kind (0, 1, 2, 4, 5 or 7) in entity record %d, found %d",
-                index, rec[0]);
-  if (!check_name_field(rec, base, index, err))
-    return false;
-  if (rec[kMarkerOffset] != kRecordMarker)
-    return fail(err, base + kMarkerOffset,
-                "expected the marker 215 in entity record %d, found %d", index,
-                rec[kMarkerOffset]);
-
-  // The kind-specific area: what this kind leaves zero must be zero.
-  for (int offset = 308; offset < kEntityRecordSize; ++offset) {
-    if (offset >= 312 && offset < 316)
-      continue;  // the radius
-    if (rec[offset] != 0 && kind_leaves_zero(rec[0], offset))
+  uint8_t kind = rec[kKindOffset];
+  for (int f = 0; f < kEntityFieldCount; ++f) {
+    const EntityField& field = kEntityFields[f];
+    if (kind_uses_field(kind, field) && !check_field(rec, field, base, index, err))
+      return false;
+  }
+  bool used[kEntityRecordSize];
+  bytes_used_by_kind(kind, used);
+  for (int offset = 0; offset < kEntityRecordSize; ++offset) {
+    if (!used[offset] && rec[offset] != 0)
       return fail(err, base + offset,
                   "expected zero in byte %d of entity record %d (%s leaves it zero), "
                   "found 0x%02x",
-                  offset, index, kind_with_article(rec[0]), rec[offset]);
+                  offset, index, kind_with_article(kind), rec[offset]);
   }
   return true;
 }
@@ -152,7 +164,7 @@ void check_record_values(MapContents* map, int32_t index) {
   else if (rec.parent_index > index)
     warn(map, kWarnParentLater, index, rec.parent_index);
   if (rec.kind == kKindLpoint) {
-    int32_t second = second_index(rec);
+    int32_t second = rec.second_index;
     if (second < 0 || second >= map->entity_count)
       warn(map, kWarnSecondOutside, index, second);
   }
@@ -162,23 +174,23 @@ void check_record_values(MapContents* map, int32_t index) {
 bool parse_entities(MapContents* map, std::size_t* pos, std::string* err) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
   std::size_t size = map->bytes.size();
-  if (size < 4)
-    return fail(err, 0, "expected the 4-byte entity count, found only %zu byte%s", size,
-                plural(size));
+  if (size < static_cast<std::size_t>(kEntityCountSize))
+    return fail(err, 0, "expected the %d-byte entity count, found only %zu byte%s",
+                kEntityCountSize, size, plural(size));
   int32_t count = static_cast<int32_t>(get_u32_be(data));
   if (count < 0)
     return fail(err, 0, "expected an entity count of 0 or more, found %d", count);
   map->entity_count = count;
 
   // Reserve only what the file can hold: the count itself is untrusted.
-  std::size_t fits = (size - 4) / kEntityRecordSize;
+  std::size_t fits = (size - kEntityCountSize) / kEntityRecordSize;
   map->entities.reserve(static_cast<std::size_t>(count) < fits ? count : fits);
-  *pos = 4;
+  *pos = kEntityCountSize;
   for (int32_t i = 0; i < count; ++i) {
     if (size - *pos < static_cast<std::size_t>(kEntityRecordSize))
       return fail(err, *pos,
-                  "expected entity record %d of %d (360 bytes), found only %zu byte%s", i,
-                  count, size - *pos, plural(size - *pos));
+                  "expected entity record %d of %d (%d bytes), found only %zu byte%s", i,
+                  count, kEntityRecordSize, size - *pos, plural(size - *pos));
     if (!check_record(data + *pos, *pos, i, err))
       return false;
     map->entities.emplace_back();
@@ -192,25 +204,26 @@ bool parse_entities(MapContents* map, std::size_t* pos, std::string* err) {
   return true;
 }
 
-// One route entry at *pos: location, 80 00, length, text and its zero.
+// One route entry at *pos: location, tag, length, text and its zero.
 bool parse_route(MapContents* map, int32_t index, std::size_t* pos, std::string* err) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
   std::size_t size = map->bytes.size();
   std::size_t start = *pos;
-  if (size - start < 8)
+  if (size - start < static_cast<std::size_t>(kRouteEntryHeadSize))
     return fail(err, start,
-                "expected the 8-byte head of route list %d of %d, found only %zu byte%s", index,
-                map->route_count, size - start, plural(size - start));
-  if (data[start + 4] != 0x80 || data[start + 5] != 0x00)
-    return fail(err, start + 4, "expected the bytes 80 00 in route list %d, found %02x %02x",
-                index, data[start + 4], data[start + 5]);
+                "expected the %d-byte head of route list %d of %d, found only %zu byte%s",
+                kRouteEntryHeadSize, index, map->route_count, size - start,
+                plural(size - start));
+  if (data[start + 4] != kRouteEntryTag[0] || data[start + 5] != kRouteEntryTag[1])
+    return fail(err, start + 4, "expected the bytes %s in route list %d, found %02x %02x",
+                hex_bytes(kRouteEntryTag, 2).c_str(), index, data[start + 4], data[start + 5]);
   std::size_t length = get_u16_be(data + start + 6);
   if (length == 0)
     return fail(err, start + 6,
                 "expected a route text length of 1 or more in route list %d, found 0", index);
 
   // The text, then its one zero, which must be the last of its bytes.
-  std::size_t text = start + 8;
+  std::size_t text = start + kRouteEntryHeadSize;
   if (size - text < length)
     return fail(err, text, "expected route text %d of %zu byte%s, found only %zu byte%s", index,
                 length, plural(length), size - text, plural(size - text));
@@ -246,29 +259,28 @@ void check_route_values(MapContents* map, int32_t index) {
 bool parse_routes(MapContents* map, std::size_t pos, std::string* err) {
   const unsigned char* data = reinterpret_cast<const unsigned char*>(map->bytes.data());
   std::size_t size = map->bytes.size();
-  if (size - pos < 8)
-    return fail(err, pos,
-                "expected the route block header 00 00 00 11 00 00 00 11, found only %zu byte%s",
-                size - pos, plural(size - pos));
-  if (std::memcmp(data + pos, kRouteBlockHeader, 8) != 0) {
-    const unsigned char* h = data + pos;
-    return fail(err, pos,
-                "expected the route block header 00 00 00 11 00 00 00 11, found "
-                "%02x %02x %02x %02x %02x %02x %02x %02x",
-                h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]);
-  }
-  pos += 8;
-  if (size - pos < 4)
-    return fail(err, pos, "expected the 4-byte route count, found only %zu byte%s", size - pos,
-                plural(size - pos));
+  unsigned char header[kRouteBlockHeaderSize];
+  route_block_header(header);
+  std::string expected = hex_bytes(header, kRouteBlockHeaderSize);
+  if (size - pos < static_cast<std::size_t>(kRouteBlockHeaderSize))
+    return fail(err, pos, "expected the route block header %s, found only %zu byte%s",
+                expected.c_str(), size - pos, plural(size - pos));
+  if (std::memcmp(data + pos, header, kRouteBlockHeaderSize) != 0)
+    return fail(err, pos, "expected the route block header %s, found %s", expected.c_str(),
+                hex_bytes(data + pos, kRouteBlockHeaderSize).c_str());
+  pos += kRouteBlockHeaderSize;
+  if (size - pos < static_cast<std::size_t>(kRouteCountSize))
+    return fail(err, pos, "expected the %d-byte route count, found only %zu byte%s",
+                kRouteCountSize, size - pos, plural(size - pos));
   int32_t count = static_cast<int32_t>(get_u32_be(data + pos));
   if (count < 0)
     return fail(err, pos, "expected a route count of 0 or more, found %d", count);
   map->route_count = count;
-  pos += 4;
+  pos += kRouteCountSize;
 
-  // An entry takes 9 bytes at least: reserve no more than that allows.
-  std::size_t fits = (size - pos) / 9;
+  // An entry takes its head and a zero at least: reserve no more than that
+  // allows.
+  std::size_t fits = (size - pos) / (kRouteEntryHeadSize + 1);
   map->routes.reserve(static_cast<std::size_t>(count) < fits ? count : fits);
   for (int32_t i = 0; i < count; ++i) {
     if (!parse_route(map, i, &pos, err))
@@ -371,3 +383,5 @@ std::string describe_warning(const MapContents& map, const MapWarning& w) {
   }
   return buf;
 }
+
+}  // namespace mapfile

@@ -1,6 +1,7 @@
-#include "mapdump/map_reader.h"
+#include "mapfile/map_reader.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <random>
@@ -8,12 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "mapdump/dump_format.h"
-#include "mapdump/dump_test_util.h"
-#include "mapdump/json_dump.h"
-#include "mapdump/svg_dump.h"
-#include "mapdump/text_dump.h"
+#include "common/test_util.h"
+#include "mapfile/entity_fields.h"
+#include "mapfile/map_test_util.h"
 
+namespace mapfile {
 namespace {
 
 // full_sheet.map: 10 records from byte 4, the route block at 3604, the
@@ -29,14 +29,15 @@ TEST(ReadMap, AGoodFileGivesEveryRecordAndRoute) {
   ASSERT_TRUE(parse_bytes(full_sheet_map(), &map, &err)) << err;
   EXPECT_EQ(map.entity_count, 10);
   ASSERT_EQ(map.entities.size(), 10u);
-  EXPECT_EQ(entity_name(map.entities[2]), "Ares");
+  EXPECT_STREQ(map.entities[2].name, "Ares");
   EXPECT_EQ(map.entities[2].parent_index, 1);
   EXPECT_EQ(map.entities[2].position[0], 40000000000.0);
-  EXPECT_EQ(second_index(map.entities[8]), 1);
+  EXPECT_EQ(map.entities[8].second_index, 1);
   ASSERT_EQ(map.routes.size(), 3u);
   EXPECT_EQ(map.routes[0].location, 8);
-  EXPECT_EQ(route_text(map, map.routes[0]), "Vega;Altair;");
-  EXPECT_EQ(route_text(map, map.routes[1]), " ");
+  EXPECT_EQ(map.bytes.substr(map.routes[0].text_offset, map.routes[0].text_length),
+            "Vega;Altair;");
+  EXPECT_EQ(map.bytes.substr(map.routes[1].text_offset, map.routes[1].text_length), " ");
   EXPECT_EQ(map.routes[2].location, 0);
   EXPECT_EQ(map.routes[2].offset, kRoute2);
   EXPECT_TRUE(map.warnings.empty());
@@ -209,8 +210,14 @@ TEST(ReadMap, TablesBeyondWhatMapbakeWritesAreWarnedAbout) {
   // mapbake refuses such sheets: build the file the way it would look.
   std::string bytes(4, '\0');
   put_u32_be_at(&bytes, 0, 1001);
-  Baked one = bake("Center,C\n");
-  std::string record = one.map.substr(4, kEntityRecordSize);
+  EntityRecord center;
+  clear_record(&center);
+  store_name(&center, "C");
+  center.marker = kRecordMarker;
+  center.orientation[0] = 1.0f;
+  unsigned char encoded[kEntityRecordSize];
+  encode_entity(center, encoded);
+  std::string record(reinterpret_cast<const char*>(encoded), kEntityRecordSize);
   for (int i = 0; i < 1001; ++i)
     bytes += record;
   bytes += std::string("\0\0\0\x11\0\0\0\x11\0\0\0\x65", 12);
@@ -227,16 +234,8 @@ TEST(ReadMap, TablesBeyondWhatMapbakeWritesAreWarnedAbout) {
             "101 route lists, more than the 100 that mapbake writes");
 }
 
-// The reader and all three renderers take any bytes: every cut of a good
-// file, and many files with random bytes changed.
-void show_all_ways(const MapContents& map) {
-  std::string text, json, svg;
-  dump_text(map, &text);
-  dump_json(map, &json);
-  dump_svg(map, "x", &svg);
-  EXPECT_FALSE(text.empty());
-}
-
+// The reader takes any bytes: every cut of a good file, and many files
+// with random bytes changed.
 TEST(ReadMap, SurvivesEveryCutOfAGoodFile) {
   const std::string good = full_sheet_map();
   for (std::size_t n = 0; n < good.size(); ++n) {
@@ -261,7 +260,6 @@ TEST(ReadMap, SurvivesRandomDamage) {
     MapContents map;
     std::string err;
     if (parse_bytes(bytes, &map, &err)) {
-      show_all_ways(map);
       ++shown;
     } else {
       EXPECT_EQ(err.compare(0, 8, "at byte "), 0);
@@ -270,16 +268,33 @@ TEST(ReadMap, SurvivesRandomDamage) {
   EXPECT_GT(shown, 100);  // some damage is legal: names, positions, codes
 }
 
-// Every byte of a good file is either shown in the listing or checked:
-// change any one byte and the file is refused or its listing changes. So
-// a diff of two listings shows every change between two map files.
-TEST(ReadMap, EveryByteIsShownOrChecked) {
-  const std::string good = tarsis_map();
+// Every byte of a good file is either decoded or checked: change any one
+// byte and the file is refused or what the reader gives back changes.
+bool same_contents(const MapContents& a, const MapContents& b) {
+  if (a.entities.size() != b.entities.size() || a.routes.size() != b.routes.size())
+    return false;
+  for (std::size_t i = 0; i < a.entities.size(); ++i) {
+    unsigned char x[kEntityRecordSize], y[kEntityRecordSize];
+    encode_entity(a.entities[i], x);
+    encode_entity(b.entities[i], y);
+    if (std::memcmp(x, y, kEntityRecordSize) != 0)
+      return false;
+  }
+  for (std::size_t i = 0; i < a.routes.size(); ++i) {
+    const RouteEntry& r = a.routes[i];
+    const RouteEntry& q = b.routes[i];
+    if (r.location != q.location || a.bytes.compare(r.text_offset, r.text_length, b.bytes,
+                                                    q.text_offset, q.text_length) != 0)
+      return false;
+  }
+  return true;
+}
+
+TEST(ReadMap, EveryByteIsDecodedOrChecked) {
+  const std::string good = full_sheet_map();
   MapContents map;
   std::string err;
   ASSERT_TRUE(parse_bytes(good, &map, &err)) << err;
-  std::string listing;
-  dump_text(map, &listing);
   for (std::size_t i = 0; i < good.size(); ++i) {
     for (unsigned char flip : {0x01, 0x80}) {
       std::string bytes = good;
@@ -287,9 +302,7 @@ TEST(ReadMap, EveryByteIsShownOrChecked) {
       MapContents changed;
       if (!parse_bytes(bytes, &changed, &err))
         continue;
-      std::string other;
-      dump_text(changed, &other);
-      EXPECT_NE(other, listing) << "byte " << i << " flipped by " << int{flip};
+      EXPECT_FALSE(same_contents(map, changed)) << "byte " << i << " flipped by " << int{flip};
     }
   }
 }
@@ -315,3 +328,4 @@ TEST(ReadFile, TooLargeMissingAndUnreadableFilesFail) {
 }
 
 }  // namespace
+}  // namespace mapfile

@@ -1,15 +1,17 @@
 // Reads a map file back: the entity count, the 360-byte entity records and
 // the route block, checking every byte against the layout that mapbake
 // writes. It never changes the file.
-#ifndef MAPDUMP_MAP_READER_H_
-#define MAPDUMP_MAP_READER_H_
+#ifndef MAPFILE_MAP_READER_H_
+#define MAPFILE_MAP_READER_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "mapbake/map_tables.h"
+#include "mapfile/map_format.h"
+
+namespace mapfile {
 
 // The largest map file mapbake writes is under 470 KB; anything far larger
 // is no map file, and is not read into memory whole.
@@ -63,4 +65,6 @@ bool parse_map(MapContents* map, std::string* err);
 // The warning as one line of text, without a line end.
 std::string describe_warning(const MapContents& map, const MapWarning& w);
 
-#endif  // MAPDUMP_MAP_READER_H_
+}  // namespace mapfile
+
+#endif  // MAPFILE_MAP_READER_H_
