@@ -1,7 +1,7 @@
-// Hostile sheets and unwritable outputs, each with its outcome pinned:
-// exit status, the lines that matter, and which files exist afterwards.
-// The table bounds (1000 entities, 100 route lists, 1023 route characters)
-// and write failures under a file size limit are pinned beside mapbake.
+// Hostile sheets fed to both tools, each with its outcome pinned: exit
+// status, the lines that matter, and which files exist afterwards. What one
+// tool's driver does with its files (open and write failures, refused
+// system names, the table bounds) is pinned beside that tool.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -111,55 +111,6 @@ TEST(HostileSheets, LongNamesAreCutAtEachBuffer) {
   }
 }
 
-struct OutputCase {
-  const char* what;
-  std::string map, ini;
-  std::string error;  // the last line printed
-  bool map_exists, ini_exists;
-};
-
-// An output that cannot be created stops the run with its error line; the
-// other output is either never begun or complete.
-TEST(UnwritableOutputs, MapbakeStopsWithTheErrorLineOfThatFile) {
-  ScratchDir dir;
-  std::string sheet = dir.file("s.csv");
-  write_file_bytes(sheet, "Center,C\nStation,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n");
-  std::string plain_file = dir.file("plain");
-  write_file_bytes(plain_file, "x");
-  std::string under_file = plain_file + "/out";
-  std::string folder = dir.path.string();
-  std::string map = dir.file("m.map");
-  std::string ini = dir.file("m.ini");
-  const OutputCase cases[] = {
-      {"map under a regular file", under_file, ini,
-       "Error: trying to open output file " + under_file + "\n", false, true},
-      {"map is a folder", folder, ini, "Error: trying to open output file " + folder + "\n",
-       false, true},
-      {"station file under a regular file", map, under_file,
-       "Error: trying to open output station file " + under_file + "\n", false, false},
-      {"station file is a folder", map, folder,
-       "Error: trying to open output station file " + folder + "\n", false, false},
-  };
-  for (const OutputCase& c : cases) {
-    std::remove(map.c_str());
-    std::remove(ini.c_str());
-    const char* argv[] = {"mapbake", sheet.c_str(), c.map.c_str(), c.ini.c_str()};
-    CapturedOutput out;
-    EXPECT_EQ(run_mapbake(4, argv, out.file), 1) << c.what;
-    std::string text = out.text();
-    ASSERT_GE(text.size(), c.error.size()) << c.what;
-    EXPECT_EQ(text.substr(text.size() - c.error.size()), c.error) << c.what;
-    EXPECT_EQ(file_exists(map), c.map_exists) << c.what;
-    EXPECT_EQ(file_exists(ini), c.ini_exists) << c.what;
-    EXPECT_EQ(read_file_bytes(plain_file), "x") << c.what;
-    // After a failed map the station file is complete.
-    if (c.ini_exists) {
-      EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos)
-          << c.what;
-    }
-  }
-}
-
 // One sheetgen run in a scratch folder: the design sheet on top, the
 // output two folders down (up/out/), so that a file that escaped its folder
 // shows up in `above`.
@@ -183,10 +134,10 @@ std::string listing(const fs::path& dir) {
   return s;
 }
 
-Generated generate(const std::string& design, const std::string& out_dir = "") {
+Generated generate(const std::string& design) {
   ScratchDir dir;
   fs::create_directories(dir.path / "up" / "out");
-  std::string out_path = out_dir.empty() ? dir.file("up/out/") : out_dir;
+  std::string out_path = dir.file("up/out/");
   std::string design_path = dir.file("design.csv");
   write_file_bytes(design_path, design);
   const char* argv[] = {"sheetgen", design_path.c_str()};
@@ -249,105 +200,33 @@ TEST(HostileDesignSheets, SheetgenWritesWhatFitsAndSkipsTheRest) {
   }
 }
 
-// Every cell keeps 1023 characters. An object keeps its whole name up to
-// that; a system name longer than 1016 characters is refused, and a
-// shorter one longer than the file system allows fails to open.
-TEST(HostileDesignSheets, LongNamesAreCutAtTheCellAndSystemNamesRefused) {
+// Every cell keeps 1023 characters, and an object keeps its whole name up
+// to that.
+TEST(HostileDesignSheets, LongNamesAreCutAtTheCell) {
+  struct Case {
+    std::string row;    // behind the Center row
+    std::string name;   // as kept
+    std::string sheet;  // A.csv after its Center row
+  };
+  std::vector<Case> cases;
   for (std::size_t n : {261u, 262u, 511u, 512u, 1023u, 5000u}) {
     std::string kept(n < 1023 ? n : 1023, 'p');
-    Generated planet = generate("Center,A\nPlanet," + std::string(n, 'p') + "\n");
-    EXPECT_EQ(planet.status, 0) << n;
-    EXPECT_EQ(planet.files, "A.csv A.txt ") << n;
-    EXPECT_EQ(planet.list, kListA + kept + ",\"" + kept + "\"\n") << n;
-    EXPECT_NE(planet.sheet.find("\nBody," + kept + ",A,"), std::string::npos) << n;
-
-    ScratchDir dir;
-    Generated center = generate("Center," + std::string(n, 'c') + "\n", dir.file(""));
-    std::string read(n < 1023 ? n : 1023, 'c');
-    std::string error = n > 1016 ? "Error: line 1: system name :" + read +
-                                       ": cannot name an output file, it is longer than 1016 "
-                                       "characters\n"
-                                 : "Error: trying to open output file " + dir.file(read) + ".csv\n";
-    EXPECT_EQ(center.status, 1) << n;
-    EXPECT_EQ(center.output, "New System :" + read + ":\n" + error) << n;
-    EXPECT_TRUE(fs::is_empty(dir.path)) << n;
+    cases.push_back({"Planet," + std::string(n, 'p') + "\n", kept,
+                     "\nBody," + kept + ",A,40000000000.000000,0.000000,0,1,0,0,0,2012512.588885,"
+                                        "2,0,1,17,10,255,255,255,0,0,0,127,44,34,255,0,0,\n"});
   }
-}
-
-// A system name that would put a file anywhere but the output folder is
-// refused before any file of it is made; the systems before it stay whole.
-TEST(HostileDesignSheets, PathLikeSystemNamesAreRefused) {
-  struct Case {
-    std::string name;
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"../Evil", "it holds a path separator"},
-      {"../../Evil", "it holds a path separator"},
-      {"..\\Evil", "it holds a path separator"},
-      {"./Evil", "it holds a path separator"},
-      {"out/Evil", "it holds a path separator"},
-      {"/tmp/Evil", "it holds a path separator"},
-      {"\\\\host\\share\\Evil", "it holds a path separator"},
-      {"C:\\Evil", "it holds a colon"},
-      {"C:Evil", "it holds a colon"},
-      {"Evil:stream", "it holds a colon"},
-      {"..", "it names a folder"},
-      {".", "it names a folder"},
-      {" ", "it is empty"},
-      {"Ev\ril", "it holds a control character"},
-      {"NUL", "it names a device"},
-      {"com1.backup", "it names a device"},
-      {"Con .old", "it names a device"},
-      {std::string(1017, '.'), "it is longer than 1016 characters"},
-  };
+  std::string star(1023, 'x');
+  cases.push_back({"Star," + std::string(1500, 'x') + ",S\n", star,
+                   "\nStar," + star + ",A_center,0,0,0,1,0,0,0,5.00E+06,5\n"});
   for (const Case& c : cases) {
-    Generated g = generate("Center,A\nStar,S\nCenter," + c.name + ",note\nStar,T\n");
-    std::string shown = c.name == " " ? "" : c.name == "Ev\ril" ? "Ev\\x0Dil" : c.name;
-    std::string read = c.name == " " ? "" : c.name;
-    EXPECT_EQ(g.status, 1) << shown;
-    EXPECT_EQ(g.output, "New System :A:\nNew System :" + read +
-                            ":\nError: line 3: system name :" + shown +
-                            ": cannot name an output file, " + c.reason + "\n");
-    EXPECT_EQ(g.files, "A.csv A.txt ") << shown;
-    EXPECT_EQ(g.above, kNothingAbove) << shown;
-    EXPECT_EQ(g.sheet, kCenterA + std::string("\nStar,S,A_center,0,0,0,1,0,0,0,5.00E+06,5\n"));
-    EXPECT_EQ(g.list, kListA + std::string("S,\"S\"\n"));
+    Generated g = generate("Center,A\n" + c.row);
+    EXPECT_EQ(g.status, 0) << c.name.size();
+    EXPECT_EQ(g.output, "New System :A:\n") << c.name.size();
+    EXPECT_EQ(g.files, "A.csv A.txt ") << c.name.size();
+    EXPECT_EQ(g.above, kNothingAbove) << c.name.size();
+    EXPECT_EQ(g.list, kListA + c.name + ",\"" + c.name + "\"\n") << c.name.size();
+    EXPECT_EQ(g.sheet, kCenterA + c.sheet) << c.name.size();
   }
-}
-
-// An output folder that cannot be written to stops the run at the first
-// system, with nothing written anywhere.
-TEST(UnwritableOutputs, SheetgenStopsWithTheErrorLineOfThatFile) {
-  ScratchDir dir;
-  std::string plain = dir.file("plain");
-  write_file_bytes(plain, "x");
-  const std::string folders[] = {plain + "/", dir.file("missing/")};
-  for (const std::string& folder : folders) {
-    Generated g = generate("Center,A\nStar,S\n", folder);
-    EXPECT_EQ(g.status, 1) << folder;
-    EXPECT_EQ(g.output, "New System :A:\nError: trying to open output file " + folder +
-                            "A.csv\n");
-    EXPECT_EQ(g.files, "") << folder;
-    EXPECT_EQ(g.above, kNothingAbove) << folder;
-  }
-  EXPECT_EQ(listing(dir.path), "plain ");
-  EXPECT_EQ(read_file_bytes(plain), "x");
-}
-
-// A full device: every write fails, and the run says so.
-TEST(UnwritableOutputs, SheetgenReportsAFullDevice) {
-  if (!fs::is_character_file("/dev/full"))
-    GTEST_SKIP() << "no /dev/full device here";
-  ScratchDir dir;
-  fs::create_symlink("/dev/full", dir.file("A.csv"));
-  std::string design = dir.file("design.csv");
-  write_file_bytes(design, "Center,A\nStar,S\n");
-  const char* argv[] = {"sheetgen", design.c_str()};
-  CapturedOutput out;
-  std::string folder = dir.file("");
-  EXPECT_EQ(run_sheetgen(2, argv, out.file, folder.c_str()), 1);
-  EXPECT_EQ(out.text(), "New System :A:\nError: writing output file " + folder + "A.csv\n");
 }
 
 }  // namespace

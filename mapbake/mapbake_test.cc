@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/full_disk_test_util.h"
 #include "mapbake/bake_test_util.h"
 #include "mapbake/stations.h"
 
@@ -75,37 +76,59 @@ TEST(Driver, WrongArgumentCountsPrintUsage) {
   }
 }
 
+// An input that cannot be opened, or an output that cannot be created,
+// stops the run with its error line; the other output is either never
+// begun or complete.
 TEST(Driver, OpenFailuresStopWithTheirErrorLine) {
   ScratchDir dir;
   std::string sheet = dir.file("s.csv");
   write_file_bytes(sheet, "Center,C\nStation,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n");
   std::string missing = dir.file("missing.csv");
   std::string no_dir = dir.file("no/such/folder/out");
+  std::string plain_file = dir.file("plain");
+  write_file_bytes(plain_file, "x");
+  std::string under_file = plain_file + "/out";
+  std::string folder = dir.path.string();
   std::string map = dir.file("m.map");
   std::string ini = dir.file("m.ini");
+  const std::string map_error = "Error: trying to open output file ";
+  const std::string ini_error = "Error: trying to open output station file ";
   struct Case {
-    std::string in, map, ini, error;
+    const char* what;
+    std::string in, map, ini, error;  // error: the last line printed
     bool map_exists, ini_exists;
   };
   const Case cases[] = {
-      {missing, map, ini, "Error: trying to open input file " + missing + "\n", false, false},
-      {sheet, map, no_dir, "Error: trying to open output station file " + no_dir + "\n", false,
+      {"input missing", missing, map, ini, "Error: trying to open input file " + missing + "\n",
+       false, false},
+      {"station file in a missing folder", sheet, map, no_dir, ini_error + no_dir + "\n", false,
        false},
-      {sheet, no_dir, ini, "Error: trying to open output file " + no_dir + "\n", false, true},
+      {"station file under a regular file", sheet, map, under_file, ini_error + under_file + "\n",
+       false, false},
+      {"station file is a folder", sheet, map, folder, ini_error + folder + "\n", false, false},
+      {"map in a missing folder", sheet, no_dir, ini, map_error + no_dir + "\n", false, true},
+      {"map under a regular file", sheet, under_file, ini, map_error + under_file + "\n", false,
+       true},
+      {"map is a folder", sheet, folder, ini, map_error + folder + "\n", false, true},
   };
   for (const Case& c : cases) {
     std::remove(map.c_str());
     std::remove(ini.c_str());
     const char* argv[] = {"mapbake", c.in.c_str(), c.map.c_str(), c.ini.c_str()};
     CapturedOutput out;
-    EXPECT_EQ(run_mapbake(4, argv, out.file), 1);
+    EXPECT_EQ(run_mapbake(4, argv, out.file), 1) << c.what;
     std::string text = out.text();
-    EXPECT_EQ(text.substr(text.size() - c.error.size()), c.error);
-    EXPECT_EQ(file_exists(map), c.map_exists) << c.error;
-    EXPECT_EQ(file_exists(ini), c.ini_exists) << c.error;
+    ASSERT_GE(text.size(), c.error.size()) << c.what;
+    EXPECT_EQ(text.substr(text.size() - c.error.size()), c.error) << c.what;
+    EXPECT_EQ(file_exists(map), c.map_exists) << c.what;
+    EXPECT_EQ(file_exists(ini), c.ini_exists) << c.what;
+    EXPECT_EQ(read_file_bytes(plain_file), "x") << c.what;
+    // After a failed map open the station file is complete.
+    if (c.ini_exists) {
+      EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos)
+          << c.what;
+    }
   }
-  // After a failed map open the station file is still complete.
-  EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos);
 }
 
 // A folder opens for reading here, but reading it fails: that is an error,
@@ -132,52 +155,49 @@ std::string rows(int count, const std::string& row) {
   return s;
 }
 
-// A file size limit makes every write past it fail, as a full disk does.
-// Only the program runs under the limit; its output goes through a pipe.
-// Returns the program's exit status.
-int run_with_file_size_limit(const std::vector<std::string>& args, const std::string& log) {
-  std::string status_file = log + ".status";
-  std::string cmd = "(ulimit -f 1; trap '' XFSZ; " + std::string(MAPBAKE_BINARY);
-  for (const std::string& a : args)
-    cmd += " '" + a + "'";
-  cmd += "; echo $? > '" + status_file + "') | cat > '" + log + "'";
-  std::system(cmd.c_str());
-  return std::atoi(read_file_bytes(status_file).c_str());
-}
-
-TEST(Program, WriteFailuresAreReportedAndLeaveNoMapFile) {
+// Writes that fail as on a full disk are reported, and no map file that
+// could pass for a good one is left behind.
+TEST(Driver, WriteFailuresAreReportedAndLeaveNoMapFile) {
+  SKIP_UNLESS_FILE_SIZE_LIMIT();
   ScratchDir dir;
+  std::string full_sheet = testdata("full_sheet.csv");
+  std::string stations = dir.file("stations.csv");
+  write_file_bytes(stations, "Center,C\n" + rows(20, "Station,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n"));
   std::string map = dir.file("m.map");
   std::string ini = dir.file("m.ini");
-  std::string log = dir.file("log.txt");
-
-  // The map file of the fixture is larger than the limit.
-  EXPECT_EQ(run_with_file_size_limit({testdata("full_sheet.csv"), map}, log), 1);
-  std::string text = read_file_bytes(log);
-  EXPECT_NE(text.find("Route :Deneb;:\nError: writing output file " + map + "\n"),
-            std::string::npos)
-      << text;
-  EXPECT_FALSE(file_exists(map));
-
-  // Here the station file is: the map file is not written at all.
-  std::string sheet = dir.file("stations.csv");
-  write_file_bytes(sheet, "Center,C\n" + rows(20, "Station,S,C,1,0,0,1,0,0,0,0,1,2,3,4\n"));
-  EXPECT_EQ(run_with_file_size_limit({sheet, map, ini}, log), 1);
-  text = read_file_bytes(log);
-  EXPECT_NE(text.find("Entries 1\nError: writing output station file " + ini + "\n"),
-            std::string::npos)
-      << text;
-  EXPECT_FALSE(file_exists(map));
-}
-
-TEST(Program, WritesToAFullDeviceFail) {
-  if (!std::filesystem::is_character_file("/dev/full"))
-    GTEST_SKIP() << "no /dev/full device here";
-  ScratchDir dir;
-  const char* argv[] = {"mapbake", MAPBAKE_TESTDATA "/full_sheet.csv", "/dev/full"};
-  CapturedOutput out;
-  EXPECT_EQ(run_mapbake(3, argv, out.file), 1);
-  EXPECT_NE(out.text().find("Error: writing output file /dev/full\n"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    long limit;          // bytes each file may hold
+    std::string output;  // printed before the error line
+    std::string error;   // the last line printed
+  };
+  const Case cases[] = {
+      {"the fixture's map is larger than the limit", {full_sheet, map}, 512,
+       golden("full_sheet.out"), "Error: writing output file " + map + "\n"},
+      {"a full device: not one byte fits", {full_sheet, map}, 0, golden("full_sheet.out"),
+       "Error: writing output file " + map + "\n"},
+      // The station file fails first: the map file is not written at all.
+      {"the station file is larger than the limit", {stations, map, ini}, 512, "",
+       "Entries 1\nError: writing output station file " + ini + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::remove(map.c_str());
+    std::vector<const char*> argv = {"mapbake"};
+    for (const std::string& a : c.args)
+      argv.push_back(a.c_str());
+    LimitedRun r = run_with_file_size_limit(c.limit, [&](std::FILE* out) {
+      return run_mapbake(static_cast<int>(argv.size()), argv.data(), out);
+    });
+    EXPECT_EQ(r.status, 1) << c.what;
+    if (!c.output.empty()) {
+      EXPECT_EQ(r.output, c.output + c.error) << c.what;
+    } else {
+      ASSERT_GE(r.output.size(), c.error.size()) << c.what << "\n" << r.output;
+      EXPECT_EQ(r.output.substr(r.output.size() - c.error.size()), c.error) << c.what;
+    }
+    EXPECT_FALSE(file_exists(map)) << c.what;
+  }
 }
 
 // Sheets at the tables' bounds work; one row more stops the run.

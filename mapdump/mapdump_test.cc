@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/full_disk_test_util.h"
 #include "mapdump/dump_test_util.h"
 
 namespace {
@@ -111,20 +112,20 @@ TEST(Command, NeverWritesOverTheMapFile) {
   EXPECT_EQ(r.output, "Error: cannot open output file " + no_dir + "\n");
 }
 
-// A file size limit makes every write past it fail, as a full disk does;
-// the program's own output goes through a pipe.
+// A picture that cannot be written whole, as on a full disk, is reported
+// and removed.
 TEST(Program, AFailedPictureWriteIsReportedAndRemoved) {
+  SKIP_UNLESS_FILE_SIZE_LIMIT();
   ScratchDir dir;
   std::string map = dir.file("tarsis.map");
   write_file_bytes(map, tarsis_map());
   std::string svg = dir.file("tarsis.svg");
-  std::string log = dir.file("log.txt");
-  std::string cmd = "(ulimit -f 1; trap '' XFSZ; '" + std::string(MAPDUMP_BINARY) +
-                    "' --svg '" + svg + "' '" + map + "'; echo $? > '" + log +
-                    ".status') | cat > '" + log + "'";
-  std::system(cmd.c_str());
-  EXPECT_EQ(read_file_bytes(log + ".status"), "1\n");
-  EXPECT_EQ(read_file_bytes(log), "Error: writing output file " + svg + "\n");
+  const char* argv[] = {"mapdump", "--svg", svg.c_str(), map.c_str()};
+  LimitedRun r = run_with_file_size_limit(512, [&](std::FILE* out) {
+    return run_mapdump(4, argv, out);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "Error: writing output file " + svg + "\n");
   EXPECT_FALSE(file_exists(svg));
 }
 

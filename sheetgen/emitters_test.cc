@@ -9,13 +9,13 @@
 
 namespace {
 
-// Seeds whose raw values are known, found by running the generator
-// backwards from the state wanted.
-const uint32_t kSeedFirstMax = 4028364353u;      // raw values 32767, 15401, 13854
-const uint32_t kSeedFirstBelowMax = 3200710209u; // raw values 32766, ...
-const uint32_t kSeedFirstZero = 2708534849u;     // raw values 0, 38, 7719
-const uint32_t kSeedThirdMax = 3717145935u;      // raw values 23887, 28699, 32767
-const uint32_t kSeedThirdZero = 2004624719u;     // raw values 904, 8560, 0
+// Seeds whose first raw values are known, found by running the generator
+// backwards from the state wanted; the first test pins them.
+const uint32_t kSeedFirstMax = 4028364353u;       // raw values 32767, 15401, 13854
+const uint32_t kSeedFirstBelowMax = 3200710209u;  // raw values 32766, 30764, 19989
+const uint32_t kSeedFirstZero = 2708534849u;      // raw values 0, 38, 7719
+const uint32_t kSeedThirdMax = 3717145935u;       // raw values 23887, 28699, 32767
+const uint32_t kSeedThirdZero = 2004624719u;      // raw values 904, 8560, 0
 
 // Column `n` of a row, counted from 1 at the row kind.
 std::string column(const std::string& row, int n) {
@@ -33,9 +33,25 @@ TEST(RandomSource, GivesTheFixedSequenceAndRestartsOnlyWhenSeeded) {
   seed_random(1);
   EXPECT_EQ(next_random(), 41);
   EXPECT_EQ(next_random(), 18467);
+
+  struct SeedCase {
+    uint32_t seed;
+    int32_t raw[3];
+  };
+  const SeedCase seeds[] = {
+      {kSeedFirstMax, {32767, 15401, 13854}},   {kSeedFirstBelowMax, {32766, 30764, 19989}},
+      {kSeedFirstZero, {0, 38, 7719}},          {kSeedThirdMax, {23887, 28699, 32767}},
+      {kSeedThirdZero, {904, 8560, 0}},
+  };
+  for (const SeedCase& c : seeds) {
+    seed_random(c.seed);
+    for (int32_t w : c.raw)
+      EXPECT_EQ(next_random(), w) << c.seed;
+  }
 }
 
 TEST(RandomSource, DrawsReachBothEndsOfTheirRanges) {
+  // n comes only from the raw value 32767; 32766 gives n - 1, 0 gives 0.
   struct IntCase {
     uint32_t seed;
     int32_t n;
@@ -44,29 +60,58 @@ TEST(RandomSource, DrawsReachBothEndsOfTheirRanges) {
   const IntCase int_cases[] = {
       {kSeedFirstMax, 12, 12},      {kSeedFirstBelowMax, 12, 11}, {kSeedFirstZero, 12, 0},
       {kSeedFirstMax, 54, 54},      {kSeedFirstBelowMax, 54, 53}, {1, 12, 0},
+      {1, 31, 0},                   {kSeedFirstZero, 54, 0},
   };
   for (const IntCase& c : int_cases) {
     seed_random(c.seed);
     EXPECT_EQ(random_int(c.n), c.want) << c.seed << " " << c.n;
   }
 
+  // The raw value 32767 gives exactly high, 0 exactly low.
   seed_random(kSeedFirstMax);
   EXPECT_EQ(random_real(25000000.0, 100000000.0), 100000000.0);
   seed_random(kSeedFirstZero);
   EXPECT_EQ(random_real(25000000.0, 100000000.0), 25000000.0);
+  seed_random(kSeedFirstMax);
+  EXPECT_EQ(random_real(2000000.0, 12000000.0), 12000000.0);
+  seed_random(kSeedFirstZero);
+  EXPECT_EQ(random_real(2000000.0, 12000000.0), 2000000.0);
+}
+
+TEST(RandomSource, FirstDrawsOfTheRunHaveTheirKnownValues) {
+  // The raw value 41 scaled into each range, to the last bit.
+  seed_random(1);
+  EXPECT_EQ(random_real(25000000.0, 100000000.0), 25093844.41663869);
+  seed_random(1);
+  EXPECT_EQ(random_real(2000000.0, 12000000.0), 2012512.5888851588);
+  // The raw values 18467 and 6334.
+  seed_random(1);
+  next_random();
+  EXPECT_EQ(random_int(12), 6);
+  EXPECT_EQ(random_int(12), 2);
+  seed_random(1);
+  next_random();
+  EXPECT_EQ(random_int(31), 17);
+  EXPECT_EQ(random_int(54), 10);
+  // A moon after the first giant: the raw value 26500 under its bound.
+  seed_random(1);
+  for (int i = 0; i < 3; ++i)
+    next_random();
+  EXPECT_EQ(random_real(250000.0, 6273461.104159673), 5121416.951818333);
 }
 
 TEST(Emitters, FirstGiantAndTheMoonAfterItCarryTheirDraws) {
   seed_random(1);
   CapturedOutput sheet;
   double radius = emit_giant(sheet.file, "Zeus", "Sun", 0.4, 0.0);
-  EXPECT_EQ(radius, 25000000.0 + 41.0 * 75000000.0 / 32767.0);
+  EXPECT_EQ(radius, 25093844.41663869);
   emit_moon(sheet.file, "Zeus1", "Zeus", 0.25, 0.0, radius);
   EXPECT_EQ(sheet.text(),
             "\nBody,Zeus,Sun,40000000000.000000,0.000000,0,1,0,0,0,25093844.416639,"
             "4,0,2,6,2,255,255,255,0,0,0,127,116,96,0,5,255,\n"
             "Body,Zeus1,Zeus,250000000.000000,0.000000,0,1,0,0,0,5121416.951818,"
             "3,0,1,18,41,255,255,255,0,0,0,127,44,34,255,0,0,\n");
+  EXPECT_EQ(next_random(), 11478);  // six draws, no more
 }
 
 TEST(Emitters, FirstPlanetCarriesItsDraws) {
@@ -76,7 +121,8 @@ TEST(Emitters, FirstPlanetCarriesItsDraws) {
   EXPECT_EQ(sheet.text(),
             "\nBody,Ares,Sun,50000000000.000000,30.000000,0,1,0,0,0,2012512.588885,"
             "2,0,1,17,10,255,255,255,0,0,0,127,44,34,255,0,0,\n");
-  EXPECT_EQ(radius, 2000000.0 + 41.0 * 10000000.0 / 32767.0);
+  EXPECT_EQ(radius, 2012512.5888851588);
+  EXPECT_EQ(next_random(), 26500);  // three draws, no more
 }
 
 TEST(Emitters, MoonRadiusStaysUnderAQuarterOfItsParentAndTheCap) {

@@ -1,11 +1,6 @@
 #include "sheetgen/sheetgen.h"
 
-#include <sys/resource.h>  // tests only: a file size limit stands in for a full disk
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/full_disk_test_util.h"
 #include "common/test_util.h"
 
 namespace {
@@ -22,14 +18,15 @@ namespace fs = std::filesystem;
 const std::string kTestdata = SHEETGEN_TESTDATA;
 
 // One sheetgen run: the design sheet in a scratch folder, the output files
-// in its "out" subfolder.
+// two folders down in its "up/out" subfolder, so that a file that escaped
+// the output folder shows up in above().
 struct Generation {
   ScratchDir dir;
-  std::string out_dir = dir.file("out") + "/";
+  std::string out_dir = dir.file("up/out") + "/";
   int status = -1;
   std::string output;
 
-  Generation() { fs::create_directory(dir.file("out")); }
+  Generation() { fs::create_directories(dir.file("up/out")); }
 
   void run(const std::string& design) {
     write_file_bytes(dir.file("design.csv"), design);
@@ -41,35 +38,15 @@ struct Generation {
     status = run_sheetgen(2, argv, out.file, out_dir.c_str());
     output = out.text();
   }
-  // Runs in a child process whose files may not grow past `limit` bytes.
+  // Runs with no file growing past `limit` bytes, as on a full disk.
   void run_with_file_limit(const std::string& design, long limit) {
     std::string path = dir.file("design.csv");
     write_file_bytes(path, design);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(fds[0]);
-      std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-      struct rlimit rl = {static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
-      setrlimit(RLIMIT_FSIZE, &rl);
-      std::FILE* out = fdopen(fds[1], "w");
-      const char* argv[] = {"sheetgen", path.c_str()};
-      int st = run_sheetgen(2, argv, out, out_dir.c_str());
-      std::fclose(out);
-      _exit(st);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    output.clear();
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-      output.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    const char* argv[] = {"sheetgen", path.c_str()};
+    LimitedRun r = run_with_file_size_limit(
+        limit, [&](std::FILE* out) { return run_sheetgen(2, argv, out, out_dir.c_str()); });
+    status = r.status;
+    output = r.output;
   }
   std::string file(const std::string& name) const { return read_file_bytes(out_dir + name); }
   std::vector<std::string> files() const {
@@ -79,7 +56,23 @@ struct Generation {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // The two folders above the output folder, each sorted, "|" between.
+  std::string above() const {
+    std::string s;
+    for (const std::string& folder : {dir.file(""), dir.file("up")}) {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+      std::sort(names.begin(), names.end());
+      for (const std::string& n : names)
+        s += n + " ";
+      s += folder == dir.file("") ? "| " : "";
+    }
+    return s;
+  }
 };
+
+const char kNothingAbove[] = "design.csv up/ | out/ ";
 
 using Names = std::vector<std::string>;
 
@@ -325,83 +318,132 @@ TEST(SheetgenDriver, RowsOutsideTheRulesWarnAndGoOn) {
     EXPECT_EQ(g.file("A.csv"), kCenterA + c.sheet) << c.design;
   }
 
-  // A cell over 1023 characters is cut to 1023.
-  Generation g;
-  g.run("Center,A\nStar," + std::string(1500, 'x') + ",S\n");
-  EXPECT_EQ(g.file("A.csv"),
-            kCenterA + ("\nStar," + std::string(1023, 'x') + ",A_center,0,0,0,1,0,0,0,5.00E+06,5\n"));
-  EXPECT_EQ(g.file("A.txt"), "A_center,\"A\"\n" + std::string(1023, 'x') + ",\"" +
-                                 std::string(1023, 'x') + "\"\n");
 }
 
+// A system name that would put a file anywhere but the output folder is
+// refused before any file of it is made; one that passes the check but is
+// too long for the file system fails to open. Either way the run stops
+// there and the system before it stays whole.
 TEST(SheetgenDriver, RefusesSystemNamesThatCouldWriteElsewhere) {
+  const char* separator = "it holds a path separator";
+  const char* colon = "it holds a colon";
+  const char* folder = "it names a folder";
+  const char* control = "it holds a control character";
+  const char* device = "it names a device";
+  const char* too_long = "it is longer than 1016 characters";
+  const char* no_file = nullptr;  // passes the check, the open fails
   struct Case {
-    std::string name;
-    std::string shown;
+    std::string name;   // the cell
+    std::string shown;  // in the error line: cut to 1023, control characters as \xNN
     const char* reason;
   };
   const Case cases[] = {
       {" ", "", "it is empty"},
-      {"sub/Evil", "sub/Evil", "it holds a path separator"},
-      {"/tmp/Evil", "/tmp/Evil", "it holds a path separator"},
-      {"sub\\Evil", "sub\\Evil", "it holds a path separator"},
-      {"C:Evil", "C:Evil", "it holds a colon"},
-      {"Evil:stream", "Evil:stream", "it holds a colon"},
-      {".", ".", "it names a folder"},
-      {"..", "..", "it names a folder"},
-      {"Ev\til", "Ev\\x09il", "it holds a control character"},
-      {"Ev\x1b[2Jil", "Ev\\x1B[2Jil", "it holds a control character"},
-      {"Ev\x7fil", "Ev\\x7Fil", "it holds a control character"},
-      {std::string(1017, 'e'), std::string(1017, 'e'), "it is longer than 1016 characters"},
+      {"sub/Evil", "sub/Evil", separator},
+      {"out/Evil", "out/Evil", separator},
+      {"./Evil", "./Evil", separator},
+      {"../Evil", "../Evil", separator},
+      {"../../Evil", "../../Evil", separator},
+      {"/tmp/Evil", "/tmp/Evil", separator},
+      {"sub\\Evil", "sub\\Evil", separator},
+      {"..\\Evil", "..\\Evil", separator},
+      {"\\\\host\\share\\Evil", "\\\\host\\share\\Evil", separator},
+      {"C:\\Evil", "C:\\Evil", colon},
+      {"C:Evil", "C:Evil", colon},
+      {"Evil:stream", "Evil:stream", colon},
+      {".", ".", folder},
+      {"..", "..", folder},
+      {"Ev\til", "Ev\\x09il", control},
+      {"Ev\ril", "Ev\\x0Dil", control},
+      {"Ev\x1b[2Jil", "Ev\\x1B[2Jil", control},
+      {"Ev\x7fil", "Ev\\x7Fil", control},
+      {"NUL", "NUL", device},
+      {"com1.backup", "com1.backup", device},
+      {"Con .old", "Con .old", device},
+      {std::string(1017, 'e'), std::string(1017, 'e'), too_long},
+      {std::string(1017, '.'), std::string(1017, '.'), too_long},
+      {std::string(1023, 'c'), std::string(1023, 'c'), too_long},
+      {std::string(5000, 'c'), std::string(1023, 'c'), too_long},
+      {std::string(261, 'c'), std::string(261, 'c'), no_file},
+      {std::string(262, 'c'), std::string(262, 'c'), no_file},
+      {std::string(511, 'c'), std::string(511, 'c'), no_file},
+      {std::string(512, 'c'), std::string(512, 'c'), no_file},
+      {std::string(1016, 'e'), std::string(1016, 'e'), no_file},
   };
   for (const Case& c : cases) {
     Generation g;
     fs::create_directory(g.out_dir + "sub");  // so that a path through it would open
     g.run("Center,Good\nStar,S\nCenter," + c.name + ",note\nStar,T\n");
     EXPECT_EQ(g.status, 1) << c.shown;
-    std::string trimmed = c.name == " " ? "" : c.name;
-    EXPECT_EQ(g.output, "New System :Good:\nNew System :" + trimmed + ":\nError: line 3: system name :" +
-                            c.shown + ": cannot name an output file, " + c.reason + "\n");
+    std::string read = c.name == " " ? "" : c.name.substr(0, 1023);
+    std::string error = c.reason ? "Error: line 3: system name :" + c.shown +
+                                       ": cannot name an output file, " + c.reason + "\n"
+                                 : "Error: trying to open output file " + g.out_dir + read +
+                                       ".csv\n";
+    EXPECT_EQ(g.output, "New System :Good:\nNew System :" + read + ":\n" + error) << c.shown;
     EXPECT_EQ(g.files(), (Names{"Good.csv", "Good.txt", "sub"})) << c.shown;
     EXPECT_TRUE(fs::is_empty(g.out_dir + "sub")) << c.shown;
+    EXPECT_EQ(g.above(), kNothingAbove) << c.shown;
     EXPECT_EQ(g.file("Good.csv"),
               "Center,Good_center,0,0,0,1,0,0,0,0,,,,\n"
-              "\nStar,S,Good_center,0,0,0,1,0,0,0,5.00E+06,5\n");
+              "\nStar,S,Good_center,0,0,0,1,0,0,0,5.00E+06,5\n")
+        << c.shown;
+    EXPECT_EQ(g.file("Good.txt"), "Good_center,\"Good\"\nS,\"S\"\n") << c.shown;
   }
-
-  // 1016 characters pass the check; here the file system itself refuses the
-  // name, which is a failed open like any other.
-  Generation g;
-  std::string longest(1016, 'e');
-  g.run("Center," + longest + "\n");
-  EXPECT_EQ(g.status, 1);
-  EXPECT_EQ(g.output, "New System :" + longest + ":\nError: trying to open output file " +
-                          g.out_dir + longest + ".csv\n");
 }
 
+// An output file or folder that cannot be opened stops the run with its
+// error line; the systems before it are complete and nothing else is
+// written anywhere.
 TEST(SheetgenDriver, FailedOpensStopTheRunWithThePreviousSystemComplete) {
-  const std::string design = "Center,Good\nStar,S\nCenter,Bad\nStar,T\nCenter,Later\n";
+  const char* two_systems = "Center,Good\nStar,S\nCenter,Bad\nStar,T\nCenter,Later\n";
   const std::string good_sheet =
       "Center,Good_center,0,0,0,1,0,0,0,0,,,,\n"
       "\nStar,S,Good_center,0,0,0,1,0,0,0,5.00E+06,5\n";
-  for (const char* blocked : {"Bad.csv", "Bad.txt"}) {
+  const std::string good_list = "Good_center,\"Good\"\nS,\"S\"\n";
+  using Contents = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    const char* design;
+    std::string output_folder;  // under the output folder, given to the run
+    std::string blocked;        // a folder made where a file would go
+    std::string printed;        // before the error line
+    std::string error;          // its text up to the path
+    std::string failed;         // the file that could not be opened
+    Names files;                // in the output folder afterwards
+    Contents contents;
+  };
+  const Case cases[] = {
+      {"a system sheet that is a folder", two_systems, "", "Bad.csv",
+       "New System :Good:\nNew System :Bad:\n", "trying to open output file ", "Bad.csv",
+       {"Bad.csv", "Good.csv", "Good.txt"},
+       {{"Good.csv", good_sheet}, {"Good.txt", good_list}}},
+      {"a name list that is a folder", two_systems, "", "Bad.txt",
+       "New System :Good:\nNew System :Bad:\n", "trying to open output text file ", "Bad.txt",
+       {"Bad.csv", "Bad.txt", "Good.csv", "Good.txt"},
+       {{"Good.csv", good_sheet}, {"Good.txt", good_list}, {"Bad.csv", ""}}},
+      {"an output folder that is a regular file", "Center,A\nStar,S\n", "plain/", "",
+       "New System :A:\n", "trying to open output file ", "A.csv", {"plain"}, {{"plain", "x"}}},
+      {"an output folder that is missing", "Center,A\nStar,S\n", "missing/", "",
+       "New System :A:\n", "trying to open output file ", "A.csv", {}, {}},
+  };
+  for (const Case& c : cases) {
     Generation g;
-    fs::create_directory(g.out_dir + blocked);  // a folder cannot be opened as a file
-    g.run(design);
-    EXPECT_EQ(g.status, 1);
-    bool sheet_blocked = std::string(blocked) == "Bad.csv";
-    std::string message = sheet_blocked ? "Error: trying to open output file "
-                                        : "Error: trying to open output text file ";
-    EXPECT_EQ(g.output,
-              "New System :Good:\nNew System :Bad:\n" + message + g.out_dir + blocked + "\n");
-    EXPECT_EQ(g.file("Good.csv"), good_sheet);
-    EXPECT_EQ(g.file("Good.txt"), "Good_center,\"Good\"\nS,\"S\"\n");
-    if (sheet_blocked) {
-      EXPECT_EQ(g.files(), (Names{"Bad.csv", "Good.csv", "Good.txt"}));
-    } else {
-      EXPECT_EQ(g.files(), (Names{"Bad.csv", "Bad.txt", "Good.csv", "Good.txt"}));
-      EXPECT_EQ(g.file("Bad.csv"), "");
-    }
+    if (c.output_folder == "plain/")
+      write_file_bytes(g.out_dir + "plain", "x");
+    if (!c.blocked.empty())
+      fs::create_directory(g.out_dir + c.blocked);  // a folder cannot be opened as a file
+    std::string base = g.out_dir;
+    g.out_dir += c.output_folder;
+    g.run(c.design);
+    g.out_dir = base;
+    EXPECT_EQ(g.status, 1) << c.what;
+    EXPECT_EQ(g.output, c.printed + "Error: " + c.error + base + c.output_folder + c.failed + "\n")
+        << c.what;
+    EXPECT_EQ(g.files(), c.files) << c.what;
+    EXPECT_EQ(g.above(), kNothingAbove) << c.what;
+    for (const auto& [name, bytes] : c.contents)
+      EXPECT_EQ(g.file(name), bytes) << c.what << ": " << name;
   }
 }
 
@@ -421,10 +463,12 @@ TEST(SheetgenDriver, NeverOverwritesTheDesignSheetItIsReading) {
   }
 }
 
-TEST(SheetgenDriver, LostWritesAndUnreadableSheetsAreErrors) {
+TEST(SheetgenDriver, LostWritesAreErrors) {
+  SKIP_UNLESS_FILE_SIZE_LIMIT();
   // Files may not grow past the limit, as on a full disk. A system sheet
   // sent to the null device lets the name list be the one that fails.
   struct Case {
+    const char* what;
     const char* design;
     long limit;
     const char* null_file;
@@ -432,12 +476,13 @@ TEST(SheetgenDriver, LostWritesAndUnreadableSheetsAreErrors) {
     Names files;
   };
   const Case cases[] = {
-      {"Center,A\nStar,S\n", 50, nullptr, "Error: writing output file A.csv\n",
-       {"A.csv", "A.txt"}},
-      {"Center,A\nStar,S\n", 10, "A.csv", "Error: writing output text file A.txt\n",
-       {"A.csv", "A.txt"}},
-      // Found when the next system starts: the run stops there.
-      {"Center,A\nStar,S\nCenter,B\nStar,T\n", 50, nullptr,
+      {"the system sheet outgrows the limit", "Center,A\nStar,S\n", 50, nullptr,
+       "Error: writing output file A.csv\n", {"A.csv", "A.txt"}},
+      {"a full device: not one byte fits", "Center,A\nStar,S\n", 0, nullptr,
+       "Error: writing output file A.csv\n", {"A.csv", "A.txt"}},
+      {"the name list outgrows the limit", "Center,A\nStar,S\n", 10, "A.csv",
+       "Error: writing output text file A.txt\n", {"A.csv", "A.txt"}},
+      {"found when the next system starts", "Center,A\nStar,S\nCenter,B\nStar,T\n", 50, nullptr,
        "New System :B:\nError: writing output file A.csv\n", {"A.csv", "A.txt"}},
   };
   for (const Case& c : cases) {
@@ -445,14 +490,16 @@ TEST(SheetgenDriver, LostWritesAndUnreadableSheetsAreErrors) {
     if (c.null_file)
       fs::create_symlink("/dev/null", g.out_dir + c.null_file);
     g.run_with_file_limit(c.design, c.limit);
-    EXPECT_EQ(g.status, 1) << c.design;
+    EXPECT_EQ(g.status, 1) << c.what;
     std::string want = c.output;
     want.replace(want.rfind(' ') + 1, 0, g.out_dir);
-    EXPECT_EQ(g.output, "New System :A:\n" + want) << c.design;
-    EXPECT_EQ(g.files(), c.files) << c.design;
+    EXPECT_EQ(g.output, "New System :A:\n" + want) << c.what;
+    EXPECT_EQ(g.files(), c.files) << c.what;
   }
+}
 
-  // A folder opens for reading here but gives a read error, not an empty sheet.
+// A folder opens for reading here but gives a read error, not an empty sheet.
+TEST(SheetgenDriver, AnUnreadableSheetIsAnError) {
   Generation g;
   g.run_path(g.out_dir);
   EXPECT_EQ(g.status, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "common/test_util.h"
 #include "mapbake/mapbake.h"
@@ -122,6 +123,26 @@ TEST(Pipeline, EverySystemSheetOfTheExampleBakesCleanlyAndAlike) {
     EXPECT_TRUE(again.files[name] == bytes) << name << " differs between runs";
 }
 
+// The JSON view of a good map: it parses, agrees with the map's bytes and
+// counts, names every parent and route owner, and warns of nothing.
+void check_json_dump(const std::string& text, const std::string& map, const std::string& name) {
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  ASSERT_FALSE(doc.is_discarded()) << name << "\n" << text;
+  ASSERT_TRUE(doc.is_object()) << name;
+  EXPECT_EQ(doc.value("file_size", -1L), static_cast<long>(map.size())) << name;
+  EXPECT_EQ(doc.value("entity_count", -1), map_entity_count(map)) << name;
+  ASSERT_TRUE(doc["entities"].is_array()) << name;
+  EXPECT_EQ(static_cast<int>(doc["entities"].size()), map_entity_count(map)) << name;
+  ASSERT_TRUE(doc["routes"].is_array()) << name;
+  EXPECT_EQ(doc.value("route_count", -1), static_cast<int>(doc["routes"].size())) << name;
+  for (const nlohmann::json& e : doc["entities"])
+    EXPECT_TRUE(e["parent_name"].is_string()) << name << " " << e.dump();
+  for (const nlohmann::json& r : doc["routes"])
+    EXPECT_TRUE(r["location_name"].is_string()) << name << " " << r.dump();
+  ASSERT_TRUE(doc["warnings"].is_array()) << name;
+  EXPECT_TRUE(doc["warnings"].empty()) << name << "\n" << doc["warnings"].dump();
+}
+
 // Every map the example bakes reads back cleanly in all three views.
 TEST(Pipeline, EveryBakedMapOfTheExampleDumpsWithoutWarnings) {
   PipelineRun run = run_pipeline();
@@ -142,7 +163,7 @@ TEST(Pipeline, EveryBakedMapOfTheExampleDumpsWithoutWarnings) {
     EXPECT_EQ(run_mapdump(3, json_argv, json.file), 0) << name;
     EXPECT_EQ(run_mapdump(4, svg_argv, picture.file), 0) << name;
     EXPECT_EQ(text.text().find("warning:"), std::string::npos) << name << "\n" << text.text();
-    EXPECT_EQ(json.text().find("\"warnings\": [\n"), std::string::npos) << name;
+    check_json_dump(json.text(), bytes, name);
     EXPECT_EQ(picture.text().find("warning:"), std::string::npos) << name;
     EXPECT_NE(read_file_bytes(svg).find("</svg>"), std::string::npos) << name;
   }
