@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
-scripts/build.sh build
+scripts/build.sh default
 rm -rf out && mkdir -p out
 cd out
 ../build/sheetgen/sheetgen ../examples/design_sheet.csv
