@@ -86,7 +86,7 @@ void check_program(const uint8_t* data, std::size_t size, bool good) {
   fuzz_check(fuzz_write_file(path, data, size), kHarness, "cannot write the map file");
   const char* argv[] = {"mapdump", path.c_str()};
   std::FILE* out = fuzz_open_output();
-  int status = run_mapdump(2, argv, out);
+  int status = run_mapdump(2, argv, out, out);
   std::string last = fuzz_close_output(out);
   fuzz_check(status == (good ? 0 : 1), kHarness, "status differs from the reader's verdict");
   if (!good) {

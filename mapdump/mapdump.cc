@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/tool_options.h"
 #include "mapdump/json_dump.h"
 #include "mapdump/svg_dump.h"
 #include "mapdump/text_dump.h"
@@ -27,6 +28,20 @@ struct Command {
 };
 
 const char kUsage[] = "Usage: mapdump [--json | --svg <picture.svg>] <map file>\n";
+const char kHelpDetails[] =
+    "Shows a map file without changing it: a readable listing on standard output,\n"
+    "or the same content as one JSON document, or a picture of the system seen\n"
+    "from above. A damaged file is named with the byte where the damage starts.\n"
+    "\n"
+    "      --json                the JSON document on standard output\n"
+    "      --svg <picture.svg>   the picture into picture.svg\n"
+    "      --help                display this help and exit\n"
+    "      --version             output version information and exit\n"
+    "\n"
+    "Errors go to standard error. Exit status 0 when the map file is good and\n"
+    "shown, 1 on a wrong command line, a file that cannot be read or written,\n"
+    "or a damaged map file.\n";
+const tool_options::ToolHelp kHelp = {"mapdump", kUsage, kHelpDetails};
 
 bool parse_command(int argc, const char* const* argv, Command* cmd) {
   if (argc == 2 && std::strncmp(argv[1], "--", 2) != 0) {
@@ -104,17 +119,19 @@ bool dump(const Command& cmd, std::FILE* out, std::string* err) {
 
 }  // namespace
 
-int run_mapdump(int argc, const char* const* argv, std::FILE* out) {
+int run_mapdump(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  if (tool_options::answer_help_or_version(argc, argv, kHelp, out))
+    return 0;
   Command cmd;
   if (!parse_command(argc, argv, &cmd)) {
-    std::fputs(kUsage, out);
+    std::fputs(kUsage, err);
     return 1;
   }
-  std::string err;
-  if (!dump(cmd, out, &err)) {
+  std::string message;
+  if (!dump(cmd, out, &message)) {
     // A failed write to `out` itself leaves no message to print.
-    if (!err.empty())
-      std::fprintf(out, "Error: %s\n", err.c_str());
+    if (!message.empty())
+      std::fprintf(err, "Error: %s\n", message.c_str());
     return 1;
   }
   return 0;

@@ -8,9 +8,12 @@
 //   mapdump FILE                 the text listing on `out`
 //   mapdump --json FILE          the JSON document on `out`
 //   mapdump --svg OUT.svg FILE   the picture into OUT.svg
+//   mapdump --help | --version   the help text or the version line on `out`
 // argv[0] is the program name. Returns the exit status: 0 when the map
-// file was good and shown, 1 on a wrong command line, a file that cannot
-// be read or written, or a damaged map file (one "Error: " line on `out`).
-int run_mapdump(int argc, const char* const* argv, std::FILE* out);
+// file was good and shown (or help or version asked for), 1 on a wrong
+// command line (the usage line on `err`), a file that cannot be read or
+// written, or a damaged map file (one "Error: " line on `err`, so that it
+// reaches the person even when `out` is read by another program).
+int run_mapdump(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
 #endif  // MAPDUMP_MAPDUMP_H_

@@ -1,6 +1,7 @@
 #include "mapdump/mapdump.h"
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ const char kUsage[] = "Usage: mapdump [--json | --svg <picture.svg>] <map file>\
 struct RunResult {
   int status;
   std::string output;
+  std::string errors;
 };
 
 RunResult run(std::vector<std::string> args) {
@@ -23,23 +25,43 @@ RunResult run(std::vector<std::string> args) {
   std::vector<const char*> argv;
   for (const std::string& a : args)
     argv.push_back(a.c_str());
-  CapturedOutput out;
+  CapturedOutput out, err;
   RunResult r;
-  r.status = run_mapdump(static_cast<int>(argv.size()), argv.data(), out.file);
+  r.status = run_mapdump(static_cast<int>(argv.size()), argv.data(), out.file, err.file);
   r.output = out.text();
+  r.errors = err.text();
   return r;
 }
 
-TEST(Command, WrongCommandLinesPrintUsage) {
+TEST(Command, WrongCommandLinesPrintUsageOnErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"--json"}, {"--svg", "x.svg"}, {"--xml", "a.map"}, {"a.map", "b.map"},
-      {"--svg", "x.svg", "a.map", "b.map"}, {"--json", "a.map", "b.map"}, {"--help"},
+      {"--svg", "x.svg", "a.map", "b.map"}, {"--json", "a.map", "b.map"},
+      {"--svg", "x.svg", "--version", "a.map"},
   };
   for (const std::vector<std::string>& args : cases) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, kUsage);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, kUsage);
   }
+}
+
+// Help and version go to standard output with status 0, whatever follows.
+TEST(Command, HelpAndVersion) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--help", "a.map"}}) {
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.compare(0, sizeof kUsage - 1, kUsage), 0) << r.output;
+    EXPECT_NE(r.output.find("\n      --version "), std::string::npos) << r.output;
+    EXPECT_EQ(r.errors, "");
+  }
+  RunResult r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  std::regex version("mapdump \\(starmap_pipeline\\) [0-9]+\\.[0-9]+\\.[0-9]+\n");
+  EXPECT_TRUE(std::regex_match(r.output, version)) << r.output;
+  EXPECT_EQ(r.errors, "");
 }
 
 TEST(Command, ShowsTheListingAndTheDocument) {
@@ -47,12 +69,15 @@ TEST(Command, ShowsTheListingAndTheDocument) {
   RunResult text = run({map});
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.output, read_file_bytes(mapdump_testdata("full_sheet.txt")));
+  EXPECT_EQ(text.errors, "");
   RunResult json = run({"--json", map});
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.output, read_file_bytes(mapdump_testdata("full_sheet.json")));
+  EXPECT_EQ(json.errors, "");
 }
 
-// A damaged file gives its one error line in every mode, and no picture.
+// A damaged file gives its one error line on the error stream in every
+// mode, and no picture.
 TEST(Command, DamagedOrMissingFilesGiveOneErrorLine) {
   ScratchDir dir;
   std::string map = dir.file("bad.map");
@@ -66,14 +91,16 @@ TEST(Command, DamagedOrMissingFilesGiveOneErrorLine) {
            {map}, {"--json", map}, {"--svg", svg, map}}) {
     RunResult r = run(args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, error);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, error);
   }
   EXPECT_FALSE(file_exists(svg));
 
   std::string missing = dir.file("missing.map");
   RunResult r = run({missing});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "Error: cannot open " + missing + "\n");
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors, "Error: cannot open " + missing + "\n");
 }
 
 TEST(Command, WritesThePictureAndReportsWarnings) {
@@ -88,6 +115,7 @@ TEST(Command, WritesThePictureAndReportsWarnings) {
   EXPECT_EQ(r.output,
             "warning: entity 3: parent index 99 is outside the table of 10\n"
             "Picture of 10 entities and 3 route lists written to " + svg + "\n");
+  EXPECT_EQ(r.errors, "");
   std::string picture = read_file_bytes(svg);
   EXPECT_NE(picture.find(">odd.map</text>"), std::string::npos);
   EXPECT_EQ(read_file_bytes(map), bytes);
@@ -103,13 +131,13 @@ TEST(Command, NeverWritesOverTheMapFile) {
   for (const std::string& same : {map, dir.path.string() + "/./system.map"}) {
     RunResult r = run({"--svg", same, map});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.output, "Error: the picture " + same + " would replace the map file\n");
+    EXPECT_EQ(r.errors, "Error: the picture " + same + " would replace the map file\n");
     EXPECT_EQ(read_file_bytes(map), bytes);
   }
   std::string no_dir = dir.file("no/such/folder/x.svg");
   RunResult r = run({"--svg", no_dir, map});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, "Error: cannot open output file " + no_dir + "\n");
+  EXPECT_EQ(r.errors, "Error: cannot open output file " + no_dir + "\n");
 }
 
 // A picture that cannot be written whole, as on a full disk, is reported
@@ -122,49 +150,65 @@ TEST(Program, AFailedPictureWriteIsReportedAndRemoved) {
   std::string svg = dir.file("tarsis.svg");
   const char* argv[] = {"mapdump", "--svg", svg.c_str(), map.c_str()};
   LimitedRun r = run_with_file_size_limit(512, [&](std::FILE* out) {
-    return run_mapdump(4, argv, out);
+    return run_mapdump(4, argv, out, out);
   });
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "Error: writing output file " + svg + "\n");
   EXPECT_FALSE(file_exists(svg));
 }
 
+// The listing goes to standard output, errors to standard error.
 TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   ScratchDir dir;
   std::string out = dir.file("out.txt");
+  std::string err = dir.file("err.txt");
   std::string good = std::string(MAPDUMP_BINARY) + " " + MAPBAKE_TESTDATA + "/full_sheet.map > " +
-                     out;
+                     out + " 2> " + err;
   EXPECT_EQ(std::system(good.c_str()), 0);
   EXPECT_EQ(read_file_bytes(out), read_file_bytes(mapdump_testdata("full_sheet.txt")));
-  std::string bad = std::string(MAPDUMP_BINARY) + " " + dir.file("none.map") + " > " + out;
+  EXPECT_EQ(read_file_bytes(err), "");
+  std::string bad = std::string(MAPDUMP_BINARY) + " " + dir.file("none.map") + " > " + out +
+                    " 2> " + err;
   EXPECT_NE(std::system(bad.c_str()), 0);
-  EXPECT_EQ(read_file_bytes(out), "Error: cannot open " + dir.file("none.map") + "\n");
+  EXPECT_EQ(read_file_bytes(out), "");
+  EXPECT_EQ(read_file_bytes(err), "Error: cannot open " + dir.file("none.map") + "\n");
 }
 
-// The README's two lines in a real repository: git diff shows map files
-// through mapdump, so a changed entity shows as its changed line.
-TEST(GitDiff, ShowsTheChangedEntityLine) {
-  ScratchDir dir;
-  std::string repo = dir.file("repo");
-  std::string before = full_sheet_map();
-  std::string after = before;
-  after[record_byte(2, 308)] = 4;  // Ares's type: it becomes a giant
+// "cd REPO && git " for a repository in `dir`/repo, kept from any user or
+// system configuration.
+std::string git_in(const ScratchDir& dir) {
+  return "cd '" + dir.file("repo") + "' && HOME='" + dir.path.string() +
+         "' GIT_CONFIG_NOSYSTEM=1 git -c init.defaultBranch=main ";
+}
 
-  // A repository of its own, kept from any user or system configuration.
-  std::string git = "cd '" + repo + "' && HOME='" + dir.path.string() +
-                    "' GIT_CONFIG_NOSYSTEM=1 git -c init.defaultBranch=main ";
+// Makes that repository with the README's two lines, showing map files
+// through mapdump, and commits `map` as system.map.
+void commit_map_repo(const ScratchDir& dir, const std::string& map) {
+  std::string repo = dir.file("repo");
   std::string log = " >> '" + dir.file("git.log") + "' 2>&1";
   std::filesystem::create_directory(repo);
   write_file_bytes(repo + "/.gitattributes", "*.map diff=mapdump\n");
-  write_file_bytes(repo + "/system.map", before);
+  write_file_bytes(repo + "/system.map", map);
   for (const std::string& step :
        {std::string("init -q"), std::string("config user.name Tester"),
         std::string("config user.email tester@example.invalid"),
         "config diff.mapdump.textconv '" + std::string(MAPDUMP_BINARY) + "'",
         std::string("add .gitattributes system.map"), std::string("commit -q -m before")})
-    ASSERT_EQ(std::system((git + step + log).c_str()), 0) << read_file_bytes(dir.file("git.log"));
-  write_file_bytes(repo + "/system.map", after);
-  ASSERT_EQ(std::system((git + "diff --no-color > ../diff.txt").c_str()), 0);
+    ASSERT_EQ(std::system((git_in(dir) + step + log).c_str()), 0)
+        << read_file_bytes(dir.file("git.log"));
+}
+
+// git diff shows map files through mapdump, so a changed entity shows as
+// its changed line.
+TEST(GitDiff, ShowsTheChangedEntityLine) {
+  ScratchDir dir;
+  std::string before = full_sheet_map();
+  std::string after = before;
+  after[record_byte(2, 308)] = 4;  // Ares's type: it becomes a giant
+
+  ASSERT_NO_FATAL_FAILURE(commit_map_repo(dir, before));
+  write_file_bytes(dir.file("repo/system.map"), after);
+  ASSERT_EQ(std::system((git_in(dir) + "diff --no-color > ../diff.txt").c_str()), 0);
 
   std::string diff = read_file_bytes(dir.file("diff.txt"));
   std::string removed, added;
@@ -184,6 +228,23 @@ TEST(GitDiff, ShowsTheChangedEntityLine) {
                            "tail 255 0 0\n";
   EXPECT_EQ(removed, "-" + ares + "2" + rest) << diff;
   EXPECT_EQ(added, "+" + ares + "4" + rest) << diff;
+}
+
+// A damaged map file stops git diff, and the person running it sees why:
+// git passes on what mapdump writes to standard error.
+TEST(GitDiff, ShowsWhyADamagedMapFileCannotBeShown) {
+  ScratchDir dir;
+  std::string bytes = full_sheet_map();
+  ASSERT_NO_FATAL_FAILURE(commit_map_repo(dir, bytes));
+  bytes[record_byte(2, 263)] = 0;
+  write_file_bytes(dir.file("repo/system.map"), bytes);
+  std::string run = git_in(dir) + "diff --no-color > ../diff.txt 2> ../errors.txt";
+  EXPECT_NE(std::system(run.c_str()), 0);
+  std::string errors = read_file_bytes(dir.file("errors.txt"));
+  // git names the file it hands over as it likes.
+  std::regex reason("(^|\n)Error: [^\n]*system\\.map at byte 987: expected the marker 215 in "
+                    "entity record 2, found 0\n");
+  EXPECT_TRUE(std::regex_search(errors, reason)) << errors;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or the folder given as $1, with any
-# further CMake options after it).
+# Configures and builds with one of the presets in CMakePresets.json:
+# default (build/), asan (build-asan/) or fuzz (build-fuzz/, the harnesses
+# only). Further CMake options may follow the preset's name.
+#
+#   scripts/build.sh [PRESET] [CMAKE OPTIONS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-dir=${1:-build}
+preset=${1:-default}
 shift || true
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -j2
+cmake --preset "$preset" "$@"
+cmake --build --preset "$preset"

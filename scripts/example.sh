@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
-scripts/build.sh build
+scripts/build.sh default
 # galaxy lints the design sheet, writes one system sheet (NAME.csv) and name
 # list (NAME.txt) per star system into out/, and bakes each into a map file
 # (NAME.map) and a station file (NAME.ini) beside it. Run again, it writes

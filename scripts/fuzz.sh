@@ -4,8 +4,9 @@
 #
 #   scripts/fuzz.sh [SECONDS] [BUILD]    default: 45 seconds each, build-fuzz
 #
-# BUILD must be configured with CC=clang CXX=clang++ -DFUZZ=ON and its
-# "fuzzers" target built. Two harnesses run at a time (FUZZ_JOBS to change).
+# BUILD must be configured with clang and -DFUZZ=ON and its "fuzzers" target
+# built, as `scripts/build.sh fuzz` does for build-fuzz (`ctest --preset fuzz`
+# then runs this script on it). Two harnesses run at a time (FUZZ_JOBS to change).
 # Each harness starts from its seeds in fuzz/corpus/, every past finding in
 # fuzz/regressions/<harness>/ and what earlier runs in BUILD found; new
 # inputs go to BUILD/fuzz-corpus/<harness>/, findings to
@@ -19,7 +20,7 @@ build=${2:-build-fuzz}
 jobs=${FUZZ_JOBS:-2}
 list="$build/fuzz/harnesses.txt"
 if [ ! -s "$list" ]; then
-  echo "fuzz.sh: no $list; configure $build with CC=clang CXX=clang++ -DFUZZ=ON" >&2
+  echo "fuzz.sh: no $list; build it with scripts/build.sh fuzz (or clang and -DFUZZ=ON)" >&2
   exit 1
 fi
 

@@ -6,14 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
 
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j2
+scripts/build.sh default
+ctest --preset default
 
-scripts/build.sh build-asan -DSANITIZE=ON
-ctest --test-dir build-asan --output-on-failure -j2
+scripts/build.sh asan
+ctest --preset asan
 
 # The fuzz build needs only the harnesses: every library under the fuzzer's
-# coverage hooks and the sanitizers, each harness linked with libFuzzer.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
-cmake --build build-fuzz -j2 --target fuzzers
-scripts/fuzz.sh "${FUZZ_SECONDS:-45}" build-fuzz
+# coverage hooks and the sanitizers, each harness linked with libFuzzer. Its
+# one test runs scripts/fuzz.sh for FUZZ_SECONDS per harness.
+scripts/build.sh fuzz
+ctest --preset fuzz

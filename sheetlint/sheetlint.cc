@@ -7,6 +7,7 @@
 #include "common/field_reader.h"
 #include "common/sheet_encoding.h"
 #include "common/text.h"
+#include "common/tool_options.h"
 #include "mapfile/map_format.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
@@ -22,6 +23,20 @@
 namespace {
 
 const char kUsage[] = "Usage: sheetlint [--design | --system] <sheet>...\n";
+const char kHelpDetails[] =
+    "Checks design sheets and system sheets without writing anything, and prints\n"
+    "every finding as FILE:LINE:COLUMN: error: TEXT (or warning:), then a line\n"
+    "counting errors, warnings and files.\n"
+    "\n"
+    "      --design     check every sheet as a design sheet\n"
+    "      --system     check every sheet as a system sheet\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "Without --design or --system, the kind of each sheet is recognised from its\n"
+    "rows. Exit status 0 without errors, 1 with any error, 2 for a wrong command\n"
+    "line or a sheet that cannot be read.\n";
+const tool_options::ToolHelp kHelp = {"sheetlint", kUsage, kHelpDetails};
 
 // A design sheet cell holds 1023 characters; "_center" goes behind a
 // system name.
@@ -172,6 +187,8 @@ bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* 
 }  // namespace
 
 int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
+  if (tool_options::answer_help_or_version(argc, argv, kHelp, out))
+    return 0;
   // Options may stand anywhere before "--"; every other word is a sheet.
   int files = 0;
   bool options_end = false;

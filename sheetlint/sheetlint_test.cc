@@ -2,6 +2,7 @@
 // clean, and the map file limits on sheets made here.
 #include "sheetlint/sheetlint.h"
 
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,29 @@ TEST(CommandLine, WrongArgumentsPrintUsageAndExit2) {
     Linted l = lint(args);
     EXPECT_EQ(l.status, 2);
     EXPECT_EQ(l.output, kUsage);
+  }
+}
+
+// Help and version in first place print on standard output and exit 0;
+// after another option they are wrong options like any other.
+TEST(CommandLine, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--help", "a.csv"}}) {
+    Linted l = lint(args);
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.output.compare(0, sizeof kUsage - 1, kUsage), 0) << l.output;
+    EXPECT_NE(l.output.find("\n      --version "), std::string::npos) << l.output;
+  }
+  Linted l = lint({"--version"});
+  EXPECT_EQ(l.status, 0);
+  std::regex version("sheetlint \\(starmap_pipeline\\) [0-9]+\\.[0-9]+\\.[0-9]+\n");
+  EXPECT_TRUE(std::regex_match(l.output, version)) << l.output;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--system", "--help"}, {"--design", "--version", "a.csv"}}) {
+    Linted wrong = lint(args);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.output, kUsage);
   }
 }
 

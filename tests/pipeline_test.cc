@@ -159,9 +159,9 @@ TEST(Pipeline, EveryBakedMapOfTheExampleDumpsWithoutWarnings) {
     const char* json_argv[] = {"mapdump", "--json", map.c_str()};
     const char* svg_argv[] = {"mapdump", "--svg", svg.c_str(), map.c_str()};
     CapturedOutput text, json, picture;
-    EXPECT_EQ(run_mapdump(2, text_argv, text.file), 0) << name;
-    EXPECT_EQ(run_mapdump(3, json_argv, json.file), 0) << name;
-    EXPECT_EQ(run_mapdump(4, svg_argv, picture.file), 0) << name;
+    EXPECT_EQ(run_mapdump(2, text_argv, text.file, text.file), 0) << name;
+    EXPECT_EQ(run_mapdump(3, json_argv, json.file, json.file), 0) << name;
+    EXPECT_EQ(run_mapdump(4, svg_argv, picture.file, picture.file), 0) << name;
     EXPECT_EQ(text.text().find("warning:"), std::string::npos) << name << "\n" << text.text();
     check_json_dump(json.text(), bytes, name);
     EXPECT_EQ(picture.text().find("warning:"), std::string::npos) << name;
