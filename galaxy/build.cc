@@ -10,6 +10,7 @@
 #include "galaxy/findings_text.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
+#include "galaxy/pages.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
 #include "galaxy/sheet_routes.h"
@@ -624,6 +625,7 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
   check_routes(&b);
   stale_files(&b);
   write_manifest(&b);
+  write_galaxy_pages(b.next, b.dir, opt.write_fault, err, report);
   summarise(&b);
   return report->errors > 0 ? 1 : 0;
 }

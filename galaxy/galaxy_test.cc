@@ -106,8 +106,16 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
   return at == std::string::npos ? s : s.replace(at, from.size(), to);
 }
 
+// What the separate tools make too: without galaxy.lock and the pictures
+// (NAME.svg, galaxy.svg, galaxy.dot, index.html), which pages_test checks.
 Files without_lock(Files f) {
   f.erase(galaxy::kManifestName);
+  for (auto it = f.begin(); it != f.end();) {
+    const std::string& name = it->first;
+    bool picture = name == "index.html" || name == "galaxy.dot" ||
+                   (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0);
+    it = picture ? f.erase(it) : std::next(it);
+  }
   return f;
 }
 

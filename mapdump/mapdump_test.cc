@@ -12,7 +12,8 @@
 
 namespace {
 
-const char kUsage[] = "Usage: mapdump [--json | --svg <picture.svg>] <map file>\n";
+const char kUsage[] =
+    "Usage: mapdump [--json | --svg <picture.svg>] <map file> [<station file> with --svg]\n";
 
 struct RunResult {
   int status;
@@ -36,8 +37,7 @@ RunResult run(std::vector<std::string> args) {
 TEST(Command, WrongCommandLinesPrintUsageOnErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"--json"}, {"--svg", "x.svg"}, {"--xml", "a.map"}, {"a.map", "b.map"},
-      {"--svg", "x.svg", "a.map", "b.map"}, {"--json", "a.map", "b.map"},
-      {"--svg", "x.svg", "--version", "a.map"},
+      {"--svg", "x.svg", "a.map", "b.ini", "c"}, {"--json", "a.map", "b.map"},
   };
   for (const std::vector<std::string>& args : cases) {
     RunResult r = run(args);
@@ -119,6 +119,34 @@ TEST(Command, WritesThePictureAndReportsWarnings) {
   std::string picture = read_file_bytes(svg);
   EXPECT_NE(picture.find(">odd.map</text>"), std::string::npos);
   EXPECT_EQ(read_file_bytes(map), bytes);
+}
+
+// A station file's stations join the picture; a file that is no station
+// file is one error line and no picture.
+TEST(Command, DrawsTheStationFileOrRefusesIt) {
+  ScratchDir dir;
+  std::string stations = read_file_bytes(std::string(MAPBAKE_TESTDATA) + "/full_sheet.ini");
+  std::string map = dir.file("sol.map"), ini = dir.file("sol.ini"), svg = dir.file("sol.svg");
+  write_file_bytes(map, read_file_bytes(std::string(MAPBAKE_TESTDATA) + "/full_sheet_stations.map"));
+  write_file_bytes(ini, stations);
+  RunResult r = run({"--svg", svg, map, ini});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "Picture of 8 entities, 3 route lists and 2 stations from the station "
+                      "file written to " + svg + "\n");
+  EXPECT_NE(read_file_bytes(svg).find(">Dock1<"), std::string::npos);
+  r = run({"--svg", ini, map, ini});
+  EXPECT_EQ(r.errors, "Error: the picture " + ini + " would replace the station file\n");
+  EXPECT_EQ(read_file_bytes(ini), stations);
+
+  std::string bad = stations;
+  bad.replace(bad.find("orbital_distance[1]=") + 20, 2, "x1");
+  write_file_bytes(ini, bad);
+  std::string other = dir.file("other.svg");
+  r = run({"--svg", other, map, ini});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.errors, "Error: " + ini + " line 23: orbital_distance takes a number, found "
+                      "'x1000000.000000'\n");
+  EXPECT_FALSE(file_exists(other));
 }
 
 // The map file is never changed: a picture named like it, by any path, is

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev git clang
-          libclang-rt-14-dev libmpfr-dev)
+          libclang-rt-14-dev libmpfr-dev libgraphviz-dev pkg-config chromium)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -170,19 +170,28 @@ TEST(Pipeline, EveryBakedMapOfTheExampleDumpsWithoutWarnings) {
   EXPECT_EQ(maps, 8);
 }
 
-// mapdump's tests read the map of its fixture sheet; it must stay what
-// mapbake writes for that sheet.
-TEST(Pipeline, MapdumpFixtureMapIsWhatMapbakeWritesForItsSheet) {
-  ScratchDir dir;
-  std::string sheet = std::string(MAPDUMP_TESTDATA) + "/tarsis.csv";
-  std::string map = dir.file("tarsis.map");
-  const char* argv[] = {"mapbake", sheet.c_str(), map.c_str()};
-  CapturedOutput out;
-  ASSERT_EQ(run_mapbake(3, argv, out.file), 0) << out.text();
-  bool ok = false;
-  std::string fixture = read_file_bytes(std::string(MAPDUMP_TESTDATA) + "/tarsis.map", &ok);
-  ASSERT_TRUE(ok);
-  EXPECT_TRUE(read_file_bytes(map) == fixture) << "mapdump/testdata/tarsis.map is out of date";
+// mapdump's tests read the maps (and station file) of its fixture sheets;
+// they must stay what mapbake writes for those sheets.
+TEST(Pipeline, MapdumpFixtureMapsAreWhatMapbakeWritesForTheirSheets) {
+  for (const char* base : {"tarsis", "crowded"}) {
+    ScratchDir dir;
+    std::string fixtures = std::string(MAPDUMP_TESTDATA) + "/" + base;
+    std::string sheet = fixtures + ".csv";
+    std::string map = dir.file("out.map");
+    std::string ini = dir.file("out.ini");
+    bool with_stations = std::string(base) == "crowded";
+    const char* argv[] = {"mapbake", sheet.c_str(), map.c_str(), ini.c_str()};
+    CapturedOutput out;
+    ASSERT_EQ(run_mapbake(with_stations ? 4 : 3, argv, out.file), 0) << base << out.text();
+    bool ok = false;
+    std::string fixture = read_file_bytes(fixtures + ".map", &ok);
+    ASSERT_TRUE(ok) << base;
+    EXPECT_TRUE(read_file_bytes(map) == fixture) << fixtures << ".map is out of date";
+    if (with_stations) {
+      EXPECT_TRUE(read_file_bytes(ini) == read_file_bytes(fixtures + ".ini"))
+          << fixtures << ".ini is out of date";
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#include "galaxy/galaxy_map.h"
+
+#include <graphviz/gvc.h>
+
+#include <set>
+
+#include "common/text.h"
+
+namespace galaxy {
+
+namespace {
+
+const char kTwoWay[] = "#8890aa";
+const char kOneWay[] = "#ffa040";
+const char kNowhere[] = "#ff5566";
+// Past this many systems the force layout gets slow; the layered one copes.
+const std::size_t kForceLayoutMax = 300;
+
+// A Graphviz quoted string.
+std::string quoted(const std::string& text) {
+  std::string q = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\')
+      q.push_back('\\');
+    q.push_back(c);
+  }
+  return q + "\"";
+}
+
+std::string node_label(const MapSystem& s) {
+  return quoted(s.name) + "+\"\\n" + std::to_string(s.bodies) +
+         (s.bodies == 1 ? " body, " : " bodies, ") + std::to_string(s.stations) + " station" +
+         common::plural(s.stations) + "\"";
+}
+
+// The legend as the graph's label: an HTML-like table of the three lines.
+std::string legend_label() {
+  return std::string("<<table border=\"0\" cellspacing=\"2\">"
+                     "<tr><td align=\"left\" colspan=\"2\"><b>Jump routes</b></td></tr>"
+                     "<tr><td><font color=\"") + kTwoWay +
+         "\">&#8212;&#8212;&#8212;</font></td><td align=\"left\">two-way route</td></tr>"
+         "<tr><td><font color=\"" + kOneWay +
+         "\">- - &gt;</font></td><td align=\"left\">one-way route (no route back)</td></tr>"
+         "<tr><td><font color=\"" + kNowhere +
+         "\">&#183; &#183; &gt;</font></td><td align=\"left\">route to no system of the galaxy"
+         "</td></tr></table>>";
+}
+
+void append_header(std::size_t systems, std::string* dot) {
+  *dot += "digraph galaxy {\n"
+          "  graph [layout=" + std::string(systems <= kForceLayoutMax ? "neato" : "dot") +
+          ", overlap=false, splines=true, bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
+          "fontcolor=\"#dde3f0\", fontsize=11, labelloc=b, labeljust=l, pad=0.3,\n"
+          "         label=" + legend_label() + "];\n"
+          "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#1b2440\", color=\"#4da6ff\", "
+          "fontcolor=\"#dde3f0\", fontname=\"sans-serif\", fontsize=11, target=\"_top\"];\n"
+          "  edge [color=\"" + kTwoWay + "\", arrowsize=0.7];\n";
+}
+
+void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
+  std::set<std::pair<std::string, std::string>> routes;
+  std::set<std::string> names;
+  for (const MapSystem& s : systems) {
+    names.insert(s.name);
+    for (const std::string& r : s.routes)
+      routes.insert({s.name, r});
+  }
+  std::set<std::string> nowhere;
+  for (const auto& route : routes) {
+    const std::string& from = route.first;
+    const std::string& to = route.second;
+    if (from == to)
+      continue;
+    if (names.count(to) == 0) {
+      std::string stand_in = "?" + to;
+      if (nowhere.insert(to).second)
+        *dot += "  " + quoted(stand_in) + " [label=" + quoted(to + "\\n(no such system)") +
+                ", style=dashed, color=\"" + kNowhere + "\", fontcolor=\"" + kNowhere + "\"];\n";
+      *dot += "  " + quoted(from) + " -> " + quoted(stand_in) + " [style=dotted, color=\"" +
+              kNowhere + "\"];\n";
+    } else if (routes.count({to, from}) == 0) {
+      *dot += "  " + quoted(from) + " -> " + quoted(to) + " [style=dashed, color=\"" + kOneWay +
+              "\"];\n";
+    } else if (from < to) {
+      *dot += "  " + quoted(from) + " -> " + quoted(to) + " [dir=none];\n";
+    }
+  }
+}
+
+}  // namespace
+
+std::string galaxy_dot(const std::vector<MapSystem>& systems) {
+  std::string dot;
+  append_header(systems.size(), &dot);
+  for (const MapSystem& s : systems) {
+    dot += "  " + quoted(s.name) + " [label=" + node_label(s);
+    if (!s.link.empty())
+      dot += ", URL=" + quoted(s.link) + ", tooltip=" + quoted(s.name);
+    dot += "];\n";
+  }
+  append_edges(systems, &dot);
+  dot += "}\n";
+  return dot;
+}
+
+bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
+  GVC_t* gvc = gvContext();
+  Agraph_t* g = agmemread(dot.c_str());
+  if (g == nullptr) {
+    gvFreeContext(gvc);
+    *err = "Graphviz cannot read the galaxy graph";
+    return false;
+  }
+  const char* engine = agget(g, const_cast<char*>("layout"));
+  bool ok = gvLayout(gvc, g, engine && *engine ? engine : "dot") == 0;
+  char* data = nullptr;
+  unsigned int length = 0;
+  ok = ok && gvRenderData(gvc, g, "svg", &data, &length) == 0 && data != nullptr;
+  if (ok)
+    svg->assign(data, length);
+  if (data)
+    gvFreeRenderData(data);
+  gvFreeLayout(gvc, g);
+  agclose(g);
+  gvFreeContext(gvc);
+  if (!ok)
+    *err = "Graphviz could not lay out or draw the galaxy map";
+  return ok;
+}
+
+}  // namespace galaxy

@@ -1,0 +1,31 @@
+// The map of a galaxy: its systems as nodes (name, bodies, stations), its
+// jump routes as edges. Two-way routes are plain lines, one-way routes
+// dashed arrows, routes to no system of the galaxy dotted arrows to a
+// stand-in node; the legend names all three. The graph is written as
+// Graphviz text (for users' own tools) and laid out by Graphviz's library.
+#ifndef GALAXY_GALAXY_MAP_H_
+#define GALAXY_GALAXY_MAP_H_
+
+#include <string>
+#include <vector>
+
+namespace galaxy {
+
+struct MapSystem {
+  std::string name;
+  int bodies = 0;
+  int stations = 0;  // in the map and in the station file
+  std::vector<std::string> routes;  // the systems its route lists name
+  std::string link;  // where its node leads (URL), "" for none
+};
+
+// The graph as Graphviz text: the same systems give the same bytes.
+std::string galaxy_dot(const std::vector<MapSystem>& systems);
+
+// Lays `dot` out and draws it as an SVG document. False with `err` when
+// Graphviz cannot read the text or has no SVG renderer.
+bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err);
+
+}  // namespace galaxy
+
+#endif  // GALAXY_GALAXY_MAP_H_

@@ -1,0 +1,332 @@
+#include "galaxy/pages.h"
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "common/text.h"
+#include "galaxy/findings_text.h"
+#include "galaxy/galaxy_map.h"
+#include "galaxy/output_files.h"
+#include "galaxy/route_graph.h"
+#include "galaxy/sheet_routes.h"
+#include "mapdump/dump_format.h"
+#include "mapdump/station_file.h"
+#include "mapdump/svg_dump.h"
+
+using mapfile::EntityRecord;
+using mapfile::MapContents;
+using mapfile::RouteEntry;
+using mapfile::kKindBody;
+using mapfile::kKindStation;
+using mapfile::parse_map;
+
+namespace galaxy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kIndexName[] = "index.html";
+const char kMapSvgName[] = "galaxy.svg";
+const char kMapDotName[] = "galaxy.dot";
+
+struct PageSystem {
+  MapSystem map;
+  bool has_map = false;
+  bool has_picture = false;
+  int entities = 0;
+  int route_lists = 0;
+  std::vector<std::string> findings;
+  std::vector<std::string> notices;
+};
+
+struct Pages {
+  const Manifest& m;
+  std::string dir;
+  const WriteFault& fault;
+  std::FILE* err;
+  BuildReport* report;
+  std::set<std::string> written;  // what the build wrote, by path
+  std::vector<PageSystem> systems;
+};
+
+std::string path_in(const Pages& p, const std::string& name) {
+  return (fs::path(p.dir) / name).string();
+}
+
+bool exists(const Pages& p, const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(path_in(p, name), ec);
+}
+
+// Writes `bytes` unless the file already holds them.
+bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
+  std::string path = path_in(*p, name), old;
+  if (read_whole_file(path, &old) && old == bytes)
+    return true;
+  std::string why;
+  if (!write_file_atomically(path, bytes, p->fault, &why)) {
+    std::fprintf(p->err, "Error: %s\n", why.c_str());
+    ++p->report->errors;
+    return false;
+  }
+  p->report->written.push_back(path);
+  return true;
+}
+
+// A file name as a relative URL: everything but unreserved bytes escaped.
+std::string url_of(const std::string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string url;
+  for (unsigned char c : name) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      url.push_back(static_cast<char>(c));
+    } else {
+      url.push_back('%');
+      url.push_back(hex[c >> 4]);
+      url.push_back(hex[c & 15]);
+    }
+  }
+  return url;
+}
+
+std::string html(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string anchor(std::size_t index) {
+  return "system-" + std::to_string(index + 1);
+}
+
+// Counts and routes from the map and its station file; the picture drawn
+// again when either was written in this build or it is missing.
+void read_system(Pages* p, std::size_t index) {
+  PageSystem& s = p->systems[index];
+  const std::string& name = s.map.name;
+  std::string map_bytes, ini;
+  s.has_map = read_whole_file(path_in(*p, name + ".map"), &map_bytes);
+  if (!s.has_map)
+    return;
+  bool has_ini = read_whole_file(path_in(*p, name + ".ini"), &ini);
+  MapContents map;
+  map.bytes = map_bytes;
+  std::string why;
+  std::vector<FileStation> stations;
+  if (!parse_map(&map, &why) || (has_ini && !parse_station_file(ini, &stations, &why))) {
+    s.has_map = false;
+    return;
+  }
+  s.entities = map.entity_count;
+  s.route_lists = map.route_count;
+  s.map.stations = static_cast<int>(stations.size());
+  for (const EntityRecord& rec : map.entities) {
+    s.map.bodies += rec.kind == kKindBody && !is_center_record(rec);
+    s.map.stations += rec.kind == kKindStation;
+  }
+  for (const RouteEntry& route : map.routes) {
+    std::string_view text = route_text(map, route), target;
+    std::size_t pos = 0;
+    while (next_route_name(text, &pos, &target))
+      s.map.routes.push_back(std::string(target));
+  }
+  bool fresh = !p->written.count(path_in(*p, name + ".map")) &&
+               !p->written.count(path_in(*p, name + ".ini")) && exists(*p, name + ".svg");
+  std::string svg;
+  if (fresh || (draw_map_picture(map_bytes, name + ".map", has_ini ? &ini : nullptr,
+                                 name + ".ini", &svg, &why) &&
+                put_file(p, name + ".svg", svg)))
+    s.has_picture = true;
+}
+
+// The findings of every system sheet as it stands, and the edits kept.
+void gather_findings(Pages* p) {
+  std::vector<SystemRoutes> routes;
+  for (PageSystem& s : p->systems) {
+    std::string sheet = path_in(*p, s.map.name + ".csv"), text;
+    LintLines lint;
+    int status = 0;
+    if (lint_sheet(sheet, "--system", &lint, &status))
+      s.findings = lint.findings;
+    routes.push_back({s.map.name, sheet,
+                      read_whole_file(sheet, &text) ? read_sheet_routes(text)
+                                                    : std::vector<RouteRef>()});
+    for (const char* ext : {".csv", ".txt"})
+      if (p->m.files.count(s.map.name + ".generated" + ext) &&
+          exists(*p, s.map.name + ".generated" + ext))
+        s.notices.push_back(s.map.name + ext + " was edited by hand and is kept; the generated "
+                            "version is in " + s.map.name + ".generated" + ext +
+                            "; to take it: galaxy build --regenerate " + s.map.name);
+  }
+  for (const RouteFinding& f : check_route_graph(routes))
+    for (PageSystem& s : p->systems)
+      if (path_in(*p, s.map.name + ".csv") == f.file)
+        s.findings.push_back(f.file + ":" + std::to_string(f.line) + ":" +
+                             std::to_string(f.column) + ": warning: " + f.message);
+}
+
+const char kStyle[] =
+    "body{margin:0;font:14px/1.4 sans-serif;background:#0b1020;color:#dde3f0}\n"
+    "header,section{padding:4px 20px}\n"
+    "h1{font-size:22px}h2{font-size:18px;border-top:1px solid #4a5270;padding-top:10px}\n"
+    "a{color:#7cc4ff}\n"
+    ".view{overflow:auto;max-height:75vh;border:1px solid #4a5270;cursor:grab}\n"
+    ".view>img,.view>svg{display:block;max-width:100%;height:auto}\n"
+    ".tools button{background:#1b2440;color:#dde3f0;border:1px solid #4a5270;"
+    "margin:0 4px 6px 0;padding:2px 10px;font-size:14px}\n"
+    "table{border-collapse:collapse}td,th{padding:2px 12px 2px 0;text-align:left}\n"
+    ".error{color:#ff8c8c}.warning{color:#ffd080}.notice{color:#a0e0ff}\n"
+    "code{white-space:pre-wrap;font-size:12px}\n";
+
+// Zoom buttons widen the picture inside its scrolling box; dragging pans.
+const char kScript[] =
+    "document.addEventListener('click',function(e){\n"
+    "  var b=e.target.closest('button[data-zoom]');if(!b)return;\n"
+    "  var el=document.getElementById(b.getAttribute('data-for'));\n"
+    "  var z=b.getAttribute('data-zoom'),w=el.getBoundingClientRect().width;\n"
+    "  el.style.maxWidth=z==='fit'?'100%':'none';\n"
+    "  el.style.width=z==='fit'?'':(w*parseFloat(z))+'px';\n"
+    "});\n"
+    "document.querySelectorAll('.view').forEach(function(v){\n"
+    "  var d=null;\n"
+    "  v.addEventListener('mousedown',function(e){d=[e.clientX,e.clientY,v.scrollLeft,"
+    "v.scrollTop];e.preventDefault();});\n"
+    "  window.addEventListener('mouseup',function(){d=null;});\n"
+    "  v.addEventListener('mousemove',function(e){if(!d)return;"
+    "v.scrollLeft=d[2]-(e.clientX-d[0]);v.scrollTop=d[3]-(e.clientY-d[1]);});\n"
+    "});\n";
+
+std::string zoom_tools(const std::string& id) {
+  std::string t = "<div class=\"tools\">";
+  for (const char* z : {"1.5", "0.667", "fit"})
+    t += std::string("<button type=\"button\" data-zoom=\"") + z + "\" data-for=\"" + id + "\">" +
+         (z[0] == '1' ? "zoom in" : z[0] == '0' ? "zoom out" : "fit") + "</button>";
+  return t + "</div>\n";
+}
+
+std::string counts_text(const PageSystem& s) {
+  return std::to_string(s.map.bodies) + (s.map.bodies == 1 ? " body, " : " bodies, ") +
+         std::to_string(s.map.stations) + " station" + common::plural(s.map.stations) + ", " +
+         std::to_string(s.entities) + (s.entities == 1 ? " entity, " : " entities, ") +
+         std::to_string(s.route_lists) + " route list" + common::plural(s.route_lists);
+}
+
+std::string finding_class(const std::string& line) {
+  return line.find(": error: ") != std::string::npos ? "error" : "warning";
+}
+
+void append_system(const PageSystem& s, std::size_t index, std::string* page) {
+  const std::string& name = s.map.name;
+  *page += "<section id=\"" + anchor(index) + "\">\n<h2>" + html(name) + "</h2>\n";
+  if (!s.has_map) {
+    *page += "<p>No map file: " + html(name) + " has not been baked.</p>\n";
+  } else {
+    *page += "<p>" + counts_text(s) + ". Files: <a href=\"" + url_of(name + ".csv") +
+             "\">system sheet</a>, <a href=\"" + url_of(name + ".svg") + "\">picture</a>.</p>\n";
+  }
+  if (!s.findings.empty() || !s.notices.empty()) {
+    *page += "<ul>\n";
+    for (const std::string& f : s.findings)
+      *page += "<li class=\"" + finding_class(f) + "\"><code>" + html(f) + "</code></li>\n";
+    for (const std::string& n : s.notices)
+      *page += "<li class=\"notice\">" + html(n) + "</li>\n";
+    *page += "</ul>\n";
+  }
+  if (s.has_picture) {
+    std::string id = "picture-" + std::to_string(index + 1);
+    *page += zoom_tools(id) + "<div class=\"view\"><img id=\"" + id + "\" src=\"" +
+             url_of(name + ".svg") + "\" loading=\"lazy\" alt=\"Picture of " + html(name) +
+             "\"></div>\n";
+  }
+  *page += "<p><a href=\"#top\">back to the galaxy map</a></p>\n</section>\n";
+}
+
+// The galaxy map's document without its XML prologue, to stand inline.
+std::string inline_svg(const std::string& svg) {
+  std::size_t start = svg.find("<svg");
+  std::string body = start == std::string::npos ? std::string() : svg.substr(start);
+  // Graphviz sizes it in points; the box it stands in sets the width.
+  std::size_t tag_end = body.find('>');
+  if (tag_end != std::string::npos)
+    body.insert(tag_end, " id=\"galaxy-map\"");
+  return body;
+}
+
+std::string index_page(const Pages& p, const std::string& map_svg) {
+  int findings = 0, notices = 0;
+  for (const PageSystem& s : p.systems) {
+    findings += static_cast<int>(s.findings.size());
+    notices += static_cast<int>(s.notices.size());
+  }
+  std::size_t n = p.systems.size();
+  std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                     "<title>Galaxy</title>\n<style>\n" + std::string(kStyle) +
+                     "</style>\n</head>\n<body>\n<header id=\"top\">\n<h1>Galaxy: " +
+                     std::to_string(n) + " system" + common::plural(static_cast<int64_t>(n)) +
+                     "</h1>\n<p>" + std::to_string(findings) + " finding" +
+                     common::plural(findings) + " and " + std::to_string(notices) + " kept edit" +
+                     common::plural(notices) +
+                     " from the last build. Click a system on the map to see its picture.</p>\n"
+                     "</header>\n<section>\n<h2>Galaxy map</h2>\n" + zoom_tools("galaxy-map") +
+                     "<div class=\"view\">\n" + inline_svg(map_svg) + "</div>\n</section>\n"
+                     "<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th><th>bodies</th>"
+                     "<th>stations</th><th>findings</th></tr>\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    const PageSystem& s = p.systems[i];
+    page += "<tr><td><a href=\"#" + anchor(i) + "\">" + html(s.map.name) + "</a></td><td>" +
+            std::to_string(s.map.bodies) + "</td><td>" + std::to_string(s.map.stations) +
+            "</td><td>" + std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
+  }
+  page += "</table>\n</section>\n";
+  for (std::size_t i = 0; i < n; ++i)
+    append_system(p.systems[i], i, &page);
+  return page + "<script>\n" + kScript + "</script>\n</body>\n</html>\n";
+}
+
+}  // namespace
+
+void write_galaxy_pages(const Manifest& m, const std::string& dir, const WriteFault& fault,
+                        std::FILE* err, BuildReport* report) {
+  Pages p{m, dir, fault, err, report, {}, {}};
+  p.written.insert(report->written.begin(), report->written.end());
+  if (report->written.empty() && exists(p, kIndexName) && exists(p, kMapSvgName) &&
+      exists(p, kMapDotName))
+    return;
+  for (std::size_t i = 0; i < m.systems.size(); ++i) {
+    PageSystem s;
+    s.map.name = m.systems[i].name;
+    s.map.link = std::string(kIndexName) + "#" + anchor(i);
+    p.systems.push_back(s);
+  }
+  for (std::size_t i = 0; i < p.systems.size(); ++i)
+    read_system(&p, i);
+  gather_findings(&p);
+
+  std::vector<MapSystem> nodes;
+  for (const PageSystem& s : p.systems)
+    nodes.push_back(s.map);
+  std::string dot = galaxy_dot(nodes), svg, why;
+  if (!put_file(&p, kMapDotName, dot))
+    return;
+  if (!render_dot_svg(dot, &svg, &why)) {
+    std::fprintf(err, "Error: %s\n", why.c_str());
+    ++report->errors;
+    return;
+  }
+  if (put_file(&p, kMapSvgName, svg))
+    put_file(&p, kIndexName, index_page(p, svg));
+}
+
+}  // namespace galaxy

@@ -1,0 +1,105 @@
+#include "galaxy/pages.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "common/test_util.h"
+#include "galaxy/build.h"
+#include "galaxy/galaxy_map.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Alpha and Beta link both ways, Beta runs one way to Gamma, Gamma to a
+// system the galaxy does not hold.
+const char kDesign[] =
+    "Kind,Name,Station type,Faction\n"
+    "Center,Alpha\n"
+    "Star,Alpha Star\n"
+    "Planet,Alpha I\n"
+    "Station,Alpha Dock,Shipyard,Solvane\n"
+    "Lpoint,Alpha Gate,Alpha Star,Alpha I,1,Beta\n"
+    "Center,Beta\n"
+    "Star,Beta Star\n"
+    "Planet,Beta I\n"
+    "Lpoint,Beta Gate,Beta Star,Beta I,2,Alpha,Gamma\n"
+    "Center,Gamma\n"
+    "Star,Gamma Star\n"
+    "Giant,Gamma I\n"
+    "Lpoint,Gamma Gate,Gamma Star,Gamma I,1,Nowhere\n";
+
+TEST(GalaxyMap, TellsTheThreeKindsOfRouteApart) {
+  std::vector<galaxy::MapSystem> systems = {
+      {"Alpha", 2, 1, {"Beta"}, "index.html#system-1"},
+      {"Beta", 1, 0, {"Alpha", "Gamma"}, ""},
+      {"Gamma \"G\"", 1, 0, {"Nowhere"}, ""},
+  };
+  systems[1].routes.push_back("Gamma \"G\"");
+  std::string dot = galaxy::galaxy_dot(systems);
+  for (const char* part :
+       {"\"Alpha\" -> \"Beta\" [dir=none]", "\"Beta\" -> \"Gamma \\\"G\\\"\" [style=dashed",
+        "\"Gamma \\\"G\\\"\" -> \"?Nowhere\" [style=dotted", "\"?Nowhere\" [label=\"Nowhere",
+        "\"Alpha\" [label=\"Alpha\"+\"\\n2 bodies, 1 station\"", "URL=\"index.html#system-1\"",
+        "two-way route", "one-way route", "route to no system"})
+    EXPECT_NE(dot.find(part), std::string::npos) << part << "\n" << dot;
+  EXPECT_EQ(dot.find("\"Beta\" -> \"Alpha\""), std::string::npos) << "a two-way route twice";
+  EXPECT_EQ(galaxy::galaxy_dot(systems), dot);
+
+  std::string svg, err;
+  ASSERT_TRUE(galaxy::render_dot_svg(dot, &svg, &err)) << err;
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("href=\"index.html#system-1\""), std::string::npos);
+  EXPECT_NE(svg.find(">2 bodies, 1 station</text>"), std::string::npos);
+  EXPECT_FALSE(galaxy::render_dot_svg("digraph {", &svg, &err));
+}
+
+struct Built {
+  ScratchDir dir;
+  galaxy::BuildOptions opt;
+  galaxy::BuildReport report;
+  CapturedOutput out, err;
+  Built() {
+    opt.design_sheet = dir.file("design.csv");
+    opt.out_dir = dir.file("out");
+    opt.progress = false;
+    write_file_bytes(opt.design_sheet, kDesign);
+  }
+  int build() { return galaxy::build_galaxy(opt, out.file, err.file, &report); }
+  std::string path(const std::string& name) { return opt.out_dir + "/" + name; }
+  bool wrote(const std::string& name) {
+    return std::count(report.written.begin(), report.written.end(),
+                      (fs::path(opt.out_dir) / name).string()) > 0;
+  }
+};
+
+TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
+  Built b;
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  for (const char* name : {"Alpha.svg", "Beta.svg", "Gamma.svg", "galaxy.svg", "galaxy.dot",
+                           "index.html"})
+    EXPECT_TRUE(b.wrote(name)) << name;
+  std::string page = read_file_bytes(b.path("index.html"));
+  EXPECT_NE(page.find("src=\"Alpha.svg\""), std::string::npos);
+  EXPECT_NE(page.find("id=\"system-3\""), std::string::npos);
+  EXPECT_NE(page.find("names no system of the galaxy"), std::string::npos);
+  EXPECT_NE(page.find("is one-way"), std::string::npos);
+  EXPECT_EQ(page.find("http"), page.find("http://www.w3.org"));  // nothing from the network
+
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.report.written.empty());
+
+  // A hand edit of Beta's sheet: a station in its station file, so its picture
+  // is drawn again; Alpha's stays as it was.
+  std::string sheet = read_file_bytes(b.path("Beta.csv"));
+  write_file_bytes(b.path("Beta.csv"), sheet + "Station,Beta Dock,Beta I,1,0,0,1,0,0,0,0,0,2,1,1,\n");
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.wrote("Beta.ini"));  // stations go to the station file
+  EXPECT_TRUE(b.wrote("Beta.svg"));
+  EXPECT_FALSE(b.wrote("Alpha.svg"));
+  EXPECT_NE(read_file_bytes(b.path("Beta.svg")).find(">Beta Dock<"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "mapdump/label_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace labels {
+
+namespace {
+
+const double kCell = 24;          // grid cell, in pixels
+const double kGap = 1;            // kept clear around every label
+const double kSmallest = 7;       // the smallest font a label shrinks to
+const double kShrink = 0.8;
+const int kLeaderAngles = 16;
+const double kLeaderRings[] = {12, 22, 34, 48, 64, 84, 110};
+
+// Everything taken so far, filed by the cells it touches.
+struct Grid {
+  double x0 = 0, y0 = 0;
+  int cols = 0, rows = 0;
+  std::vector<std::vector<int>> cells;
+  std::vector<Box> boxes;
+};
+
+void make_grid(const std::vector<Request>& requests, double pad, Grid* g) {
+  double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const Request& r = requests[i];
+    lo_x = i ? std::min(lo_x, r.x) : r.x;
+    lo_y = i ? std::min(lo_y, r.y) : r.y;
+    hi_x = i ? std::max(hi_x, r.x) : r.x;
+    hi_y = i ? std::max(hi_y, r.y) : r.y;
+  }
+  g->x0 = lo_x - pad;
+  g->y0 = lo_y - pad;
+  g->cols = static_cast<int>((hi_x - lo_x + 2 * pad) / kCell) + 1;
+  g->rows = static_cast<int>((hi_y - lo_y + 2 * pad) / kCell) + 1;
+  g->cells.assign(static_cast<std::size_t>(g->cols) * g->rows, {});
+}
+
+// The cell range a box touches; false when the box leaves the grid.
+bool cell_range(const Grid& g, const Box& b, int* c0, int* r0, int* c1, int* r1) {
+  double left = (b.x - g.x0) / kCell, top = (b.y - g.y0) / kCell;
+  double right = (b.x + b.w - g.x0) / kCell, bottom = (b.y + b.h - g.y0) / kCell;
+  if (!(left >= 0 && top >= 0 && right < g.cols && bottom < g.rows))
+    return false;
+  *c0 = static_cast<int>(left);
+  *r0 = static_cast<int>(top);
+  *c1 = static_cast<int>(right);
+  *r1 = static_cast<int>(bottom);
+  return true;
+}
+
+bool is_free(const Grid& g, const Box& b) {
+  Box wide{b.x - kGap, b.y - kGap, b.w + 2 * kGap, b.h + 2 * kGap};
+  int c0, r0, c1, r1;
+  if (!cell_range(g, wide, &c0, &r0, &c1, &r1))
+    return false;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      for (int k : g.cells[static_cast<std::size_t>(r) * g.cols + c])
+        if (boxes_overlap(wide, g.boxes[k]))
+          return false;
+  return true;
+}
+
+void take(Grid* g, const Box& b) {
+  int c0, r0, c1, r1;
+  if (!cell_range(*g, b, &c0, &r0, &c1, &r1))
+    return;
+  int id = static_cast<int>(g->boxes.size());
+  g->boxes.push_back(b);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      g->cells[static_cast<std::size_t>(r) * g->cols + c].push_back(id);
+}
+
+// The eight spots right beside the marker, the most readable first.
+bool place_beside(const Grid& g, const Request& r, double font, std::size_t chars, Box* out) {
+  double m = r.marker + 2, w = text_width(font, chars), h = font, x = r.x, y = r.y;
+  const Box spots[] = {
+      {x + m, y - h / 2, w, h},     {x - m - w, y - h / 2, w, h},
+      {x - w / 2, y - m - h, w, h}, {x - w / 2, y + m, w, h},
+      {x + m, y - m - h, w, h},     {x + m, y + m, w, h},
+      {x - m - w, y - m - h, w, h}, {x - m - w, y + m, w, h},
+  };
+  for (const Box& spot : spots) {
+    if (is_free(g, spot)) {
+      *out = spot;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Spots on rings further out; the label's near side faces the point.
+bool place_leader(const Grid& g, const Request& r, double font, std::size_t chars,
+                  Placement* out) {
+  double w = text_width(font, chars), h = font;
+  for (double ring : kLeaderRings) {
+    double d = r.marker + ring;
+    for (int a = 0; a < kLeaderAngles; ++a) {
+      double angle = 2 * 3.14159265358979 * a / kLeaderAngles;
+      double px = r.x + d * std::cos(angle), py = r.y + d * std::sin(angle);
+      bool left = std::cos(angle) < -0.2, right = std::cos(angle) > 0.2;
+      Box b{left ? px - w : right ? px : px - w / 2, py - h / 2, w, h};
+      if (!is_free(g, b))
+        continue;
+      out->box = b;
+      out->leader = true;
+      out->lead_x = left ? b.x + b.w : right ? b.x : px;
+      out->lead_y = py;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool place_text(Grid* g, const Request& r, std::size_t chars, How near, Placement* out) {
+  for (double font = r.font; font >= kSmallest - 1e-9; font = std::max(kSmallest, font * kShrink)) {
+    if (place_beside(*g, r, font, chars, &out->box)) {
+      out->how = near;
+      out->font = font;
+      take(g, out->box);
+      return true;
+    }
+    if (font == kSmallest)
+      break;
+  }
+  double font = std::max(kSmallest, r.font * kShrink);
+  if (!place_leader(*g, r, font, chars, out))
+    return false;
+  out->how = near == How::kNumber ? How::kNumber : How::kLeader;
+  out->font = font;
+  take(g, out->box);
+  return true;
+}
+
+std::size_t digits(int n) {
+  return std::to_string(n).size();
+}
+
+}  // namespace
+
+double text_width(double font, std::size_t chars) {
+  return 0.6 * font * static_cast<double>(chars);
+}
+
+bool boxes_overlap(const Box& a, const Box& b) {
+  return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) &&
+         std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
+}
+
+void place_labels(const std::vector<Request>& requests, double pad, std::vector<Placement>* out) {
+  std::size_t n = requests.size();
+  out->assign(n, Placement{});
+  if (n == 0)
+    return;
+  Grid g;
+  make_grid(requests, pad, &g);
+  for (const Request& r : requests)
+    take(&g, Box{r.x - r.marker, r.y - r.marker, 2 * r.marker, 2 * r.marker});
+
+  std::vector<int> order(n);
+  for (std::size_t i = 0; i < n; ++i)
+    order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return requests[a].marker > requests[b].marker; });
+  for (int i : order)
+    place_text(&g, requests[i], requests[i].chars, How::kBeside, &(*out)[i]);
+
+  // What found no room stands as a number, numbered in table order.
+  int number = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    Placement& p = (*out)[i];
+    if (p.how != How::kUnplaced)
+      continue;
+    p.number = ++number;
+    Request small = requests[i];
+    small.font = kSmallest + 1;
+    if (!place_text(&g, small, digits(p.number), How::kNumber, &p))
+      p.how = How::kUnplaced;
+  }
+}
+
+}  // namespace labels

@@ -1,0 +1,71 @@
+#include "mapdump/station_file.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/test_util.h"
+
+namespace {
+
+const char kHeader[] = ";\n;\n; Auto generated station ini file\n;\n;\n\n\n[starting_stations]\n";
+
+TEST(StationFile, ReadsWhatMapbakeWrites) {
+  bool ok = false;
+  std::string text = read_file_bytes(std::string(MAPBAKE_TESTDATA) + "/full_sheet.ini", &ok);
+  ASSERT_TRUE(ok);
+  std::vector<FileStation> stations;
+  std::string err;
+  ASSERT_TRUE(parse_station_file(text, &stations, &err)) << err;
+  ASSERT_EQ(stations.size(), 2u);
+  EXPECT_EQ(stations[0].name, "Dock1");
+  EXPECT_EQ(stations[0].parent_body, "Ares1");
+  EXPECT_EQ(stations[0].distance, 15000000.0f);
+  EXPECT_EQ(stations[1].name, "Fort");
+  EXPECT_EQ(stations[1].around, 30.0f);
+  EXPECT_EQ(stations[1].type, 71);
+  EXPECT_EQ(stations[1].template_code, 15);
+  EXPECT_EQ(stations[1].faction, 17);
+}
+
+// The header alone (no Station row went there) holds no station; names
+// keep quotes, brackets and equals signs of their own.
+TEST(StationFile, EmptyFilesAndOddNames) {
+  std::vector<FileStation> stations;
+  std::string err;
+  ASSERT_TRUE(parse_station_file(kHeader, &stations, &err)) << err;
+  EXPECT_TRUE(stations.empty());
+  std::string odd = std::string(kHeader) + "name[3]=\"a\"b[1]=c\"\r\nparent_body[3]=\"Sun\"\n";
+  ASSERT_TRUE(parse_station_file(odd, &stations, &err)) << err;
+  ASSERT_EQ(stations.size(), 1u);
+  EXPECT_EQ(stations[0].name, "a\"b[1]=c");
+  EXPECT_EQ(stations[0].number, 3);
+}
+
+TEST(StationFile, RefusesWhatMapbakeDoesNotWrite) {
+  const std::string h = kHeader;
+  const struct {
+    std::string text;
+    const char* err;
+  } cases[] = {
+      {"", "no [starting_stations] section: not a station file"},
+      {"Kind,Name,Parent\n", "line 1: expected [starting_stations] before the first station"},
+      {h + "[other]\n", "line 9: expected key[N]=value"},
+      {h + "colour[0]=1\n", "line 9: unknown key 'colour'"},
+      {h + "name[x]=\"a\"\n", "line 9: expected key[N]=value"},
+      {h + "name[0]=a\n", "line 9: name takes a value in double quotes"},
+      {h + "type[0]=2.5\n", "line 9: type takes a number, found '2.5'"},
+      {h + "orbital_angle_above[0]=\n", "line 9: orbital_angle_above takes a number, found ''"},
+      {h + "name[0]=\"a\"\n", "station 0 has no parent_body"},
+      {h + "parent_body[0]=\"a\"\n", "station 0 has no name"},
+  };
+  for (const auto& c : cases) {
+    std::vector<FileStation> stations;
+    std::string err;
+    EXPECT_FALSE(parse_station_file(c.text, &stations, &err)) << c.text;
+    EXPECT_EQ(err, c.err) << c.text;
+  }
+}
+
+}  // namespace
