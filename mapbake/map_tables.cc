@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "mapbake/byte_order.h"
+#include "mapbake/progress.h"
 
 void clear_record(EntityRecord* rec) {
   std::memset(rec, 0, sizeof *rec);
@@ -28,7 +29,7 @@ int32_t find_entity_index(const MapTables& tables, const char* name, std::FILE* 
   int32_t found = find_counted_name(tables, name);
   if (found >= 0)
     return found;
-  std::fprintf(out,
+  progress_line(out,
                "\n\nError: Parent %s not found. Parents must be listed before children. "
                "Possible typo\n",
                name);
@@ -84,7 +85,7 @@ void append_u32_be(std::string* bytes, uint32_t v) {
 }  // namespace
 
 void write_route_block(const MapTables& tables, std::FILE* out, std::string* bytes) {
-  std::fprintf(out, "Jumps %d \n", tables.route_count);
+  progress_line(out, "Jumps %d \n", tables.route_count);
   append_u32_be(bytes, 17);
   append_u32_be(bytes, 17);
   append_u32_be(bytes, static_cast<uint32_t>(tables.route_count));
@@ -98,13 +99,13 @@ void write_route_block(const MapTables& tables, std::FILE* out, std::string* byt
     put_u16_be(head + 2, static_cast<uint16_t>(length));
     bytes->append(reinterpret_cast<const char*>(head), 4);
     bytes->append(route.route_text, length);
-    std::fprintf(out, "Route :%s:\n", route.route_text);
+    progress_line(out, "Route :%s:\n", route.route_text);
   }
 }
 
 void build_map_file(const MapTables& tables, std::FILE* out, std::string* bytes) {
   append_u32_be(bytes, static_cast<uint32_t>(tables.entity_count));
-  std::fprintf(out, "Mapbake Ent %d\n", tables.entity_count);
+  progress_line(out, "Mapbake Ent %d\n", tables.entity_count);
   unsigned char record[kEntityRecordSize];
   for (int32_t i = 0; i < tables.entity_count; ++i) {
     encode_entity(tables.entities[i], record);

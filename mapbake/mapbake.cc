@@ -9,6 +9,7 @@
 #include "mapbake/bake_files.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
+#include "mapbake/progress.h"
 #include "mapbake/routes.h"
 #include "mapbake/sheet_rows.h"
 #include "mapbake/stations.h"
@@ -181,7 +182,7 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
   std::fclose(sheet);
   if (!read_ok)
     return false;
-  std::fprintf(out, "Entries %d\n", tables->entity_count);
+  progress_line(out, "Entries %d\n", tables->entity_count);
 
   if (*station_file && !flush_station_file(*station_file)) {
     *err = std::string("Error: writing output station file ") + station_path + "\n";
@@ -193,12 +194,12 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
 }  // namespace
 
 int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
-  std::fprintf(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
+  progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
                kEntityRecordSize, kEntityRecordSize);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
   if (argc != 3 && argc != 4) {
-    std::fprintf(out,
+    progress_line(out,
                  "Usage: mapbake <input spreadsheet name> <output map file name> "
                  "<output station file name>\n");
     return 1;
@@ -216,7 +217,8 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
     err = std::string("Error: writing output station file ") + station_path + "\n";
   }
   if (!ok) {
-    std::fputs(err.c_str(), out);
+    if (out)
+      std::fputs(err.c_str(), out);
     return 1;
   }
   return 0;

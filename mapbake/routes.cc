@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mapbake/progress.h"
+
 bool read_route_list(RowContext* ctx, RouteRecord* route, std::string* err) {
   FieldReader* r = ctx->reader;
   int32_t count = read_int_field(r);
@@ -36,6 +38,6 @@ bool read_route_list(RowContext* ctx, RouteRecord* route, std::string* err) {
   if (count == 0)
     std::strcpy(text, " ");
 
-  std::fprintf(ctx->out, "JumpRoute loc %d route :%s: \n", route->location, text);
+  progress_line(ctx->out, "JumpRoute loc %d route :%s: \n", route->location, text);
   return true;
 }
