@@ -110,7 +110,9 @@ bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
       continue;
     reader.row_kind = kind->word;
     ctx->reader = &reader;
-    if (!check_capacity(*ctx, *kind, err) || !handle_row(ctx, *kind, err))
+    bool ok = check_capacity(*ctx, *kind, err) && handle_row(ctx, *kind, err);
+    ctx->reader = nullptr;  // the reader ends with its row
+    if (!ok)
       return false;
   }
   return true;
