@@ -7,12 +7,12 @@
 #include <system_error>
 
 #include "galaxy/bake.h"
-#include "galaxy/findings_text.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
 #include "galaxy/sheet_routes.h"
+#include "sheetlint/sheetlint.h"
 
 namespace galaxy {
 
@@ -123,21 +123,17 @@ std::string side_name(const std::string& system, const char* ext) {
 
 // The design sheet is checked before anything is written.
 bool lint_design(Build* b) {
-  LintLines lint;
-  int status = 0;
-  if (!lint_sheet(b->opt.design_sheet, "--design", &lint, &status)) {
-    error(b, "cannot run the sheet checker");
+  SheetLintResult lint;
+  bool readable = lint_sheet_file(b->opt.design_sheet, SheetChoice::kDesign, &lint);
+  for (const SheetFinding& f : lint.findings)
+    std::fprintf(b->err, "%s\n", finding_text(f).c_str());
+  b->report->warnings += lint.warnings;
+  b->report->errors += lint.errors;
+  if (!readable) {
+    error(b, lint.error);
     return false;
   }
-  print_findings(b, lint.findings);
-  b->report->warnings += lint.warning_count;
-  b->report->errors += lint.error_count;
-  if (!lint.errors.empty() || status == 2) {
-    for (const std::string& e : lint.errors)
-      error(b, e.substr(7));
-    return false;
-  }
-  if (lint.error_count > 0) {
+  if (lint.errors > 0) {
     std::fprintf(b->err, "Error: %s has errors; nothing was written\n",
                  b->opt.design_sheet.c_str());
     return false;

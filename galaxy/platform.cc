@@ -28,14 +28,6 @@ bool is_terminal(std::FILE* f) {
 #endif
 }
 
-std::FILE* open_null_sink() {
-#if defined(_WIN32)
-  return std::fopen("NUL", "w");
-#else
-  return std::fopen("/dev/null", "w");
-#endif
-}
-
 // An unnamed temporary file works everywhere; it is read back whole.
 std::FILE* open_capture() {
   return std::tmpfile();

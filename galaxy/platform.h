@@ -1,6 +1,5 @@
 // The few things galaxy needs from the operating system, kept in one place:
-// whether a stream is a terminal, a sink that drops what is written to it,
-// an in-memory stream, and the interrupt key.
+// whether a stream is a terminal, an in-memory stream, and the interrupt key.
 #ifndef GALAXY_PLATFORM_H_
 #define GALAXY_PLATFORM_H_
 
@@ -11,10 +10,6 @@ namespace galaxy {
 
 // Whether `f` is an interactive terminal (progress display only then).
 bool is_terminal(std::FILE* f);
-
-// A stream that throws away everything written to it; null when none can
-// be opened. Close it with std::fclose.
-std::FILE* open_null_sink();
 
 // A stream that collects what is written to it; close_capture closes it and
 // returns the text. Null when none can be opened.
