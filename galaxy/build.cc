@@ -11,7 +11,6 @@
 #include "galaxy/manifest.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
-#include "galaxy/sheet_routes.h"
 #include "sheetlint/sheetlint.h"
 
 namespace galaxy {
@@ -478,10 +477,9 @@ void bake(Build* b) {
 }
 
 void check_routes(Build* b) {
-  std::vector<SystemRoutes> systems;
+  std::vector<SystemSheet> systems;
   for (const SystemWork& s : b->systems)
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"),
-                       s.sheet_known ? read_sheet_routes(s.sheet_now) : std::vector<RouteRef>()});
+    systems.push_back({s.name, path_in(*b, s.name + ".csv"), s.sheet_known ? &s.sheet_now : nullptr});
   const char* severity = b->opt.werror ? "error" : "warning";
   for (const RouteFinding& f : check_route_graph(systems)) {
     std::fprintf(b->err, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column, severity,

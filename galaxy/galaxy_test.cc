@@ -262,14 +262,14 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
   Galaxy g(replaced(kSmallGalaxy, "1,Beta\nCenter,Beta", "1,Betta\nCenter,Beta"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_NE(g.err_text.find(g.path("Alpha.csv") +
-                            ":8:6: warning: route to 'Betta' names no system of the galaxy; "
+                            ":8:6: warning: route 'Betta' names no system of the galaxy; "
                             "did you mean 'Beta'?"),
             std::string::npos)
       << g.err_text;
-  EXPECT_NE(g.err_text.find("route to 'Alpha' is one-way"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find("the route from 'Beta' to 'Alpha' runs one way: no route list of 'Alpha' names 'Beta'"), std::string::npos) << g.err_text;
   g.opt.werror = true;
   EXPECT_EQ(g.build(), 1);
-  EXPECT_NE(g.err_text.find(":8:6: error: route to 'Betta'"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find(":8:6: error: route 'Betta'"), std::string::npos) << g.err_text;
 }
 
 TEST(GalaxyBuild, FilesOfARemovedSystemAreListedAndPrunedOnlyWhenGalaxyWroteThem) {

@@ -1,6 +1,7 @@
 #include "sheetlint/route_checks.h"
 
 #include <cstring>
+#include <memory>
 
 #include "common/field_reader.h"
 #include "sheets/row_tables.h"
@@ -142,18 +143,43 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
     note_system_row(b, &f, l, work, token);
 }
 
-void end_route_sheet(RouteBook* b, SheetKind kind, const char* file) {
-  if (kind == kSystemSheet) {
-    ++b->system_sheets;
-    b->current_system = add_system(b, sheet_system(*b, file));
-    for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i)
-      b->mentions[i].from = b->current_system;
-  }
+namespace {
+
+// Ends a sheet whose routes all leave from system `from`.
+void end_sheet_of(RouteBook* b, int from) {
+  ++b->system_sheets;
+  b->current_system = from;
+  for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i)
+    b->mentions[i].from = from;
+}
+
+void link_sheet_mentions(RouteBook* b, const char* file) {
   for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i) {
     RouteMention& m = b->mentions[i];
     m.file = file;
     b->links.insert(link(b->systems[static_cast<std::size_t>(m.from)], m.to));
   }
+}
+
+}  // namespace
+
+void end_route_sheet(RouteBook* b, SheetKind kind, const char* file) {
+  if (kind == kSystemSheet)
+    end_sheet_of(b, add_system(b, sheet_system(*b, file)));
+  link_sheet_mentions(b, file);
+}
+
+void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
+                            const char* file) {
+  start_route_sheet(b, kSystemSheet);
+  // Big buffers: on the heap, as everywhere in the checker.
+  std::unique_ptr<SheetLine> l(new SheetLine());
+  LineWalk walk;
+  start_text_walk(&walk, text.data(), text.size());
+  while (next_row(&walk, l.get()))
+    note_route_row(b, kSystemSheet, *l);
+  end_sheet_of(b, add_system(b, system));
+  link_sheet_mentions(b, file);
 }
 
 void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
@@ -165,12 +191,15 @@ void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
 }
 
 void report_system_routes(RouteBook* b, FindingSink* sink) {
-  if (b->system_sheets < 2)
-    return;
+  if (b->system_sheets >= 2)
+    report_routes_among(b, sink, "of the sheets checked together");
+}
+
+void report_routes_among(RouteBook* b, FindingSink* sink, const char* scope) {
   const char* file = sink->file;
   for (const RouteMention& m : b->mentions) {
     sink->file = m.file;
-    report_mention(b, m, sink, "of the sheets checked together");
+    report_mention(b, m, sink, scope);
   }
   sink->file = file;
 }

@@ -10,6 +10,13 @@ void start_walk(LineWalk* walk, std::FILE* sheet) {
   walk->next_base = 0;
 }
 
+void start_text_walk(LineWalk* walk, const char* text, std::size_t size) {
+  read_lines_from_text(&walk->lines, text, size);
+  walk->last_line = 0;
+  walk->next_row = 0;
+  walk->next_base = 0;
+}
+
 bool next_row(LineWalk* walk, SheetLine* l) {
   if (!read_sheet_line(&walk->lines, l->raw))
     return false;

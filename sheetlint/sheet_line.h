@@ -3,6 +3,7 @@
 #ifndef SHEETLINT_SHEET_LINE_H_
 #define SHEETLINT_SHEET_LINE_H_
 
+#include <cstddef>
 #include <cstdio>
 
 #include "common/line_reader.h"
@@ -27,6 +28,9 @@ struct LineWalk {
 };
 
 void start_walk(LineWalk* walk, std::FILE* sheet);
+
+// Walks the `size` bytes at `text` instead, as the same bytes in a file.
+void start_text_walk(LineWalk* walk, const char* text, std::size_t size);
 
 // Reads the next row into `l`; false at the end of the sheet.
 bool next_row(LineWalk* walk, SheetLine* l);
