@@ -33,6 +33,7 @@ struct FilePlan {
   FileAction action = FileAction::kUpToDate;
   bool read = false;
   std::string current;  // the bytes that stand, when read
+  std::string current_hash;  // their hash, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
   bool side_write = false;   // NAME.generated.EXT needs the new bytes
 };
@@ -44,6 +45,7 @@ struct SystemWork {
   const GeneratedSystem* gen = nullptr;  // the bytes, when sheetgen ran
   FilePlan sheet_plan, list_plan;
   std::string sheet_now;  // NAME.csv as it stands after the files are settled
+  std::string sheet_now_hash;
   bool sheet_known = false;
   bool wrote = false;
   bool kept_edit = false;
@@ -237,7 +239,8 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   if (m && m->hash == gen_hash && !regen && !must_read)
     return p;
   p.read = read_whole_file(path, &p.current);
-  std::string now = p.read ? content_hash(p.current) : "";
+  p.current_hash = p.read ? content_hash(p.current) : "";
+  const std::string& now = p.current_hash;
   if (now == gen_hash)
     return p;
   if (m && now == m->hash) {
@@ -333,10 +336,11 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
     drop_side_file(b, side_name(s->name, ext));
   switch (p.action) {
     case FileAction::kUpToDate:
-      if (p.read && content_hash(p.current) == gen_hash)
+      if (p.read && p.current_hash == gen_hash)
         b->next.files[name] = {gen_hash, p.current.size()};
       if (is_sheet) {
         s->sheet_now = p.current;
+        s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
       return;
@@ -344,6 +348,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
       keep_edit(b, s, name, ext, p, bytes);
       if (is_sheet) {
         s->sheet_now = p.current;
+        s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
       return;
@@ -367,6 +372,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
     // The old file still stands, and it is what the map is baked from.
     if (is_sheet) {
       s->sheet_now = p.current;
+      s->sheet_now_hash = p.current_hash;
       s->sheet_known = p.read;
     }
     return;
@@ -374,6 +380,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
   s->wrote = true;
   if (is_sheet) {
     s->sheet_now = bytes;
+    s->sheet_now_hash = gen_hash;
     s->sheet_known = true;
   }
 }
@@ -405,7 +412,7 @@ bool output_stands(const Build& b, const std::string& name) {
 
 bool up_to_date(const Build& b, const SystemWork& s) {
   const SystemRecord* r = old_system(b, s.name);
-  return r && b.old.version == kGalaxyVersion && r->baked_from == content_hash(s.sheet_now) &&
+  return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
          output_stands(b, s.name + ".map") && output_stands(b, s.name + ".ini") &&
          (!b.opt.log || output_stands(b, s.name + ".log"));
 }
@@ -471,7 +478,7 @@ void bake(Build* b) {
       s->failed = true;
     if (r.baked) {
       s->baked = true;
-      s->baked_from = content_hash(s->sheet_now);
+      s->baked_from = s->sheet_now_hash;
     }
   }
 }
@@ -535,8 +542,13 @@ void write_manifest(Build* b) {
   b->next.systems.clear();
   for (const SystemWork& s : b->systems)
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from});
-  std::string text = manifest_text(b->next);
   std::string path = path_in(*b, kManifestName);
+  // What galaxy.lock holds already is not written again.
+  std::error_code ec;
+  if (b->state == ManifestState::kLoaded && same_manifest(b->next, b->old) &&
+      fs::is_regular_file(path, ec))
+    return;
+  std::string text = manifest_text(b->next);
   std::string old;
   if (read_whole_file(path, &old) && old == text)
     return;

@@ -105,6 +105,23 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
   return ManifestState::kLoaded;
 }
 
+bool same_manifest(const Manifest& a, const Manifest& b) {
+  if (a.version != b.version || a.design_sheet != b.design_sheet ||
+      a.systems.size() != b.systems.size() || a.files.size() != b.files.size())
+    return false;
+  for (std::size_t i = 0; i < a.systems.size(); ++i) {
+    const SystemRecord& x = a.systems[i];
+    const SystemRecord& y = b.systems[i];
+    if (x.name != y.name || x.sheet != y.sheet || x.list != y.list || x.baked_from != y.baked_from)
+      return false;
+  }
+  for (auto x = a.files.begin(), y = b.files.begin(); x != a.files.end(); ++x, ++y)
+    if (x->first != y->first || x->second.hash != y->second.hash ||
+        x->second.size != y->second.size)
+      return false;
+  return true;
+}
+
 std::string manifest_text(const Manifest& m) {
   json j;
   j["galaxy_version"] = m.version;
