@@ -486,7 +486,8 @@ void bake(Build* b) {
 void check_routes(Build* b) {
   std::vector<SystemSheet> systems;
   for (const SystemWork& s : b->systems)
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"), s.sheet_known ? &s.sheet_now : nullptr});
+    systems.push_back(
+        {s.name, path_in(*b, s.name + ".csv"), s.sheet_known ? &s.sheet_now : nullptr});
   const char* severity = b->opt.werror ? "error" : "warning";
   for (const RouteFinding& f : check_route_graph(systems)) {
     std::fprintf(b->err, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column, severity,

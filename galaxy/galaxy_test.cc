@@ -266,7 +266,10 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
                             "did you mean 'Beta'?"),
             std::string::npos)
       << g.err_text;
-  EXPECT_NE(g.err_text.find("the route from 'Beta' to 'Alpha' runs one way: no route list of 'Alpha' names 'Beta'"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find("the route from 'Beta' to 'Alpha' runs one way: no route list of "
+                            "'Alpha' names 'Beta'"),
+            std::string::npos)
+      << g.err_text;
   g.opt.werror = true;
   EXPECT_EQ(g.build(), 1);
   EXPECT_NE(g.err_text.find(":8:6: error: route 'Betta'"), std::string::npos) << g.err_text;

@@ -49,7 +49,7 @@ void note_routes(RouteBook* b, FieldReader* f, const SheetLine& l, const char* w
 void note_design_row(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
                      const char* token) {
   const sheets::DesignRowKind* kind = sheets::find_design_row(token);
-  if (kind == nullptr)
+  if (kind == nullptr || quoted_cell(kDesignSheet, l) >= 0)
     return;
   char name[1024];
   if (kind->id == sheets::DesignRow::kCenter) {
@@ -66,10 +66,14 @@ void note_design_row(RouteBook* b, FieldReader* f, const SheetLine& l, const cha
 void note_system_row(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
                      const char* token) {
   const sheets::SystemRowKind* kind = sheets::find_system_row(token);
-  if (kind == nullptr)
+  bool first_center = kind && kind->id == sheets::SystemRow::kCenter && !b->center_seen;
+  // Most rows of a system sheet are neither: they are passed over quickly.
+  if (!first_center && !(kind && kind->takes_route))
+    return;
+  if (quoted_cell(kSystemSheet, l) >= 0)
     return;
   char name[1024];
-  if (kind->id == sheets::SystemRow::kCenter && !b->center_seen) {
+  if (first_center) {
     read_name_field(f, name, sizeof name);
     b->center_name = name;
     b->center_seen = true;
@@ -79,6 +83,26 @@ void note_system_row(RouteBook* b, FieldReader* f, const SheetLine& l, const cha
     int kind_cell = cell_at(l.cells, static_cast<int>(token - work));
     note_routes(b, f, l, work, kind_cell + kind->column_count);
   }
+}
+
+// Whether a system sheet row as read can be a Center or a row with a route
+// list: its kind word, read as read_row_kind reads it, is one of those.
+bool may_note_system_row(const char* raw) {
+  const char* separators = " \t,";
+  const char* p = raw;
+  while (*p && std::strchr(separators, *p))
+    ++p;
+  const char* end = p;
+  while (*end && !std::strchr(separators, *end))
+    ++end;
+  char word[32];
+  std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0 || n >= sizeof word)
+    return false;  // no kind word is that long
+  std::memcpy(word, p, n);
+  word[n] = '\0';
+  const sheets::SystemRowKind* kind = sheets::find_system_row(word);
+  return kind && (kind->id == sheets::SystemRow::kCenter || kind->takes_route);
 }
 
 // The system of a system sheet: its center's name without "_center", or
@@ -129,7 +153,9 @@ void start_route_sheet(RouteBook* b, SheetKind kind) {
 }
 
 void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
-  if (l.continued || quoted_cell(kind, l) >= 0)
+  // A row with a quoted cell is left out; each kind's function looks once
+  // it knows the row matters.
+  if (l.continued)
     return;
   char work[kLineBufferSize];
   std::memcpy(work, l.raw, std::strlen(l.raw) + 1);
@@ -173,11 +199,13 @@ void note_system_sheet_text(RouteBook* b, const std::string& system, const std::
                             const char* file) {
   start_route_sheet(b, kSystemSheet);
   // Big buffers: on the heap, as everywhere in the checker.
-  std::unique_ptr<SheetLine> l(new SheetLine());
+  std::unique_ptr<SheetLine> l(new SheetLine);
   LineWalk walk;
   start_text_walk(&walk, text.data(), text.size());
-  while (next_row(&walk, l.get()))
-    note_route_row(b, kSystemSheet, *l);
+  bool taken = false;
+  while (next_row_if(&walk, l.get(), may_note_system_row, &taken))
+    if (taken)
+      note_route_row(b, kSystemSheet, *l);
   end_sheet_of(b, add_system(b, system));
   link_sheet_mentions(b, file);
 }

@@ -144,7 +144,8 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
   // A file that is no sheet, or not of the kind asked for, is one finding.
   bool sheet_like = check_sheet_file(path, sink) &&
-                    (choice == SheetChoice::kRecognise || check_forced_kind(sheet, kind, &ws->line, sink));
+                    (choice == SheetChoice::kRecognise ||
+                     check_forced_kind(sheet, kind, &ws->line, sink));
   bool readable = rewind_sheet(sheet);
   if (choice == SheetChoice::kRecognise && sheet_like && readable) {
     kind = recognise_sheet(sheet, &ws->line);
@@ -194,13 +195,14 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     SheetChoice forced = std::strcmp(a, "--system") == 0   ? SheetChoice::kSystem
-                        : std::strcmp(a, "--design") == 0 ? SheetChoice::kDesign
-                                                          : SheetChoice::kRecognise;
+                         : std::strcmp(a, "--design") == 0 ? SheetChoice::kDesign
+                                                           : SheetChoice::kRecognise;
     if (options_end || a[0] != '-' || a[1] == '\0') {
       ++files;
     } else if (std::strcmp(a, "--") == 0) {
       options_end = true;
-    } else if (forced == SheetChoice::kRecognise || (choice != SheetChoice::kRecognise && choice != forced)) {
+    } else if (forced == SheetChoice::kRecognise ||
+               (choice != SheetChoice::kRecognise && choice != forced)) {
       std::fputs(kUsage, out);
       return 2;
     } else {
