@@ -43,7 +43,8 @@ bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), 
     std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
     split_cells(l->raw, &l->cells);
     cell_count = l->cells.count;
-  } else {
+  } else if (!walk->lines.at_line_start) {
+    // Only the rest of a long line counts on from this piece's cells.
     cell_count = count_cells(l->raw);
   }
   l->line = walk->lines.line_number;
