@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include "galaxy/bake.h"
 #include "galaxy/generate.h"
@@ -66,6 +67,7 @@ struct Build {
   ManifestState state = ManifestState::kAbsent;
   std::string why;
   Manifest old;
+  std::unordered_map<std::string, const SystemRecord*> old_systems;  // first of each name
   Manifest next;
   std::string design_hash;
   std::vector<GeneratedSystem> generated;
@@ -165,8 +167,11 @@ bool prepare_folder(Build* b) {
 void load_old_manifest(Build* b) {
   std::string path = path_in(*b, kManifestName);
   b->state = load_manifest(path, &b->old, &b->why);
-  if (b->state == ManifestState::kLoaded)
+  if (b->state == ManifestState::kLoaded) {
     b->next = b->old;
+    for (const SystemRecord& r : b->old.systems)
+      b->old_systems.emplace(r.name, &r);
+  }
   if (b->state == ManifestState::kDamaged)
     warning(b, path + " is damaged (" + b->why +
                    "): files galaxy cannot prove it wrote are kept as edited");
@@ -393,12 +398,8 @@ void settle_files(Build* b) {
 }
 
 const SystemRecord* old_system(const Build& b, const std::string& name) {
-  if (b.state != ManifestState::kLoaded)
-    return nullptr;
-  for (const SystemRecord& r : b.old.systems)
-    if (r.name == name)
-      return &r;
-  return nullptr;
+  auto it = b.old_systems.find(name);
+  return it == b.old_systems.end() ? nullptr : it->second;
 }
 
 // Whether an output file stands as galaxy recorded it (its size is the
