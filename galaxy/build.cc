@@ -236,14 +236,18 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   FilePlan p;
   std::string path = path_in(b, name);
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  const FileRecord* m = recorded(b, name);
+  if (m && m->hash == gen_hash && !regen && !must_read) {
+    if (!fs::exists(path, ec))
+      p.action = FileAction::kWrite;
+    return p;
+  }
+  // Reading is the test for being there; only a failed read asks again.
+  p.read = read_whole_file(path, &p.current);
+  if (!p.read && !fs::exists(path, ec)) {
     p.action = FileAction::kWrite;
     return p;
   }
-  const FileRecord* m = recorded(b, name);
-  if (m && m->hash == gen_hash && !regen && !must_read)
-    return p;
-  p.read = read_whole_file(path, &p.current);
   p.current_hash = p.read ? content_hash(p.current) : "";
   const std::string& now = p.current_hash;
   if (now == gen_hash)
@@ -407,8 +411,8 @@ const SystemRecord* old_system(const Build& b, const std::string& name) {
 bool output_stands(const Build& b, const std::string& name) {
   const FileRecord* r = recorded(b, name);
   std::error_code ec;
-  return r && fs::is_regular_file(path_in(b, name), ec) &&
-         fs::file_size(path_in(b, name), ec) == r->size && !ec;
+  // file_size fails on anything but a regular file: one look at the file.
+  return r && fs::file_size(path_in(b, name), ec) == r->size && !ec;
 }
 
 bool up_to_date(const Build& b, const SystemWork& s) {

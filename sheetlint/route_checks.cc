@@ -87,13 +87,16 @@ void note_system_row(RouteBook* b, FieldReader* f, const SheetLine& l, const cha
 
 // Whether a system sheet row as read can be a Center or a row with a route
 // list: its kind word, read as read_row_kind reads it, is one of those.
+bool is_kind_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
+
 bool may_note_system_row(const char* raw) {
-  const char* separators = " \t,";
   const char* p = raw;
-  while (*p && std::strchr(separators, *p))
+  while (is_kind_separator(*p))
     ++p;
   const char* end = p;
-  while (*end && !std::strchr(separators, *end))
+  while (*end && !is_kind_separator(*end))
     ++end;
   char word[32];
   std::size_t n = static_cast<std::size_t>(end - p);
