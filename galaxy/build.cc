@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include "galaxy/bake.h"
 #include "galaxy/generate.h"
@@ -335,7 +336,9 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
                 "; to take it: galaxy build --regenerate " + s->name);
 }
 
-void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
+// The sheet that stands is handed on to the bake and the route checks:
+// taken from the plan, not copied.
+void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
                  const std::string& gen_hash) {
   std::string name = s->name + ext;
   const std::string empty;
@@ -348,7 +351,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
       if (p.read && p.current_hash == gen_hash)
         b->next.files[name] = {gen_hash, p.current.size()};
       if (is_sheet) {
-        s->sheet_now = p.current;
+        s->sheet_now = std::move(p.current);
         s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
@@ -356,7 +359,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
     case FileAction::kKeepEdit:
       keep_edit(b, s, name, ext, p, bytes);
       if (is_sheet) {
-        s->sheet_now = p.current;
+        s->sheet_now = std::move(p.current);
         s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
@@ -380,7 +383,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
   if (!write_recorded(b, s, name, bytes)) {
     // The old file still stands, and it is what the map is baked from.
     if (is_sheet) {
-      s->sheet_now = p.current;
+      s->sheet_now = std::move(p.current);
       s->sheet_now_hash = p.current_hash;
       s->sheet_known = p.read;
     }
