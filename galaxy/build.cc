@@ -178,9 +178,22 @@ void load_old_manifest(Build* b) {
                    "): files galaxy cannot prove it wrote are kept as edited");
 }
 
+// Whether `path` names the design sheet, whose identity is `design` when
+// `known`: one look at `path` instead of two.
+bool is_design_sheet(const Build& b, const FileIdentity& design, bool known,
+                     const std::string& path) {
+  std::error_code ec;
+  if (!known)
+    return fs::equivalent(b.opt.design_sheet, path, ec);
+  FileIdentity id;
+  return file_identity(path, &id) && id.device == design.device && id.inode == design.inode;
+}
+
 // Names the whole build can live with: recordable in galaxy.lock, not
 // clashing with another system's side files, not the design sheet itself.
 bool check_names(Build* b) {
+  FileIdentity design;
+  bool known = file_identity(b->opt.design_sheet, &design);
   std::set<std::string> names;
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
@@ -199,7 +212,7 @@ bool check_names(Build* b) {
       return false;
     }
     for (const char* ext : {".csv", ".txt", ".map", ".ini", ".log"}) {
-      if (fs::equivalent(b->opt.design_sheet, path_in(*b, s.name + ext), ec)) {
+      if (is_design_sheet(*b, design, known, path_in(*b, s.name + ext))) {
         error(b, "system " + s.name + " would write over the design sheet " +
                      b->opt.design_sheet);
         return false;

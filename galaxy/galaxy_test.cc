@@ -251,6 +251,28 @@ TEST(GalaxyBuild, ASystemSheetWithErrorsKeepsItsMapAndTheOthersAreBuilt) {
   EXPECT_EQ(g.report.baked, 1) << g.err_text;
 }
 
+// The design sheet kept in the output folder under a system's file name,
+// by that name or through a link, is never written over.
+TEST(GalaxyBuild, ASystemWhoseFileIsTheDesignSheetStopsTheBuild) {
+  for (const char* how : {"as Alpha.csv", "linked as Beta.map"}) {
+    Galaxy g(kSmallGalaxy);
+    fs::create_directories(g.out);
+    bool linked = how[0] == 'l';
+    std::string inside = g.path(linked ? "Beta.map" : "Alpha.csv");
+    if (linked) {
+      fs::create_hard_link(g.design, inside);
+    } else {
+      fs::rename(g.design, inside);
+      g.opt.design_sheet = inside;
+    }
+    std::string before = read_file_bytes(g.opt.design_sheet);
+    EXPECT_EQ(g.build(), 1) << how;
+    EXPECT_NE(g.err_text.find("would write over the design sheet"), std::string::npos)
+        << how << g.err_text;
+    EXPECT_EQ(read_file_bytes(g.opt.design_sheet), before) << how;
+  }
+}
+
 TEST(GalaxyBuild, DesignSheetErrorsStopTheBuildBeforeAnyWrite) {
   Galaxy g(replaced(kSmallGalaxy, "Shipyard", "Shipyrd"));
   EXPECT_EQ(g.build(), 1);
