@@ -10,8 +10,13 @@ const char kNumberSeparators[] = " \t,";
 const char kNameSeparators[] = ",";
 const int kNameTokenSize = 1024;  // a name token keeps at most 1023 chars
 
+// Called for every character of a sheet: a plain loop over the two or
+// three separators costs less than a library call each time.
 bool is_separator(char c, const char* separators) {
-  return c != '\0' && std::strchr(separators, c) != nullptr;
+  for (const char* s = separators; *s != '\0'; ++s)
+    if (*s == c)
+      return true;
+  return false;
 }
 
 // Skips separators, then cuts the token in place: the separator that ends it

@@ -26,6 +26,13 @@ std::vector<Piece> read_all(const std::string& bytes) {
   while (read_sheet_line(&lr, buf))
     got.push_back({lr.line_number, buf});
   std::fclose(f);
+  // The same bytes held in memory give the same pieces.
+  LineReader text;
+  read_lines_from_text(&text, bytes.data(), bytes.size());
+  std::vector<Piece> from_text;
+  while (read_sheet_line(&text, buf))
+    from_text.push_back({text.line_number, buf});
+  EXPECT_EQ(from_text, got);
   return got;
 }
 
@@ -51,6 +58,19 @@ TEST(LineReader, SplitsLongLinesIntoPiecesOfOneSheetLine) {
   EXPECT_EQ(got[2], (Piece{2, std::string(2047, 'b')}));
   EXPECT_EQ(got[3], (Piece{2, "b\n"}));
   EXPECT_EQ(got[4], (Piece{3, "last"}));
+}
+
+TEST(LineReader, LinesAcrossBlocksOfTheFileComeWhole) {
+  std::string bytes;
+  std::vector<Piece> want;
+  for (int i = 1; i <= 3000; ++i) {
+    std::string line = "Body,B" + std::to_string(i) + "," + std::string(i % 37, 'x') + "\n";
+    bytes += line;
+    want.push_back({i, line});
+  }
+  bytes += "end";
+  want.push_back({3001, "end"});
+  EXPECT_EQ(read_all(bytes), want);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "galaxy/findings_text.h"
 #include "galaxy/manifest.h"
 #include "galaxy/platform.h"
 #include "mapbake/mapbake.h"
+#include "sheetlint/sheetlint.h"
 
 namespace galaxy {
 
@@ -69,19 +69,18 @@ bool write_log(const BakeJob& job, const std::string& text, const WriteFault& fa
   return true;
 }
 
-// mapbake's lines go nowhere unless they are kept for the log or needed
-// for an error: a failed run is run again into a capture, which gives the
-// same lines, since mapbake reads nothing but the sheet.
-int run_mapbake_quietly(const char* const* argv, std::FILE* null_sink, bool keep,
-                        std::string* lines) {
-  if (!keep && null_sink) {
-    int status = run_mapbake(4, argv, null_sink);
+// mapbake's lines are not even made unless they are kept for the log or
+// needed for an error: a failed run is run again into a capture, which
+// gives the same lines, since mapbake reads nothing but the sheet.
+int run_mapbake_quietly(const char* const* argv, bool keep, std::string* lines) {
+  if (!keep) {
+    int status = run_mapbake(4, argv, nullptr);
     if (status == 0)
       return 0;
   }
   std::FILE* capture = open_capture();
   if (capture == nullptr)
-    return run_mapbake(4, argv, null_sink);
+    return run_mapbake(4, argv, nullptr);
   int status = run_mapbake(4, argv, capture);
   *lines = close_capture(capture);
   return status;
@@ -96,28 +95,24 @@ std::string last_error_line(const std::string& lines) {
   return lines.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
 }
 
-void bake_one(const BakeJob& job, const BakeOptions& opt, std::FILE* null_sink,
-              BakeResult* r) {
+void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   std::string sheet = path_in(job.dir, job.name + ".csv");
-  LintLines lint;
-  int status = 0;
-  if (!lint_sheet(sheet, "--system", &lint, &status)) {
-    r->errors.push_back("cannot run the sheet checker on " + sheet);
-    return;
-  }
-  r->findings = lint.findings;
-  r->lint_errors = lint.error_count;
-  r->lint_warnings = lint.warning_count;
-  for (const std::string& e : lint.errors)
-    r->errors.push_back(e.substr(7));
-  if (status != 0)
+  SheetLintResult lint;
+  bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
+  for (const SheetFinding& f : lint.findings)
+    r->findings.push_back(finding_text(f));
+  r->lint_errors = lint.errors;
+  r->lint_warnings = lint.warnings;
+  if (!readable)
+    r->errors.push_back(lint.error);
+  if (!readable || lint.errors > 0)
     return;
 
   std::string map_temp = temp_path_for(path_in(job.dir, job.name + ".map"));
   std::string ini_temp = temp_path_for(path_in(job.dir, job.name + ".ini"));
   const char* argv[] = {"mapbake", sheet.c_str(), map_temp.c_str(), ini_temp.c_str()};
   std::string lines;
-  if (run_mapbake_quietly(argv, null_sink, opt.log, &lines) != 0) {
+  if (run_mapbake_quietly(argv, opt.log, &lines) != 0) {
     r->errors.push_back(last_error_line(lines));
     std::error_code ec;
     fs::remove(map_temp, ec);
@@ -146,15 +141,12 @@ std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const Bak
   std::condition_variable all_done;
   std::size_t done = 0;
   auto worker = [&] {
-    std::FILE* null_sink = open_null_sink();
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      bake_one(jobs[i], opt, null_sink, &results[i]);
+      bake_one(jobs[i], opt, &results[i]);
       std::lock_guard<std::mutex> lock(mutex);
       ++done;
       all_done.notify_one();
     }
-    if (null_sink)
-      std::fclose(null_sink);
   };
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)

@@ -5,15 +5,16 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "galaxy/bake.h"
-#include "galaxy/findings_text.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
 #include "galaxy/pages.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
-#include "galaxy/sheet_routes.h"
+#include "sheetlint/sheetlint.h"
 
 namespace galaxy {
 
@@ -35,6 +36,7 @@ struct FilePlan {
   FileAction action = FileAction::kUpToDate;
   bool read = false;
   std::string current;  // the bytes that stand, when read
+  std::string current_hash;  // their hash, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
   bool side_write = false;   // NAME.generated.EXT needs the new bytes
 };
@@ -46,6 +48,7 @@ struct SystemWork {
   const GeneratedSystem* gen = nullptr;  // the bytes, when sheetgen ran
   FilePlan sheet_plan, list_plan;
   std::string sheet_now;  // NAME.csv as it stands after the files are settled
+  std::string sheet_now_hash;
   bool sheet_known = false;
   bool wrote = false;
   bool kept_edit = false;
@@ -66,6 +69,7 @@ struct Build {
   ManifestState state = ManifestState::kAbsent;
   std::string why;
   Manifest old;
+  std::unordered_map<std::string, const SystemRecord*> old_systems;  // first of each name
   Manifest next;
   std::string design_hash;
   std::vector<GeneratedSystem> generated;
@@ -124,21 +128,17 @@ std::string side_name(const std::string& system, const char* ext) {
 
 // The design sheet is checked before anything is written.
 bool lint_design(Build* b) {
-  LintLines lint;
-  int status = 0;
-  if (!lint_sheet(b->opt.design_sheet, "--design", &lint, &status)) {
-    error(b, "cannot run the sheet checker");
+  SheetLintResult lint;
+  bool readable = lint_sheet_file(b->opt.design_sheet, SheetChoice::kDesign, &lint);
+  for (const SheetFinding& f : lint.findings)
+    std::fprintf(b->err, "%s\n", finding_text(f).c_str());
+  b->report->warnings += lint.warnings;
+  b->report->errors += lint.errors;
+  if (!readable) {
+    error(b, lint.error);
     return false;
   }
-  print_findings(b, lint.findings);
-  b->report->warnings += lint.warning_count;
-  b->report->errors += lint.error_count;
-  if (!lint.errors.empty() || status == 2) {
-    for (const std::string& e : lint.errors)
-      error(b, e.substr(7));
-    return false;
-  }
-  if (lint.error_count > 0) {
+  if (lint.errors > 0) {
     std::fprintf(b->err, "Error: %s has errors; nothing was written\n",
                  b->opt.design_sheet.c_str());
     return false;
@@ -169,16 +169,32 @@ bool prepare_folder(Build* b) {
 void load_old_manifest(Build* b) {
   std::string path = path_in(*b, kManifestName);
   b->state = load_manifest(path, &b->old, &b->why);
-  if (b->state == ManifestState::kLoaded)
+  if (b->state == ManifestState::kLoaded) {
     b->next = b->old;
+    for (const SystemRecord& r : b->old.systems)
+      b->old_systems.emplace(r.name, &r);
+  }
   if (b->state == ManifestState::kDamaged)
     warning(b, path + " is damaged (" + b->why +
                    "): files galaxy cannot prove it wrote are kept as edited");
 }
 
+// Whether `path` names the design sheet, whose identity is `design` when
+// `known`: one look at `path` instead of two.
+bool is_design_sheet(const Build& b, const FileIdentity& design, bool known,
+                     const std::string& path) {
+  std::error_code ec;
+  if (!known)
+    return fs::equivalent(b.opt.design_sheet, path, ec);
+  FileIdentity id;
+  return file_identity(path, &id) && id.device == design.device && id.inode == design.inode;
+}
+
 // Names the whole build can live with: recordable in galaxy.lock, not
 // clashing with another system's side files, not the design sheet itself.
 bool check_names(Build* b) {
+  FileIdentity design;
+  bool known = file_identity(b->opt.design_sheet, &design);
   std::set<std::string> names;
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
@@ -197,7 +213,7 @@ bool check_names(Build* b) {
       return false;
     }
     for (const char* ext : {".csv", ".txt", ".map", ".ini", ".log"}) {
-      if (fs::equivalent(b->opt.design_sheet, path_in(*b, s.name + ext), ec)) {
+      if (is_design_sheet(*b, design, known, path_in(*b, s.name + ext))) {
         error(b, "system " + s.name + " would write over the design sheet " +
                      b->opt.design_sheet);
         return false;
@@ -235,15 +251,20 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   FilePlan p;
   std::string path = path_in(b, name);
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  const FileRecord* m = recorded(b, name);
+  if (m && m->hash == gen_hash && !regen && !must_read) {
+    if (!fs::exists(path, ec))
+      p.action = FileAction::kWrite;
+    return p;
+  }
+  // Reading is the test for being there; only a failed read asks again.
+  p.read = read_whole_file(path, &p.current);
+  if (!p.read && !fs::exists(path, ec)) {
     p.action = FileAction::kWrite;
     return p;
   }
-  const FileRecord* m = recorded(b, name);
-  if (m && m->hash == gen_hash && !regen && !must_read)
-    return p;
-  p.read = read_whole_file(path, &p.current);
-  std::string now = p.read ? content_hash(p.current) : "";
+  p.current_hash = p.read ? content_hash(p.current) : "";
+  const std::string& now = p.current_hash;
   if (now == gen_hash)
     return p;
   if (m && now == m->hash) {
@@ -329,7 +350,9 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
                 "; to take it: galaxy build --regenerate " + s->name);
 }
 
-void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
+// The sheet that stands is handed on to the bake and the route checks:
+// taken from the plan, not copied.
+void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
                  const std::string& gen_hash) {
   std::string name = s->name + ext;
   const std::string empty;
@@ -339,17 +362,19 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
     drop_side_file(b, side_name(s->name, ext));
   switch (p.action) {
     case FileAction::kUpToDate:
-      if (p.read && content_hash(p.current) == gen_hash)
+      if (p.read && p.current_hash == gen_hash)
         b->next.files[name] = {gen_hash, p.current.size()};
       if (is_sheet) {
-        s->sheet_now = p.current;
+        s->sheet_now = std::move(p.current);
+        s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
       return;
     case FileAction::kKeepEdit:
       keep_edit(b, s, name, ext, p, bytes);
       if (is_sheet) {
-        s->sheet_now = p.current;
+        s->sheet_now = std::move(p.current);
+        s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
       return;
@@ -372,7 +397,8 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
   if (!write_recorded(b, s, name, bytes)) {
     // The old file still stands, and it is what the map is baked from.
     if (is_sheet) {
-      s->sheet_now = p.current;
+      s->sheet_now = std::move(p.current);
+      s->sheet_now_hash = p.current_hash;
       s->sheet_known = p.read;
     }
     return;
@@ -380,6 +406,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, const FilePlan& p,
   s->wrote = true;
   if (is_sheet) {
     s->sheet_now = bytes;
+    s->sheet_now_hash = gen_hash;
     s->sheet_known = true;
   }
 }
@@ -392,12 +419,8 @@ void settle_files(Build* b) {
 }
 
 const SystemRecord* old_system(const Build& b, const std::string& name) {
-  if (b.state != ManifestState::kLoaded)
-    return nullptr;
-  for (const SystemRecord& r : b.old.systems)
-    if (r.name == name)
-      return &r;
-  return nullptr;
+  auto it = b.old_systems.find(name);
+  return it == b.old_systems.end() ? nullptr : it->second;
 }
 
 // Whether an output file stands as galaxy recorded it (its size is the
@@ -405,13 +428,13 @@ const SystemRecord* old_system(const Build& b, const std::string& name) {
 bool output_stands(const Build& b, const std::string& name) {
   const FileRecord* r = recorded(b, name);
   std::error_code ec;
-  return r && fs::is_regular_file(path_in(b, name), ec) &&
-         fs::file_size(path_in(b, name), ec) == r->size && !ec;
+  // file_size fails on anything but a regular file: one look at the file.
+  return r && fs::file_size(path_in(b, name), ec) == r->size && !ec;
 }
 
 bool up_to_date(const Build& b, const SystemWork& s) {
   const SystemRecord* r = old_system(b, s.name);
-  return r && b.old.version == kGalaxyVersion && r->baked_from == content_hash(s.sheet_now) &&
+  return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
          output_stands(b, s.name + ".map") && output_stands(b, s.name + ".ini") &&
          (!b.opt.log || output_stands(b, s.name + ".log"));
 }
@@ -477,16 +500,16 @@ void bake(Build* b) {
       s->failed = true;
     if (r.baked) {
       s->baked = true;
-      s->baked_from = content_hash(s->sheet_now);
+      s->baked_from = s->sheet_now_hash;
     }
   }
 }
 
 void check_routes(Build* b) {
-  std::vector<SystemRoutes> systems;
+  std::vector<SystemSheet> systems;
   for (const SystemWork& s : b->systems)
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"),
-                       s.sheet_known ? read_sheet_routes(s.sheet_now) : std::vector<RouteRef>()});
+    systems.push_back(
+        {s.name, path_in(*b, s.name + ".csv"), s.sheet_known ? &s.sheet_now : nullptr});
   const char* severity = b->opt.werror ? "error" : "warning";
   for (const RouteFinding& f : check_route_graph(systems)) {
     std::fprintf(b->err, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column, severity,
@@ -542,8 +565,13 @@ void write_manifest(Build* b) {
   b->next.systems.clear();
   for (const SystemWork& s : b->systems)
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from});
-  std::string text = manifest_text(b->next);
   std::string path = path_in(*b, kManifestName);
+  // What galaxy.lock holds already is not written again.
+  std::error_code ec;
+  if (b->state == ManifestState::kLoaded && same_manifest(b->next, b->old) &&
+      fs::is_regular_file(path, ec))
+    return;
+  std::string text = manifest_text(b->next);
   std::string old;
   if (read_whole_file(path, &old) && old == text)
     return;

@@ -259,6 +259,28 @@ TEST(GalaxyBuild, ASystemSheetWithErrorsKeepsItsMapAndTheOthersAreBuilt) {
   EXPECT_EQ(g.report.baked, 1) << g.err_text;
 }
 
+// The design sheet kept in the output folder under a system's file name,
+// by that name or through a link, is never written over.
+TEST(GalaxyBuild, ASystemWhoseFileIsTheDesignSheetStopsTheBuild) {
+  for (const char* how : {"as Alpha.csv", "linked as Beta.map"}) {
+    Galaxy g(kSmallGalaxy);
+    fs::create_directories(g.out);
+    bool linked = how[0] == 'l';
+    std::string inside = g.path(linked ? "Beta.map" : "Alpha.csv");
+    if (linked) {
+      fs::create_hard_link(g.design, inside);
+    } else {
+      fs::rename(g.design, inside);
+      g.opt.design_sheet = inside;
+    }
+    std::string before = read_file_bytes(g.opt.design_sheet);
+    EXPECT_EQ(g.build(), 1) << how;
+    EXPECT_NE(g.err_text.find("would write over the design sheet"), std::string::npos)
+        << how << g.err_text;
+    EXPECT_EQ(read_file_bytes(g.opt.design_sheet), before) << how;
+  }
+}
+
 TEST(GalaxyBuild, DesignSheetErrorsStopTheBuildBeforeAnyWrite) {
   Galaxy g(replaced(kSmallGalaxy, "Shipyard", "Shipyrd"));
   EXPECT_EQ(g.build(), 1);
@@ -270,14 +292,17 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
   Galaxy g(replaced(kSmallGalaxy, "1,Beta\nCenter,Beta", "1,Betta\nCenter,Beta"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_NE(g.err_text.find(g.path("Alpha.csv") +
-                            ":8:6: warning: route to 'Betta' names no system of the galaxy; "
+                            ":8:6: warning: route 'Betta' names no system of the galaxy; "
                             "did you mean 'Beta'?"),
             std::string::npos)
       << g.err_text;
-  EXPECT_NE(g.err_text.find("route to 'Alpha' is one-way"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find("the route from 'Beta' to 'Alpha' runs one way: no route list of "
+                            "'Alpha' names 'Beta'"),
+            std::string::npos)
+      << g.err_text;
   g.opt.werror = true;
   EXPECT_EQ(g.build(), 1);
-  EXPECT_NE(g.err_text.find(":8:6: error: route to 'Betta'"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find(":8:6: error: route 'Betta'"), std::string::npos) << g.err_text;
 }
 
 TEST(GalaxyBuild, FilesOfARemovedSystemAreListedAndPrunedOnlyWhenGalaxyWroteThem) {

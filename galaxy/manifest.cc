@@ -1,6 +1,7 @@
 #include "galaxy/manifest.h"
 
 #include <cstdio>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "common/test_files.h"
@@ -43,41 +44,71 @@ namespace {
 
 using nlohmann::json;
 
-bool is_hash(const json& j) {
-  return j.is_string() && (j.get<std::string>().empty() ||
-                           j.get<std::string>().size() == content_hash("").size());
+// The string at `key` of object `j`, or null when there is none.
+const std::string* string_at(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it == j.end() || !it->is_string() ? nullptr : it->get_ptr<const std::string*>();
+}
+
+bool is_hash(const std::string* s) {
+  return s && (s->empty() || s->size() == content_hash("").size());
+}
+
+const std::string* hash_at(const json& j, const char* key) {
+  const std::string* s = string_at(j, key);
+  return is_hash(s) ? s : nullptr;
+}
+
+bool read_system(const json& s, Manifest* m) {
+  if (!s.is_object())
+    return false;
+  const std::string* name = string_at(s, "name");
+  const std::string* sheet = hash_at(s, "sheet");
+  const std::string* list = hash_at(s, "list");
+  const std::string* baked_from = hash_at(s, "baked_from");
+  if (!name || !sheet || !list || !baked_from || !is_plain_file_name(*name))
+    return false;
+  m->systems.push_back({*name, *sheet, *list, *baked_from});
+  return true;
+}
+
+bool read_file_entry(const std::string& name, const json& f, Manifest* m) {
+  if (!is_plain_file_name(name) || !f.is_object())
+    return false;
+  const std::string* hash = hash_at(f, "hash");
+  auto size = f.find("size");
+  if (!hash || hash->empty() || size == f.end() || !size->is_number_unsigned())
+    return false;
+  // JSON objects come in key order: each entry goes at the end.
+  m->files.emplace_hint(m->files.end(), name, FileRecord{*hash, size->get<std::uint64_t>()});
+  return true;
 }
 
 // Fills `m` from `j`; false with `why` at the first thing out of place.
 bool read_manifest_json(const json& j, Manifest* m, std::string* why) {
-  if (!j.is_object() || !j.contains("galaxy_version") || !j["galaxy_version"].is_string() ||
-      !j.contains("design_sheet") || !is_hash(j["design_sheet"]) || !j.contains("systems") ||
-      !j["systems"].is_array() || !j.contains("files") || !j["files"].is_object()) {
+  const std::string* version = j.is_object() ? string_at(j, "galaxy_version") : nullptr;
+  const std::string* design = j.is_object() ? hash_at(j, "design_sheet") : nullptr;
+  auto systems = j.is_object() ? j.find("systems") : j.end();
+  auto files = j.is_object() ? j.find("files") : j.end();
+  if (!version || !design || systems == j.end() || !systems->is_array() || files == j.end() ||
+      !files->is_object()) {
     *why = "it lacks the fields of a manifest";
     return false;
   }
-  m->version = j["galaxy_version"].get<std::string>();
-  m->design_sheet = j["design_sheet"].get<std::string>();
-  for (const json& s : j["systems"]) {
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string() ||
-        !s.contains("sheet") || !is_hash(s["sheet"]) || !s.contains("list") ||
-        !is_hash(s["list"]) || !s.contains("baked_from") || !is_hash(s["baked_from"]) ||
-        !is_plain_file_name(s["name"].get<std::string>())) {
+  m->version = *version;
+  m->design_sheet = *design;
+  m->systems.reserve(systems->size());
+  for (const json& s : *systems) {
+    if (!read_system(s, m)) {
       *why = "a system entry is malformed";
       return false;
     }
-    m->systems.push_back({s["name"].get<std::string>(), s["sheet"].get<std::string>(),
-                          s["list"].get<std::string>(), s["baked_from"].get<std::string>()});
   }
-  for (const auto& item : j["files"].items()) {
-    const json& f = item.value();
-    if (!is_plain_file_name(item.key()) || !f.is_object() || !f.contains("hash") ||
-        !is_hash(f["hash"]) || f["hash"].get<std::string>().empty() || !f.contains("size") ||
-        !f["size"].is_number_unsigned()) {
-      *why = "the entry of file '" + item.key() + "' is malformed";
+  for (auto it = files->begin(); it != files->end(); ++it) {
+    if (!read_file_entry(it.key(), it.value(), m)) {
+      *why = "the entry of file '" + it.key() + "' is malformed";
       return false;
     }
-    m->files[item.key()] = {f["hash"].get<std::string>(), f["size"].get<std::uint64_t>()};
   }
   return true;
 }
@@ -101,8 +132,25 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
   Manifest read;
   if (!read_manifest_json(j, &read, why))
     return ManifestState::kDamaged;
-  *m = read;
+  *m = std::move(read);
   return ManifestState::kLoaded;
+}
+
+bool same_manifest(const Manifest& a, const Manifest& b) {
+  if (a.version != b.version || a.design_sheet != b.design_sheet ||
+      a.systems.size() != b.systems.size() || a.files.size() != b.files.size())
+    return false;
+  for (std::size_t i = 0; i < a.systems.size(); ++i) {
+    const SystemRecord& x = a.systems[i];
+    const SystemRecord& y = b.systems[i];
+    if (x.name != y.name || x.sheet != y.sheet || x.list != y.list || x.baked_from != y.baked_from)
+      return false;
+  }
+  for (auto x = a.files.begin(), y = b.files.begin(); x != a.files.end(); ++x, ++y)
+    if (x->first != y->first || x->second.hash != y->second.hash ||
+        x->second.size != y->second.size)
+      return false;
+  return true;
 }
 
 std::string manifest_text(const Manifest& m) {

@@ -58,6 +58,9 @@ enum class ManifestState { kAbsent, kLoaded, kDamaged };
 // as damage). Only a kLoaded manifest fills `m`.
 ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why);
 
+// Whether `a` and `b` record the same: then they have the same text.
+bool same_manifest(const Manifest& a, const Manifest& b);
+
 // The manifest as the text galaxy.lock holds: sorted keys, one line end.
 std::string manifest_text(const Manifest& m);
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "common/text.h"
-#include "galaxy/findings_text.h"
 #include "galaxy/galaxy_map.h"
 #include "galaxy/output_files.h"
 #include "galaxy/route_graph.h"
-#include "galaxy/sheet_routes.h"
+#include "sheetlint/sheetlint.h"
 #include "mapdump/dump_format.h"
 #include "mapdump/station_file.h"
 #include "mapdump/svg_dump.h"
@@ -151,18 +150,28 @@ void read_system(Pages* p, std::size_t index) {
     s.has_picture = true;
 }
 
+// "FILE:LINE:COLUMN: SEVERITY: message", as sheetlint prints a finding.
+std::string finding_line(const std::string& file, int line, int column, const char* severity,
+                         const std::string& message) {
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + severity +
+         ": " + message;
+}
+
 // The findings of every system sheet as it stands, and the edits kept.
 void gather_findings(Pages* p) {
-  std::vector<SystemRoutes> routes;
-  for (PageSystem& s : p->systems) {
-    std::string sheet = path_in(*p, s.map.name + ".csv"), text;
-    LintLines lint;
-    int status = 0;
-    if (lint_sheet(sheet, "--system", &lint, &status))
-      s.findings = lint.findings;
-    routes.push_back({s.map.name, sheet,
-                      read_whole_file(sheet, &text) ? read_sheet_routes(text)
-                                                    : std::vector<RouteRef>()});
+  std::vector<std::string> texts(p->systems.size());
+  std::vector<SystemSheet> routes;
+  for (std::size_t i = 0; i < p->systems.size(); ++i) {
+    PageSystem& s = p->systems[i];
+    std::string sheet = path_in(*p, s.map.name + ".csv");
+    SheetLintResult lint;
+    if (lint_sheet_file(sheet, SheetChoice::kSystem, &lint))
+      for (const SheetFinding& f : lint.findings)
+        s.findings.push_back(finding_line(f.file, f.line, f.column,
+                                          f.severity == kError ? "error" : "warning",
+                                          f.message));
+    bool readable = read_whole_file(sheet, &texts[i]);
+    routes.push_back({s.map.name, sheet, readable ? &texts[i] : nullptr});
     for (const char* ext : {".csv", ".txt"})
       if (p->m.files.count(s.map.name + ".generated" + ext) &&
           exists(*p, s.map.name + ".generated" + ext))
@@ -173,8 +182,7 @@ void gather_findings(Pages* p) {
   for (const RouteFinding& f : check_route_graph(routes))
     for (PageSystem& s : p->systems)
       if (path_in(*p, s.map.name + ".csv") == f.file)
-        s.findings.push_back(f.file + ":" + std::to_string(f.line) + ":" +
-                             std::to_string(f.column) + ": warning: " + f.message);
+        s.findings.push_back(finding_line(f.file, f.line, f.column, "warning", f.message));
 }
 
 const char kStyle[] =

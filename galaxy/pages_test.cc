@@ -85,7 +85,7 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   EXPECT_NE(page.find("src=\"Alpha.svg\""), std::string::npos);
   EXPECT_NE(page.find("id=\"system-3\""), std::string::npos);
   EXPECT_NE(page.find("names no system of the galaxy"), std::string::npos);
-  EXPECT_NE(page.find("is one-way"), std::string::npos);
+  EXPECT_NE(page.find("runs one way"), std::string::npos);
   EXPECT_EQ(page.find("http"), page.find("http://www.w3.org"));  // nothing from the network
 
   ASSERT_EQ(b.build(), 0) << b.err.text();

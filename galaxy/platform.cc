@@ -5,6 +5,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,19 +21,26 @@ extern "C" void on_interrupt(int) {
 
 }  // namespace
 
+bool file_identity(const std::string& path, FileIdentity* id) {
+#if defined(_WIN32)
+  (void)path;
+  (void)id;
+  return false;  // no inode numbers to compare
+#else
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+    return false;
+  id->device = static_cast<unsigned long long>(st.st_dev);
+  id->inode = static_cast<unsigned long long>(st.st_ino);
+  return true;
+#endif
+}
+
 bool is_terminal(std::FILE* f) {
 #if defined(_WIN32)
   return _isatty(_fileno(f)) != 0;
 #else
   return isatty(fileno(f)) != 0;
-#endif
-}
-
-std::FILE* open_null_sink() {
-#if defined(_WIN32)
-  return std::fopen("NUL", "w");
-#else
-  return std::fopen("/dev/null", "w");
 #endif
 }
 

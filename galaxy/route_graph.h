@@ -1,7 +1,8 @@
-// Checks across the systems of a galaxy: every jump route should name a
-// system of the galaxy, lead somewhere that has a route back, and every
-// system should be reached by some route. Works on a plain list of systems
-// and their routes, wherever those come from.
+// Checks across the systems of a galaxy, built on sheetlint's route checks:
+// every jump route should name a system of the galaxy and lead somewhere
+// that has a route back (sheetlint's findings, in its words), and, what
+// only a whole galaxy can tell, every system should be reached by some
+// route from another system.
 #ifndef GALAXY_ROUTE_GRAPH_H_
 #define GALAXY_ROUTE_GRAPH_H_
 
@@ -10,17 +11,12 @@
 
 namespace galaxy {
 
-// One route name in a system sheet, and the cell it stands in.
-struct RouteRef {
-  std::string target;
-  int line = 0;
-  int column = 0;
-};
-
-struct SystemRoutes {
+// One system of the galaxy: its name in the design sheet, its system sheet
+// as findings name it, and the sheet's text (null when it is not known).
+struct SystemSheet {
   std::string system;
-  std::string file;  // the system sheet, as findings name it
-  std::vector<RouteRef> routes;
+  std::string file;
+  const std::string* text = nullptr;
 };
 
 // A warning in the form "FILE:LINE:COLUMN: warning: message" without the
@@ -36,7 +32,7 @@ struct RouteFinding {
 // name no system (with the nearest system name), one-way routes, then
 // systems that no route from another system reaches (only in a galaxy of
 // more than one system).
-std::vector<RouteFinding> check_route_graph(const std::vector<SystemRoutes>& systems);
+std::vector<RouteFinding> check_route_graph(const std::vector<SystemSheet>& systems);
 
 }  // namespace galaxy
 

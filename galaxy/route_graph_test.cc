@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "galaxy/sheet_routes.h"
-
 namespace {
 
-using galaxy::RouteRef;
-using galaxy::SystemRoutes;
+using galaxy::SystemSheet;
 
-std::vector<std::string> messages(const std::vector<SystemRoutes>& systems) {
+struct Sheet {
+  const char* system;
+  std::string text;
+};
+
+std::vector<std::string> messages(const std::vector<Sheet>& sheets) {
+  std::vector<SystemSheet> systems;
+  for (const Sheet& s : sheets)
+    systems.push_back({s.system, std::string(s.system) + ".csv", &s.text});
   std::vector<std::string> out;
   for (const galaxy::RouteFinding& f : galaxy::check_route_graph(systems))
     out.push_back(f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
@@ -17,39 +22,34 @@ std::vector<std::string> messages(const std::vector<SystemRoutes>& systems) {
   return out;
 }
 
+// The system is the one the design sheet names, whatever the Center row says.
 TEST(RouteGraph, FindsUnknownOneWayAndUnreachedSystems) {
   struct Case {
     const char* what;
-    std::vector<SystemRoutes> systems;
+    std::vector<Sheet> sheets;
     std::vector<std::string> expected;
   } cases[] = {
-      {"two-way pair", {{"A", "A.csv", {{"B", 3, 6}}}, {"B", "B.csv", {{"A", 4, 6}}}}, {}},
-      {"one system alone", {{"A", "A.csv", {}}}, {}},
+      {"two-way pair",
+       {{"A", "Center,Elsewhere_center,0,0,0,1,0,0,0,0\nLpoint,L1,Sun,Earth,1,B\n"},
+        {"B", "JumpRoute,1,A\n"}},
+       {}},
+      {"one system alone", {{"A", "Center,A_center\n"}}, {}},
       {"misspelt and unreached",
-       {{"Vega", "Vega.csv", {{"altair", 5, 6}}}, {"Altair", "Altair.csv", {{"Vega", 2, 6}}}},
-       {"Vega.csv:5:6: route to 'altair' names no system of the galaxy; did you mean 'Altair'?",
-        "Altair.csv:2:6: route to 'Vega' is one-way: 'Vega' has no route back to 'Altair'",
+       {{"Vega", "Center,Vega_center\n\nJumpRoute,1,altair\n"}, {"Altair", "JumpRoute,1,Vega\n"}},
+       {"Vega.csv:3:3: route 'altair' names no system of the galaxy; did you mean 'Altair'?",
+        "Altair.csv:1:3: the route from 'Altair' to 'Vega' runs one way: no route list of 'Vega' "
+        "names 'Altair'",
         "Altair.csv:1:1: no route from another system reaches 'Altair'"}},
       {"a route to itself reaches nothing",
-       {{"A", "A.csv", {{"A", 2, 6}, {"B", 2, 7}}}, {"B", "B.csv", {{"A", 2, 6}}}},
+       {{"A", "JumpRoute,2,A,B\nJumpRoute,1,B\n"}, {"B", "JumpRoute,1,A\n"}},
        {}},
+      {"a sheet not known routes nowhere",
+       {{"A", "JumpRoute,1,B\n"}, {"B", ""}},
+       {"A.csv:1:3: the route from 'A' to 'B' runs one way: no route list of 'B' names 'A'",
+        "A.csv:1:1: no route from another system reaches 'A'"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(messages(c.systems), c.expected) << c.what;
-}
-
-TEST(SheetRoutes, ReadsRouteNamesAsMapbakeDoesWithTheirColumns) {
-  std::string sheet =
-      "Center,Sol_center,0,0,0,1,0,0,0,0,,,,\n"
-      "Lpoint,L1,Sun,Earth,2,Vega,,Altair,,,,\n"
-      "JumpRoute,1, Deneb ,\n"
-      "Lpoint,L2,Sun,Earth,3,Rigel,\n"
-      "lpoint,L3,Sun,Earth,1,Ignored,\n";
-  std::vector<RouteRef> routes = galaxy::read_sheet_routes(sheet);
-  std::vector<std::string> got;
-  for (const RouteRef& r : routes)
-    got.push_back(r.target + "@" + std::to_string(r.line) + ":" + std::to_string(r.column));
-  EXPECT_EQ(got, (std::vector<std::string>{"Vega@2:6", "Altair@2:8", "Deneb@3:3", "Rigel@4:6"}));
+    EXPECT_EQ(messages(c.sheets), c.expected) << c.what;
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ struct Baked {
   bool has_stations = false;
 };
 
-// Bakes `sheet` (file contents); with `station_file`, also a station file.
-inline Baked bake(const std::string& sheet, bool station_file = false) {
+// Bakes `sheet` (file contents); with `station_file`, also a station file;
+// `quiet` gives mapbake no stream for its lines.
+inline Baked bake(const std::string& sheet, bool station_file = false, bool quiet = false) {
   ScratchDir dir;
   std::string sheet_path = dir.file("sheet.csv");
   std::string map_path = dir.file("out.map");
@@ -36,7 +37,7 @@ inline Baked bake(const std::string& sheet, bool station_file = false) {
   const char* argv[] = {"mapbake", sheet_path.c_str(), map_path.c_str(), station_path.c_str()};
   CapturedOutput out;
   Baked b;
-  b.status = run_mapbake(station_file ? 4 : 3, argv, out.file);
+  b.status = run_mapbake(station_file ? 4 : 3, argv, quiet ? nullptr : out.file);
   b.output = out.text();
   b.map = read_file_bytes(map_path, &b.has_map);
   b.stations = read_file_bytes(station_path, &b.has_stations);

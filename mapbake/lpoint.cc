@@ -1,6 +1,7 @@
 #include "mapbake/lpoint.h"
 
 #include "geometry/placement.h"
+#include "mapbake/progress.h"
 #include "mapbake/sheet_rows.h"
 
 using mapfile::EntityRecord;
@@ -27,7 +28,7 @@ void place_lpoint(RowContext* ctx, EntityRecord* rec) {
   geometry::LpointGeometry g;
   geometry::lpoint_geometry(a.position, b.position, &g);
   if (g.degenerate)
-    std::fprintf(ctx->out,
+    progress_line(ctx->out,
                  "Warning: line %d: Lpoint %s has both bodies at the same position; "
                  "placed there with vector (0, 0, 0) and orientation (1, 0, 0)\n",
                  ctx->reader->line_number, rec->name);
@@ -36,8 +37,8 @@ void place_lpoint(RowContext* ctx, EntityRecord* rec) {
     rec->position[i] = g.position[i];
     rec->orientation[i] = g.orientation[i];
   }
-  std::fprintf(ctx->out, "Lpoint vector x %f, y %f, z %f\n", g.unit[0], g.unit[1], g.unit[2]);
-  std::fprintf(ctx->out, "Lpoint orient x %f, y %f, z %f\n",
+  progress_line(ctx->out, "Lpoint vector x %f, y %f, z %f\n", g.unit[0], g.unit[1], g.unit[2]);
+  progress_line(ctx->out, "Lpoint orient x %f, y %f, z %f\n",
                static_cast<double>(g.orientation[0]), static_cast<double>(g.orientation[1]),
                static_cast<double>(g.orientation[2]));
 }

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "mapfile/map_writer.h"
+#include "mapbake/progress.h"
 
 int32_t find_entity_index(const MapTables& tables, const char* name, std::FILE* out) {
   int32_t found = find_counted_name(tables, name);
   if (found >= 0)
     return found;
-  std::fprintf(out,
+  progress_line(out,
                "\n\nError: Parent %s not found. Parents must be listed before children. "
                "Possible typo\n",
                name);
@@ -16,10 +17,10 @@ int32_t find_entity_index(const MapTables& tables, const char* name, std::FILE* 
 }
 
 void build_map_bytes(const MapTables& tables, std::FILE* out, std::string* bytes) {
-  std::fprintf(out, "Mapbake Ent %d\n", tables.entity_count);
-  std::fprintf(out, "Jumps %d \n", tables.route_count);
+  progress_line(out, "Mapbake Ent %d\n", tables.entity_count);
+  progress_line(out, "Jumps %d \n", tables.route_count);
   for (int32_t i = 0; i < tables.route_count; ++i)
-    std::fprintf(out, "Route :%s:\n", tables.routes[i].route_text);
+    progress_line(out, "Route :%s:\n", tables.routes[i].route_text);
   mapfile::build_map_file(tables.entities, tables.entity_count, tables.routes,
                           tables.route_count, bytes);
 }

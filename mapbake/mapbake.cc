@@ -9,6 +9,7 @@
 #include "mapbake/bake_files.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
+#include "mapbake/progress.h"
 #include "mapbake/routes.h"
 #include "mapbake/sheet_rows.h"
 #include "mapbake/stations.h"
@@ -116,7 +117,9 @@ bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
       continue;
     reader.row_kind = kind->word;
     ctx->reader = &reader;
-    if (!check_capacity(*ctx, *kind, err) || !handle_row(ctx, *kind, err))
+    bool ok = check_capacity(*ctx, *kind, err) && handle_row(ctx, *kind, err);
+    ctx->reader = nullptr;  // the reader ends with its row
+    if (!ok)
       return false;
   }
   return true;
@@ -188,7 +191,7 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
   std::fclose(sheet);
   if (!read_ok)
     return false;
-  std::fprintf(out, "Entries %d\n", tables->entity_count);
+  progress_line(out, "Entries %d\n", tables->entity_count);
 
   if (*station_file && !flush_station_file(*station_file)) {
     *err = std::string("writing output station file ") + station_path;
@@ -200,12 +203,12 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
 }  // namespace
 
 int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
-  std::fprintf(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
+  progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
                kEntityRecordSize, kEntityRecordSize);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
   if (argc != 3 && argc != 4) {
-    std::fprintf(out,
+    progress_line(out,
                  "Usage: mapbake <input spreadsheet name> <output map file name> "
                  "<output station file name>\n");
     return 1;
@@ -223,7 +226,8 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
     err = std::string("writing output station file ") + station_path;
   }
   if (!ok) {
-    std::fprintf(out, "Error: %s\n", err.c_str());
+    if (out)
+      std::fprintf(out, "Error: %s\n", err.c_str());
     return 1;
   }
   return 0;

@@ -46,6 +46,16 @@ TEST(Golden, FullSheetWithStationFile) {
   EXPECT_EQ(b.output, golden("full_sheet_stations.out"));
 }
 
+TEST(Golden, WithoutAStreamForItsLinesTheFilesAreTheSame) {
+  Baked b = bake(golden("full_sheet.csv"), true, true);
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(b.map, golden("full_sheet_stations.map"));
+  EXPECT_EQ(b.stations, golden("full_sheet.ini"));
+  EXPECT_EQ(b.output, "");
+  EXPECT_EQ(bake("Kind,Name\nPlanet,P,Nowhere,1,0,0,0,0,0,0,1\n", true, true).status,
+            bake("Kind,Name\nPlanet,P,Nowhere,1,0,0,0,0,0,0,1\n", true).status);
+}
+
 TEST(Golden, SameSheetSameBytes) {
   Baked first = bake(golden("full_sheet.csv"), true);
   Baked second = bake(golden("full_sheet.csv"), true);

@@ -1,6 +1,7 @@
 #include "mapbake/placement.h"
 
 #include "geometry/placement.h"
+#include "mapbake/progress.h"
 
 using mapfile::EntityRecord;
 
@@ -31,7 +32,7 @@ void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
   rec->scale = scale;
   rec->radius = radius;
 
-  std::fprintf(ctx->out, "Location d %f, xr %f, yr %f, r %f, p %f, y %f, sc %f, rad %f \n",
+  progress_line(ctx->out, "Location d %f, xr %f, yr %f, r %f, p %f, y %f, sc %f, rad %f \n",
                static_cast<double>(d), static_cast<double>(around), static_cast<double>(above),
                static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz),
                static_cast<double>(scale), static_cast<double>(radius));

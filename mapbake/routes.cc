@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mapbake/progress.h"
+
 using mapfile::RouteRecord;
 using mapfile::kMapNameSize;
 using mapfile::kRouteTextSize;
@@ -40,6 +42,6 @@ bool read_route_list(RowContext* ctx, RouteRecord* route, std::string* err) {
   if (count == 0)
     std::strcpy(text, " ");
 
-  std::fprintf(ctx->out, "JumpRoute loc %d route :%s: \n", route->location, text);
+  progress_line(ctx->out, "JumpRoute loc %d route :%s: \n", route->location, text);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "mapbake/sheet_rows.h"
 
 #include "mapbake/placement.h"
+#include "mapbake/progress.h"
 
 using mapfile::EntityRecord;
 using mapfile::kMapNameSize;
@@ -18,7 +19,7 @@ void read_own_name(RowContext* ctx, EntityRecord* rec, const char* label) {
   char name[kMapNameSize];
   read_name_field(ctx->reader, name, sizeof name);
   store_name(rec, name);
-  std::fprintf(ctx->out, "%s :%s:\n", label, rec->name);
+  progress_line(ctx->out, "%s :%s:\n", label, rec->name);
 }
 
 // Name, parent and location group: the first eleven columns of Star, Body,
@@ -56,7 +57,7 @@ void read_center_row(RowContext* ctx, EntityRecord* rec) {
   char name[kMapNameSize];
   read_name_field(ctx->reader, name, sizeof name);
   store_name(rec, name);
-  std::fprintf(ctx->out, "NTest b:%s: a:%s:\n", name, rec->name);
+  progress_line(ctx->out, "NTest b:%s: a:%s:\n", name, rec->name);
   rec->orientation[0] = 1.0f;
   rec->kind = kKindBody;
   rec->type = 0;
@@ -67,7 +68,7 @@ void read_star_row(RowContext* ctx, EntityRecord* rec) {
   char parent_name[kMapNameSize];
   read_placed_object(ctx, rec, "Star", parent_name);
   int32_t type = read_int_field(ctx->reader);
-  std::fprintf(ctx->out, "Star: parent %s type %d\n", parent_name, type);
+  progress_line(ctx->out, "Star: parent %s type %d\n", parent_name, type);
   rec->kind = kKindStar;
   rec->type = low_byte(type);
   rec->marker = kRecordMarker;

@@ -1,6 +1,7 @@
 #include "mapbake/stations.h"
 
 #include "mapbake/placement.h"
+#include "mapbake/progress.h"
 #include "mapbake/sheet_rows.h"
 #include "sheets/code_tables.h"
 
@@ -60,7 +61,7 @@ void read_station_row(RowContext* ctx, EntityRecord* rec) {
   char name[kMapNameSize];
   read_name_field(ctx->reader, name, sizeof name);
   store_name(rec, name);
-  std::fprintf(ctx->out, "Station :%s:\n", name);
+  progress_line(ctx->out, "Station :%s:\n", name);
 
   char parent_name[kMapNameSize];
   rec->parent_index = read_parent_field(ctx, parent_name);

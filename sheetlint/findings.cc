@@ -26,36 +26,46 @@ int min3(int a, int b, int c) {
   return m < c ? m : c;
 }
 
-}  // namespace
-
-void format_finding(const char* file, const Finding& f, char* buf, int size) {
-  std::snprintf(buf, static_cast<std::size_t>(size), "%s:%d:%d: %s: %s\n", file, f.line,
-                f.column, f.severity == kError ? "error" : "warning", f.message);
+// The printed line with its line end, cut to the buffer the checker has
+// always printed through.
+int format_line(const SheetFinding& f, char* line, std::size_t size) {
+  int n = std::snprintf(line, size, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column,
+                        f.severity == kError ? "error" : "warning", f.message.c_str());
+  return n < 0 ? 0 : n >= static_cast<int>(size) ? static_cast<int>(size) - 1 : n;
 }
 
-void emit_finding(FindingSink* sink, const Finding& f) {
-  if (sink->out == nullptr)
-    return;  // a line whose one finding already explains the rest
-  char line[kFindingMessageSize + 512];
-  format_finding(sink->file, f, line, sizeof line);
-  std::fputs(line, sink->out);
-  if (f.severity == kError)
-    ++sink->errors;
-  else
-    ++sink->warnings;
+const std::size_t kFindingLineSize = kFindingMessageSize + 512;
+
+}  // namespace
+
+std::string finding_text(const SheetFinding& f) {
+  char line[kFindingLineSize];
+  int n = format_line(f, line, sizeof line);
+  if (n > 0 && line[n - 1] == '\n')
+    --n;
+  return std::string(line, static_cast<std::size_t>(n));
+}
+
+void print_finding(std::FILE* out, const SheetFinding& f) {
+  char line[kFindingLineSize];
+  format_line(f, line, sizeof line);
+  std::fputs(line, out);
 }
 
 void report(FindingSink* sink, Severity severity, int line, int column, const char* format,
             ...) {
-  Finding f;
-  f.line = line;
-  f.column = column;
-  f.severity = severity;
+  if (sink->muted)
+    return;  // a line whose one finding already explains the rest
+  char message[kFindingMessageSize];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(f.message, sizeof f.message, format, args);
+  std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  emit_finding(sink, f);
+  sink->found->push_back({sink->file, line, column, severity, message});
+  if (severity == kError)
+    ++sink->errors;
+  else
+    ++sink->warnings;
 }
 
 ShownName shown(const char* name) {

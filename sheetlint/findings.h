@@ -4,24 +4,29 @@
 #define SHEETLINT_FINDINGS_H_
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 enum Severity { kError, kWarning };
 
 const int kFindingMessageSize = 1024;
 
-struct Finding {
-  int line;    // sheet line, from 1
-  int column;  // spreadsheet column of the cell, from 1
+// One finding, as the checker hands it to its callers.
+struct SheetFinding {
+  std::string file;  // the sheet's name as given
+  int line;          // sheet line, from 1
+  int column;        // spreadsheet column of the cell, from 1
   Severity severity;
-  char message[kFindingMessageSize];
+  std::string message;  // at most kFindingMessageSize - 1 characters
 };
 
 // Where the findings of one sheet go, with the counts of the run so far.
 struct FindingSink {
-  std::FILE* out;    // null: findings are dropped, not counted
+  std::vector<SheetFinding>* found;  // kept here in the order found
   const char* file;  // the sheet's name as given on the command line
   int errors;
   int warnings;
+  bool muted;  // findings are dropped, not counted
 };
 
 #if defined(__GNUC__)
@@ -30,14 +35,14 @@ struct FindingSink {
 #define SHEETLINT_PRINTF(fmt, args)
 #endif
 
-// "FILE:LINE:COLUMN: error: message" or "...: warning: ...", with its line
-// end, into `buf` of `size` bytes (cut short to fit).
-void format_finding(const char* file, const Finding& f, char* buf, int size);
+// "FILE:LINE:COLUMN: error: message" or "...: warning: ...", without a
+// line end; a very long one is cut short as the printed line is.
+std::string finding_text(const SheetFinding& f);
 
-// Prints `f` to the sink and counts it.
-void emit_finding(FindingSink* sink, const Finding& f);
+// Prints `f` as finding_text gives it, with its line end.
+void print_finding(std::FILE* out, const SheetFinding& f);
 
-// Builds the message from a printf format and emits it.
+// Builds the message from a printf format and keeps the finding.
 void report(FindingSink* sink, Severity severity, int line, int column, const char* format,
             ...) SHEETLINT_PRINTF(5, 6);
 

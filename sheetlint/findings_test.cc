@@ -1,6 +1,7 @@
 #include "sheetlint/findings.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,20 @@ namespace {
 
 TEST(Findings, PrintInTheFormCompilersUseAndAreCounted) {
   CapturedOutput out;
-  FindingSink sink = {out.file, "sys/Sol.csv", 0, 0};
+  std::vector<SheetFinding> found;
+  FindingSink sink = {&found, "sys/Sol.csv", 0, 0, false};
   report(&sink, kError, 12, 4, "parent '%s' is not defined", "Ares");
   report(&sink, kWarning, 3, 28, "tail code 3 %d does not fit", 300);
+  sink.muted = true;
+  report(&sink, kError, 5, 1, "dropped");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].line, 12);
+  EXPECT_EQ(found[0].column, 4);
+  EXPECT_EQ(found[0].severity, kError);
+  EXPECT_EQ(found[0].message, "parent 'Ares' is not defined");
+  EXPECT_EQ(finding_text(found[1]), "sys/Sol.csv:3:28: warning: tail code 3 300 does not fit");
+  for (const SheetFinding& f : found)
+    print_finding(out.file, f);
   EXPECT_EQ(out.text(),
             "sys/Sol.csv:12:4: error: parent 'Ares' is not defined\n"
             "sys/Sol.csv:3:28: warning: tail code 3 300 does not fit\n");

@@ -1,6 +1,7 @@
 #include "sheetlint/route_checks.h"
 
 #include <cstring>
+#include <memory>
 
 #include "common/field_reader.h"
 #include "sheets/row_tables.h"
@@ -48,7 +49,7 @@ void note_routes(RouteBook* b, FieldReader* f, const SheetLine& l, const char* w
 void note_design_row(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
                      const char* token) {
   const sheets::DesignRowKind* kind = sheets::find_design_row(token);
-  if (kind == nullptr)
+  if (kind == nullptr || quoted_cell(kDesignSheet, l) >= 0)
     return;
   char name[1024];
   if (kind->id == sheets::DesignRow::kCenter) {
@@ -65,10 +66,14 @@ void note_design_row(RouteBook* b, FieldReader* f, const SheetLine& l, const cha
 void note_system_row(RouteBook* b, FieldReader* f, const SheetLine& l, const char* work,
                      const char* token) {
   const sheets::SystemRowKind* kind = sheets::find_system_row(token);
-  if (kind == nullptr)
+  bool first_center = kind && kind->id == sheets::SystemRow::kCenter && !b->center_seen;
+  // Most rows of a system sheet are neither: they are passed over quickly.
+  if (!first_center && !(kind && kind->takes_route))
+    return;
+  if (quoted_cell(kSystemSheet, l) >= 0)
     return;
   char name[1024];
-  if (kind->id == sheets::SystemRow::kCenter && !b->center_seen) {
+  if (first_center) {
     read_name_field(f, name, sizeof name);
     b->center_name = name;
     b->center_seen = true;
@@ -78,6 +83,29 @@ void note_system_row(RouteBook* b, FieldReader* f, const SheetLine& l, const cha
     int kind_cell = cell_at(l.cells, static_cast<int>(token - work));
     note_routes(b, f, l, work, kind_cell + kind->column_count);
   }
+}
+
+// Whether a system sheet row as read can be a Center or a row with a route
+// list: its kind word, read as read_row_kind reads it, is one of those.
+bool is_kind_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
+
+bool may_note_system_row(const char* raw) {
+  const char* p = raw;
+  while (is_kind_separator(*p))
+    ++p;
+  const char* end = p;
+  while (*end && !is_kind_separator(*end))
+    ++end;
+  char word[32];
+  std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0 || n >= sizeof word)
+    return false;  // no kind word is that long
+  std::memcpy(word, p, n);
+  word[n] = '\0';
+  const sheets::SystemRowKind* kind = sheets::find_system_row(word);
+  return kind && (kind->id == sheets::SystemRow::kCenter || kind->takes_route);
 }
 
 // The system of a system sheet: its center's name without "_center", or
@@ -128,7 +156,9 @@ void start_route_sheet(RouteBook* b, SheetKind kind) {
 }
 
 void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
-  if (l.continued || quoted_cell(kind, l) >= 0)
+  // A row with a quoted cell is left out; each kind's function looks once
+  // it knows the row matters.
+  if (l.continued)
     return;
   char work[kLineBufferSize];
   std::memcpy(work, l.raw, std::strlen(l.raw) + 1);
@@ -142,18 +172,45 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
     note_system_row(b, &f, l, work, token);
 }
 
-void end_route_sheet(RouteBook* b, SheetKind kind, const char* file) {
-  if (kind == kSystemSheet) {
-    ++b->system_sheets;
-    b->current_system = add_system(b, sheet_system(*b, file));
-    for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i)
-      b->mentions[i].from = b->current_system;
-  }
+namespace {
+
+// Ends a sheet whose routes all leave from system `from`.
+void end_sheet_of(RouteBook* b, int from) {
+  ++b->system_sheets;
+  b->current_system = from;
+  for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i)
+    b->mentions[i].from = from;
+}
+
+void link_sheet_mentions(RouteBook* b, const char* file) {
   for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i) {
     RouteMention& m = b->mentions[i];
     m.file = file;
     b->links.insert(link(b->systems[static_cast<std::size_t>(m.from)], m.to));
   }
+}
+
+}  // namespace
+
+void end_route_sheet(RouteBook* b, SheetKind kind, const char* file) {
+  if (kind == kSystemSheet)
+    end_sheet_of(b, add_system(b, sheet_system(*b, file)));
+  link_sheet_mentions(b, file);
+}
+
+void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
+                            const char* file) {
+  start_route_sheet(b, kSystemSheet);
+  // Big buffers: on the heap, as everywhere in the checker.
+  std::unique_ptr<SheetLine> l(new SheetLine);
+  LineWalk walk;
+  start_text_walk(&walk, text.data(), text.size());
+  bool taken = false;
+  while (next_row_if(&walk, l.get(), may_note_system_row, &taken))
+    if (taken)
+      note_route_row(b, kSystemSheet, *l);
+  end_sheet_of(b, add_system(b, system));
+  link_sheet_mentions(b, file);
 }
 
 void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
@@ -165,12 +222,15 @@ void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
 }
 
 void report_system_routes(RouteBook* b, FindingSink* sink) {
-  if (b->system_sheets < 2)
-    return;
+  if (b->system_sheets >= 2)
+    report_routes_among(b, sink, "of the sheets checked together");
+}
+
+void report_routes_among(RouteBook* b, FindingSink* sink, const char* scope) {
   const char* file = sink->file;
   for (const RouteMention& m : b->mentions) {
     sink->file = m.file;
-    report_mention(b, m, sink, "of the sheets checked together");
+    report_mention(b, m, sink, scope);
   }
   sink->file = file;
 }

@@ -62,4 +62,15 @@ void report_routes_of_row(RouteBook* b, int row, FindingSink* sink);
 // more; each under the name of the file that lists the route.
 void report_system_routes(RouteBook* b, FindingSink* sink);
 
+// For a caller that knows each system sheet's system and holds its text
+// (`file` names it in findings and must outlive the book): notes its routes
+// as a system sheet of `system`.
+void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
+                            const char* file);
+
+// Reports the route findings of the system sheets noted, however many,
+// saying which systems a route could name: "route 'X' names no system
+// <scope>".
+void report_routes_among(RouteBook* b, FindingSink* sink, const char* scope);
+
 #endif  // SHEETLINT_ROUTE_CHECKS_H_

@@ -10,18 +10,50 @@ void start_walk(LineWalk* walk, std::FILE* sheet) {
   walk->next_base = 0;
 }
 
+void start_text_walk(LineWalk* walk, const char* text, std::size_t size) {
+  read_lines_from_text(&walk->lines, text, size);
+  walk->last_line = 0;
+  walk->next_row = 0;
+  walk->next_base = 0;
+}
+
+namespace {
+
+// The cells split_cells finds, without finding them.
+int count_cells(const char* raw) {
+  int count = 1;
+  for (const char* p = raw; *p; ++p)
+    count += *p == ',';
+  return count;
+}
+
+}  // namespace
+
 bool next_row(LineWalk* walk, SheetLine* l) {
+  bool taken = false;
+  return next_row_if(walk, l, nullptr, &taken);
+}
+
+bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), bool* taken) {
   if (!read_sheet_line(&walk->lines, l->raw))
     return false;
-  std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
-  split_cells(l->raw, &l->cells);
+  *taken = wanted == nullptr || wanted(l->raw);
+  int cell_count = 0;
+  if (*taken) {
+    std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
+    split_cells(l->raw, &l->cells);
+    cell_count = l->cells.count;
+  } else if (!walk->lines.at_line_start) {
+    // Only the rest of a long line counts on from this piece's cells.
+    cell_count = count_cells(l->raw);
+  }
   l->line = walk->lines.line_number;
   l->row = walk->next_row++;
 
   // The rest of a long line keeps counting the columns of its line.
   l->continued = l->line == walk->last_line;
   l->column_base = l->continued ? walk->next_base : 0;
-  walk->next_base = l->column_base + l->cells.count - 1;
+  walk->next_base = l->column_base + cell_count - 1;
   walk->last_line = l->line;
   return true;
 }

@@ -3,6 +3,7 @@
 #ifndef SHEETLINT_SHEET_LINE_H_
 #define SHEETLINT_SHEET_LINE_H_
 
+#include <cstddef>
 #include <cstdio>
 
 #include "common/line_reader.h"
@@ -28,8 +29,16 @@ struct LineWalk {
 
 void start_walk(LineWalk* walk, std::FILE* sheet);
 
+// Walks the `size` bytes at `text` instead, as the same bytes in a file.
+void start_text_walk(LineWalk* walk, const char* text, std::size_t size);
+
 // Reads the next row into `l`; false at the end of the sheet.
 bool next_row(LineWalk* walk, SheetLine* l);
+
+// As next_row, for a pass that looks at few rows: only a row that `wanted`
+// accepts (given the row as read) gets its working copy and cells, and
+// `taken` says which it was.
+bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), bool* taken);
 
 // Spreadsheet column (from 1) of the cell holding `p`, a position in
 // `l->work`.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/field_reader.h"
 #include "common/sheet_encoding.h"
@@ -41,8 +42,6 @@ const tool_options::ToolHelp kHelp = {"sheetlint", kUsage, kHelpDetails};
 // A design sheet cell holds 1023 characters; "_center" goes behind a
 // system name.
 const int kDesignNameBuffer = 1024 + 8;
-
-enum KindChoice { kRecognise, kForceSystem, kForceDesign };
 
 // Everything one sheet is checked with; made once for the run.
 struct Workspace {
@@ -134,14 +133,12 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
       reported_line = l->line;
     }
     // A quoted cell is the one finding of its line: the rest follow from it.
-    std::FILE* out = sink->out;
-    if (check_line_cells(sink, kind, *l))
-      sink->out = nullptr;
+    sink->muted = check_line_cells(sink, kind, *l);
     if (kind == kSystemSheet)
       check_system_row(&s, l);
     else
       check_design_row(&ws->design, l);
-    sink->out = out;
+    sink->muted = false;
     if (kind == kDesignSheet)
       report_routes_of_row(&ws->design_routes, l->row, sink);
   }
@@ -152,19 +149,20 @@ bool rewind_sheet(std::FILE* sheet) {
 }
 
 // Checks one sheet; false with `err` set when it cannot be read.
-bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* sink,
+bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink* sink,
                std::string* err) {
   std::FILE* sheet = std::fopen(path, "r");
   if (sheet == nullptr) {
     *err = std::string("trying to open input file ") + path;
     return false;
   }
-  SheetKind kind = choice == kForceDesign ? kDesignSheet : kSystemSheet;
+  SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
   // A file that is no sheet, or not of the kind asked for, is one finding.
   bool sheet_like = check_sheet_file(path, sink) &&
-                    (choice == kRecognise || check_forced_kind(sheet, kind, &ws->line, sink));
+                    (choice == SheetChoice::kRecognise ||
+                     check_forced_kind(sheet, kind, &ws->line, sink));
   bool readable = rewind_sheet(sheet);
-  if (choice == kRecognise && sheet_like && readable) {
+  if (choice == SheetChoice::kRecognise && sheet_like && readable) {
     kind = recognise_sheet(sheet, &ws->line);
     readable = rewind_sheet(sheet);
   }
@@ -184,7 +182,25 @@ bool lint_file(const char* path, KindChoice choice, Workspace* ws, FindingSink* 
   return readable;
 }
 
+// Prints the findings kept in `found` and forgets them.
+void print_findings(std::FILE* out, std::vector<SheetFinding>* found) {
+  for (const SheetFinding& f : *found)
+    print_finding(out, f);
+  found->clear();
+}
+
 }  // namespace
+
+bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result) {
+  // Made on the heap: the line buffers are too big for the stack.
+  std::unique_ptr<Workspace> ws(new Workspace());
+  *result = SheetLintResult();
+  FindingSink sink = {&result->findings, path.c_str(), 0, 0, false};
+  bool readable = lint_file(path.c_str(), kind, ws.get(), &sink, &result->error);
+  result->errors = sink.errors;
+  result->warnings = sink.warnings;
+  return readable;
+}
 
 int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
   if (tool_options::answer_help_or_version(argc, argv, kHelp, out))
@@ -192,17 +208,18 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
   // Options may stand anywhere before "--"; every other word is a sheet.
   int files = 0;
   bool options_end = false;
-  KindChoice choice = kRecognise;
+  SheetChoice choice = SheetChoice::kRecognise;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    KindChoice forced = std::strcmp(a, "--system") == 0   ? kForceSystem
-                        : std::strcmp(a, "--design") == 0 ? kForceDesign
-                                                          : kRecognise;
+    SheetChoice forced = std::strcmp(a, "--system") == 0   ? SheetChoice::kSystem
+                         : std::strcmp(a, "--design") == 0 ? SheetChoice::kDesign
+                                                           : SheetChoice::kRecognise;
     if (options_end || a[0] != '-' || a[1] == '\0') {
       ++files;
     } else if (std::strcmp(a, "--") == 0) {
       options_end = true;
-    } else if (forced == kRecognise || (choice != kRecognise && choice != forced)) {
+    } else if (forced == SheetChoice::kRecognise ||
+               (choice != SheetChoice::kRecognise && choice != forced)) {
       std::fputs(kUsage, out);
       return 2;
     } else {
@@ -216,7 +233,8 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
 
   // Made once: the line buffers are too big for the stack.
   std::unique_ptr<Workspace> ws(new Workspace());
-  FindingSink sink = {out, "", 0, 0};
+  std::vector<SheetFinding> found;
+  FindingSink sink = {&found, "", 0, 0, false};
   int checked = 0;
   bool unreadable = false;
   options_end = false;
@@ -228,7 +246,9 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
     }
     sink.file = a;
     std::string err;
-    if (lint_file(a, choice, ws.get(), &sink, &err)) {
+    bool readable = lint_file(a, choice, ws.get(), &sink, &err);
+    print_findings(out, &found);
+    if (readable) {
       ++checked;
     } else {
       std::fprintf(out, "Error: %s\n", err.c_str());
@@ -236,6 +256,7 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
     }
   }
   report_system_routes(&ws->system_routes, &sink);
+  print_findings(out, &found);
   std::fprintf(out, "%d error%s, %d warning%s in %d file%s\n", sink.errors,
                common::plural(sink.errors), sink.warnings, common::plural(sink.warnings),
                checked, common::plural(checked));

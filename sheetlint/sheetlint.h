@@ -4,6 +4,10 @@
 #define SHEETLINT_SHEETLINT_H_
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sheetlint/findings.h"
 
 // Runs the checker on main's arguments (argv[0] is the program name),
 // printing findings and the summary line on `out`. Returns the exit
@@ -11,5 +15,22 @@
 // command line or a sheet that cannot be read. A first argument --help or
 // --version prints the help text or the version line instead, status 0.
 int run_sheetlint(int argc, const char* const* argv, std::FILE* out);
+
+// What kind of sheet to check a file as: recognised from its rows, or
+// forced as --system and --design force it.
+enum class SheetChoice { kRecognise, kSystem, kDesign };
+
+// The findings of one sheet and their counts.
+struct SheetLintResult {
+  std::vector<SheetFinding> findings;  // in the order sheetlint prints them
+  int errors = 0;
+  int warnings = 0;
+  std::string error;  // bare text, when the sheet could not be read
+};
+
+// Checks the sheet at `path` alone, as `sheetlint [--system|--design] PATH`
+// does (the findings name the sheet as `path` is spelt). False, with
+// `result->error`, when it cannot be read; findings made before that stay.
+bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result);
 
 #endif  // SHEETLINT_SHEETLINT_H_

@@ -79,6 +79,39 @@ TEST(CommandLine, SummaryCountsEverySheetAndWarningsAloneExit0) {
                           "row\n0 errors, 1 warning in 2 files\n");
 }
 
+// The one-sheet call gives what the command prints for that sheet, as
+// findings with their place, and counts them.
+TEST(LintSheetFile, GivesTheFindingsTheCommandPrints) {
+  struct Case {
+    const char* fixture;
+    SheetChoice kind;
+    const char* option;
+  } cases[] = {{"design/routes.csv", SheetChoice::kDesign, "--design"},
+               {"design/duplicate_object.csv", SheetChoice::kRecognise, "--"},
+               {"system/duplicate_name.csv", SheetChoice::kSystem, "--system"}};
+  for (const Case& c : cases) {
+    std::string path = std::string(SHEETLINT_TESTDATA) + "/" + c.fixture;
+    Linted printed = lint({c.option, path});
+    SheetLintResult r;
+    ASSERT_TRUE(lint_sheet_file(path, c.kind, &r)) << c.fixture;
+    std::string text;
+    int errors = 0;
+    for (const SheetFinding& f : r.findings) {
+      text += finding_text(f) + "\n";
+      errors += f.severity == kError;
+      EXPECT_EQ(f.file, path);
+    }
+    EXPECT_FALSE(r.findings.empty()) << c.fixture;
+    EXPECT_EQ(errors, r.errors) << c.fixture;
+    EXPECT_EQ(static_cast<int>(r.findings.size()) - errors, r.warnings) << c.fixture;
+    EXPECT_EQ(printed.output.substr(0, text.size()), text) << c.fixture;
+    EXPECT_EQ(printed.output.find('\n', text.size()) + 1, printed.output.size()) << c.fixture;
+  }
+  SheetLintResult missing;
+  EXPECT_FALSE(lint_sheet_file("no/such/sheet.csv", SheetChoice::kSystem, &missing));
+  EXPECT_EQ(missing.error, "trying to open input file no/such/sheet.csv");
+}
+
 // Saved as UTF-16 text, every row would read as a row of no kind: one
 // error says why. A UTF-8 byte order mark is fine.
 TEST(CommandLine, AUtf16SheetIsOneErrorAtItsStart) {
