@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/tool_options.h"
 #include "galaxy/build.h"
 #include "galaxy/manifest.h"
 #include "galaxy/platform.h"
@@ -153,7 +154,7 @@ int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     return 0;
   }
   if (c.version) {
-    std::fprintf(out, "galaxy %s\n", galaxy::kGalaxyVersion);
+    std::fputs(tool_options::version_line("galaxy").c_str(), out);
     return 0;
   }
   if (!c.watch) {

@@ -352,7 +352,7 @@ TEST(GalaxyCommandLine, HelpVersionAndWrongUse) {
     const char* err_has;
   } cases[] = {
       {{"--help"}, 0, "Usage: galaxy build", ""},
-      {{"--version"}, 0, "galaxy 1.0.0", ""},
+      {{"--version"}, 0, "galaxy (starmap_pipeline) 0.9.0", ""},
       {{}, 2, "", "no command given"},
       {{"bake", "x.csv"}, 2, "", "unknown command 'bake'"},
       {{"build"}, 2, "", "no design sheet given"},
