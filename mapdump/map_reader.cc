@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/platform.h"
 #include "mapbake/byte_order.h"
 
 namespace {
@@ -15,7 +16,7 @@ const int kMarkerOffset = 263;
 
 // Builds "at byte N: " followed by the printf-style rest.
 bool fail(std::string* err, std::size_t offset, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+    PLATFORM_PRINTF(3, 4);
 
 bool fail(std::string* err, std::size_t offset, const char* format, ...) {
   char head[64];

@@ -1,8 +1,10 @@
 #include "sheetgen/sheetgen.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>  // tests only: a file size limit stands in for a full disk
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -41,6 +43,7 @@ struct Generation {
     status = run_sheetgen(2, argv, out.file, out_dir.c_str());
     output = out.text();
   }
+#ifndef _WIN32
   // Runs in a child process whose files may not grow past `limit` bytes.
   void run_with_file_limit(const std::string& design, long limit) {
     std::string path = dir.file("design.csv");
@@ -71,6 +74,7 @@ struct Generation {
     waitpid(pid, &wstatus, 0);
     status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   }
+#endif
   std::string file(const std::string& name) const { return read_file_bytes(out_dir + name); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -422,7 +426,9 @@ TEST(SheetgenDriver, NeverOverwritesTheDesignSheetItIsReading) {
 }
 
 TEST(SheetgenDriver, LostWritesAndUnreadableSheetsAreErrors) {
-  // Files may not grow past the limit, as on a full disk. A system sheet
+#ifndef _WIN32
+  // Files may not grow past the limit, as on a full disk (POSIX only: no
+  // Windows process limits its file sizes). A system sheet
   // sent to the null device lets the name list be the one that fails.
   struct Case {
     const char* design;
@@ -451,12 +457,18 @@ TEST(SheetgenDriver, LostWritesAndUnreadableSheetsAreErrors) {
     EXPECT_EQ(g.output, "New System :A:\n" + want) << c.design;
     EXPECT_EQ(g.files(), c.files) << c.design;
   }
+#endif
 
-  // A folder opens for reading here but gives a read error, not an empty sheet.
+  // A folder opens for reading on POSIX but gives a read error, not an
+  // empty sheet; Windows refuses to open it.
   Generation g;
   g.run_path(g.out_dir);
   EXPECT_EQ(g.status, 1);
+#ifdef _WIN32
+  EXPECT_EQ(g.output, "Error: trying to open input file " + g.out_dir + "\n");
+#else
   EXPECT_EQ(g.output, "Error: trying to read input file " + g.out_dir + "\n");
+#endif
 }
 
 }  // namespace

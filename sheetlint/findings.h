@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "common/platform.h"
+
 enum Severity { kError, kWarning };
 
 const int kFindingMessageSize = 1024;
@@ -24,11 +26,7 @@ struct FindingSink {
   int warnings;
 };
 
-#if defined(__GNUC__)
-#define SHEETLINT_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define SHEETLINT_PRINTF(fmt, args)
-#endif
+#define SHEETLINT_PRINTF(fmt, args) PLATFORM_PRINTF(fmt, args)
 
 // "FILE:LINE:COLUMN: error: message" or "...: warning: ...", with its line
 // end, into `buf` of `size` bytes (cut short to fit).
