@@ -26,6 +26,27 @@ inline std::string read_file_bytes(const std::string& path, bool* ok = nullptr) 
   return s;
 }
 
+// A file that a tool wrote in text mode, with its line ends given as line
+// feeds: on Windows each CR LF becomes LF, and a lone LF shows as the two
+// characters "\n" before its line feed, so that a comparison with the text
+// expected fails there. Elsewhere the bytes as they are.
+inline std::string read_text_file(const std::string& path, bool* ok = nullptr) {
+  std::string bytes = read_file_bytes(path, ok);
+#ifdef _WIN32
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+      continue;
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+      text += "\\n";
+    text += bytes[i];
+  }
+  return text;
+#else
+  return bytes;
+#endif
+}
+
 inline bool file_exists(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f)

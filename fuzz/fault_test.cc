@@ -154,7 +154,7 @@ TEST(UnwritableOutputs, MapbakeStopsWithTheErrorLineOfThatFile) {
     EXPECT_EQ(read_file_bytes(plain_file), "x") << c.what;
     // After a failed map the station file is complete.
     if (c.ini_exists) {
-      EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos)
+      EXPECT_NE(read_text_file(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos)
           << c.what;
     }
   }
@@ -196,8 +196,8 @@ Generated generate(const std::string& design, const std::string& out_dir = "") {
   g.output = out.text();
   g.files = listing(dir.path / "up" / "out");
   g.above = listing(dir.path) + "| " + listing(dir.path / "up");
-  g.sheet = read_file_bytes(dir.file("up/out/A.csv"));
-  g.list = read_file_bytes(dir.file("up/out/A.txt"));
+  g.sheet = read_text_file(dir.file("up/out/A.csv"));
+  g.list = read_text_file(dir.file("up/out/A.txt"));
   return g;
 }
 

@@ -105,11 +105,11 @@ TEST(Driver, OpenFailuresStopWithTheirErrorLine) {
     EXPECT_EQ(file_exists(ini), c.ini_exists) << c.error;
   }
   // After a failed map open the station file is still complete.
-  EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos);
+  EXPECT_NE(read_text_file(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos);
 }
 
-// A folder opens for reading here, but reading it fails: that is an error,
-// not an empty sheet that gives an empty map.
+// A folder opens for reading on POSIX, but reading it fails: that is an
+// error, not an empty sheet that gives an empty map. Windows opens no folder.
 TEST(Driver, AnUnreadableSheetIsAnErrorNotAnEmptySheet) {
   ScratchDir dir;
   std::string folder = dir.file("sheets");
@@ -119,10 +119,16 @@ TEST(Driver, AnUnreadableSheetIsAnErrorNotAnEmptySheet) {
   const char* argv[] = {"mapbake", folder.c_str(), map.c_str(), ini.c_str()};
   CapturedOutput out;
   EXPECT_EQ(run_mapbake(4, argv, out.file), 1);
+#ifdef _WIN32
+  EXPECT_EQ(out.text(), std::string(kStartLine) + "Error: trying to open input file " + folder +
+                            "\n");
+  EXPECT_FALSE(file_exists(ini));
+#else
   EXPECT_EQ(out.text(), std::string(kStartLine) + "Error: trying to read input file " + folder +
                             "\n");
+  EXPECT_EQ(read_text_file(ini), kStationFileHeader);
+#endif
   EXPECT_FALSE(file_exists(map));
-  EXPECT_EQ(read_file_bytes(ini), kStationFileHeader);
 }
 
 std::string rows(int count, const std::string& row) {
@@ -132,7 +138,9 @@ std::string rows(int count, const std::string& row) {
   return s;
 }
 
-// A file size limit makes every write past it fail, as a full disk does.
+#ifndef _WIN32
+// A file size limit makes every write past it fail, as a full disk does
+// (POSIX shells only: Windows limits no file's size per process).
 // Only the program runs under the limit; its output goes through a pipe.
 // Returns the program's exit status.
 int run_with_file_size_limit(const std::vector<std::string>& args, const std::string& log) {
@@ -169,6 +177,7 @@ TEST(Program, WriteFailuresAreReportedAndLeaveNoMapFile) {
       << text;
   EXPECT_FALSE(file_exists(map));
 }
+#endif
 
 TEST(Program, WritesToAFullDeviceFail) {
   if (!std::filesystem::is_character_file("/dev/full"))
@@ -233,7 +242,7 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   std::string bad = std::string(MAPBAKE_BINARY) + " only_one > " + dir.file("out2.txt");
   status = std::system(bad.c_str());
   EXPECT_NE(status, 0);
-  EXPECT_EQ(read_file_bytes(dir.file("out2.txt")), std::string(kStartLine) + kUsage);
+  EXPECT_EQ(read_text_file(dir.file("out2.txt")), std::string(kStartLine) + kUsage);
 }
 
 }  // namespace

@@ -111,8 +111,10 @@ TEST(Command, NeverWritesOverTheMapFile) {
   EXPECT_EQ(r.output, "Error: cannot open output file " + no_dir + "\n");
 }
 
-// A file size limit makes every write past it fail, as a full disk does;
-// the program's own output goes through a pipe.
+#ifndef _WIN32
+// A file size limit makes every write past it fail, as a full disk does
+// (POSIX shells only: Windows limits no file's size per process); the
+// program's own output goes through a pipe.
 TEST(Program, AFailedPictureWriteIsReportedAndRemoved) {
   ScratchDir dir;
   std::string map = dir.file("tarsis.map");
@@ -127,6 +129,7 @@ TEST(Program, AFailedPictureWriteIsReportedAndRemoved) {
   EXPECT_EQ(read_file_bytes(log), "Error: writing output file " + svg + "\n");
   EXPECT_FALSE(file_exists(svg));
 }
+#endif
 
 TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   ScratchDir dir;
@@ -134,14 +137,16 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   std::string good = std::string(MAPDUMP_BINARY) + " " + MAPBAKE_TESTDATA + "/full_sheet.map > " +
                      out;
   EXPECT_EQ(std::system(good.c_str()), 0);
-  EXPECT_EQ(read_file_bytes(out), read_file_bytes(mapdump_testdata("full_sheet.txt")));
+  EXPECT_EQ(read_text_file(out), read_file_bytes(mapdump_testdata("full_sheet.txt")));
   std::string bad = std::string(MAPDUMP_BINARY) + " " + dir.file("none.map") + " > " + out;
   EXPECT_NE(std::system(bad.c_str()), 0);
-  EXPECT_EQ(read_file_bytes(out), "Error: cannot open " + dir.file("none.map") + "\n");
+  EXPECT_EQ(read_text_file(out), "Error: cannot open " + dir.file("none.map") + "\n");
 }
 
+#ifndef _WIN32
 // The README's two lines in a real repository: git diff shows map files
-// through mapdump, so a changed entity shows as its changed line.
+// through mapdump, so a changed entity shows as its changed line. Driven
+// through a POSIX shell, so not on Windows.
 TEST(GitDiff, ShowsTheChangedEntityLine) {
   ScratchDir dir;
   std::string repo = dir.file("repo");
@@ -190,5 +195,6 @@ TEST(GitDiff, ShowsTheChangedEntityLine) {
   EXPECT_EQ(removed, "-" + ares + "2" + rest) << diff;
   EXPECT_EQ(added, "+" + ares + "4" + rest) << diff;
 }
+#endif
 
 }  // namespace
