@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the whole suite again
 # under AddressSanitizer and UBSan, then every fuzzer for a bounded time
-# (FUZZ_SECONDS each, default 45). Stops at the first failure.
+# (FUZZ_SECONDS each, default 45), then the Windows build under Wine.
+# Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -17,3 +18,7 @@ ctest --test-dir build-asan --output-on-failure -j2
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
 cmake --build build-fuzz -j2 --target fuzzers
 scripts/fuzz.sh "${FUZZ_SECONDS:-45}" build-fuzz
+
+# The Windows build: every test under Wine, and the example compared with
+# the Linux programs' output.
+scripts/test_windows.sh
