@@ -12,9 +12,14 @@ export WINEDEBUG=-all
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-# The first Wine run sets up ~/.wine; done here, it is not counted
-# against the first test's time.
-wine cmd /c exit >/dev/null 2>&1 || true
+
+# A Wine prefix of this build's own, set up once (about 15 s), with its
+# server kept running for the whole run: a server that quits between two
+# tests would refuse the next one's connection.
+export WINEPREFIX="$root/build-windows/wine"
+wineserver -p 2>/dev/null || true  # fails only when it runs already
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wineboot -i >/dev/null 2>&1 || true
 ctest --preset windows
 
 # The Linux programs, for comparison.
