@@ -39,7 +39,7 @@ TEST(GalaxyGen, SheetgenAndSheetlintTakeItCleanly) {
   EXPECT_EQ(run_sheetgen(2, argv, gen_out.file, out_dir.c_str()), 0);
   EXPECT_EQ(count_of(gen_out.text(), "New System :"), 12);
   EXPECT_EQ(gen_out.text().find("Error"), std::string::npos) << gen_out.text();
-  std::string first = read_file_bytes(dir.file(galaxy_system_name(0) + ".csv"));
+  std::string first = read_text_file(dir.file(galaxy_system_name(0) + ".csv"));
   // One row a design row; sheetgen puts a blank line before some.
   EXPECT_EQ(count_of(first, "\n") - count_of(first, "\n\n"), kGalaxyObjectsPerSystem);
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_util.h"
+
 namespace {
 
 struct Piece {
@@ -16,7 +18,8 @@ struct Piece {
 };
 
 std::vector<Piece> read_all(const std::string& bytes) {
-  std::FILE* f = std::tmpfile();
+  CapturedOutput sheet;
+  std::FILE* f = sheet.file;
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::rewind(f);
   LineReader lr;
@@ -25,7 +28,6 @@ std::vector<Piece> read_all(const std::string& bytes) {
   char buf[kLineBufferSize];
   while (read_sheet_line(&lr, buf))
     got.push_back({lr.line_number, buf});
-  std::fclose(f);
   // The same bytes held in memory give the same pieces.
   LineReader text;
   read_lines_from_text(&text, bytes.data(), bytes.size());

@@ -1,14 +1,11 @@
-// Helpers shared by the test binaries: in-memory files for progress output
-// and scratch folders for the files a run writes.
+// Helpers shared by the test binaries: read-back streams for progress output
+// and scratch folders for the files a run writes, on every platform.
 #ifndef COMMON_TEST_UTIL_H_
 #define COMMON_TEST_UTIL_H_
-
-#include <stdlib.h>  // mkdtemp: tests only
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,33 +13,30 @@
 
 // A temporary stream that a run prints to; text() reads back all of it.
 struct CapturedOutput {
-  std::FILE* file = std::tmpfile();
+  std::string path;
+  std::FILE* file = open_scratch_stream(&path);
+  CapturedOutput() {
+    if (file == nullptr)
+      ADD_FAILURE() << "cannot open a stream at " << path;
+  }
+  CapturedOutput(const CapturedOutput&) = delete;
+  CapturedOutput& operator=(const CapturedOutput&) = delete;
   ~CapturedOutput() {
     if (file)
       std::fclose(file);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
   }
-  std::string text() const {
-    std::fflush(file);
-    std::string s;
-    std::rewind(file);
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
-      s.append(buf, n);
-    return s;
-  }
+  std::string text() const { return read_back_stream(file); }
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
 struct ScratchDir {
   std::filesystem::path path;
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "starmap_test_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr)
+    path = make_scratch_dir("starmap_test_");
+    if (path.empty())
       ADD_FAILURE() << "cannot make a scratch folder";
-    path = buf.data();
   }
   ~ScratchDir() {
     std::error_code ec;

@@ -147,8 +147,8 @@ Generated generate(const std::string& design) {
   g.output = out.text();
   g.files = listing(dir.path / "up" / "out");
   g.above = listing(dir.path) + "| " + listing(dir.path / "up");
-  g.sheet = read_file_bytes(dir.file("up/out/A.csv"));
-  g.list = read_file_bytes(dir.file("up/out/A.txt"));
+  g.sheet = read_text_file(dir.file("up/out/A.csv"));
+  g.list = read_text_file(dir.file("up/out/A.txt"));
   return g;
 }
 

@@ -1,8 +1,6 @@
-// The harnesses' platform file: the only place in fuzz/ that uses POSIX.
+// What the harnesses share, in standard C++ alone so that the replay runs
+// on every platform the tools do.
 #include "fuzz/fuzz_support.h"
-
-#include <stdio.h>   // open_memstream
-#include <stdlib.h>  // mkdtemp
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,17 +8,23 @@
 #include <string_view>
 #include <vector>
 
+#include "common/test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string* scratch_path = nullptr;
-char* output_text = nullptr;
-std::size_t output_size = 0;
+// One stream for every run's progress lines, rewound for each run; the
+// bytes a run wrote end where the stream stands after it.
+std::FILE* output_file = nullptr;
 
 void remove_scratch() {
   if (scratch_path == nullptr)
     return;
+  if (output_file != nullptr)
+    std::fclose(output_file);  // Windows removes no open file
+  output_file = nullptr;
   std::error_code ec;
   fs::remove_all(*scratch_path, ec);
 }
@@ -30,14 +34,12 @@ void remove_scratch() {
 const std::string& fuzz_scratch_dir() {
   if (scratch_path != nullptr)
     return *scratch_path;
-  std::string pattern = (fs::temp_directory_path() / "starmap_fuzz_XXXXXX").string();
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) {
-    std::fprintf(stderr, "fuzz: cannot make a scratch folder from %s\n", pattern.c_str());
+  std::string dir = make_scratch_dir("starmap_fuzz_");
+  if (dir.empty()) {
+    std::fprintf(stderr, "fuzz: cannot make a scratch folder\n");
     std::abort();
   }
-  scratch_path = new std::string(buf.data());
+  scratch_path = new std::string(dir);
   std::atexit(remove_scratch);
   return *scratch_path;
 }
@@ -62,17 +64,24 @@ bool fuzz_write_file(const std::string& path, const uint8_t* data, std::size_t s
 }
 
 std::FILE* fuzz_open_output() {
-  std::FILE* f = open_memstream(&output_text, &output_size);
-  if (f == nullptr) {
-    std::fprintf(stderr, "fuzz: cannot open a memory stream\n");
-    std::abort();
+  if (output_file == nullptr) {
+    std::string path = fuzz_scratch_dir() + "/output";
+    output_file = std::fopen(path.c_str(), "w+b");
+    if (output_file == nullptr) {
+      std::fprintf(stderr, "fuzz: cannot open %s\n", path.c_str());
+      std::abort();
+    }
   }
-  return f;
+  std::rewind(output_file);
+  return output_file;
 }
 
 std::string fuzz_close_output(std::FILE* f) {
-  std::fclose(f);
-  std::string_view text(output_text, output_size);
+  long written = std::ftell(f);
+  std::string all = read_back_stream(f);
+  if (written >= 0 && static_cast<std::size_t>(written) < all.size())
+    all.resize(static_cast<std::size_t>(written));  // an earlier, longer run's bytes
+  std::string_view text(all);
 
   // Drop the line feeds at the end, then keep what follows the one before.
   std::string last;
@@ -82,9 +91,6 @@ std::string fuzz_close_output(std::FILE* f) {
     std::size_t start = cut == std::string_view::npos ? 0 : cut + 1;
     last = std::string(text.substr(start, end + 1 - start));
   }
-  std::free(output_text);
-  output_text = nullptr;
-  output_size = 0;
   return last;
 }
 

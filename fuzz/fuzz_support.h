@@ -1,5 +1,5 @@
 // What the fuzz harnesses share: a scratch folder per process that every
-// run writes into, an in-memory stream for progress lines, and a check that
+// run writes into, a stream for progress lines, and a check that
 // stops the process so that libFuzzer keeps the input.
 #ifndef FUZZ_FUZZ_SUPPORT_H_
 #define FUZZ_FUZZ_SUPPORT_H_
@@ -20,12 +20,12 @@ std::string fuzz_scratch_subdir(const char* name);
 // Writes `size` bytes to `path`; false when that fails.
 bool fuzz_write_file(const std::string& path, const uint8_t* data, std::size_t size);
 
-// A fresh in-memory stream for the progress lines of one run; no disk is
-// touched however much a run prints.
+// The stream for the progress lines of one run: one file in the scratch
+// folder, rewound for each run (binary, so line ends stay line feeds).
 std::FILE* fuzz_open_output();
 
-// Closes that stream and returns the last non-empty line written to it,
-// without its line feed.
+// Ends that run's output and returns the last non-empty line written to
+// it, without its line feed. The stream stays open for the next run.
 std::string fuzz_close_output(std::FILE* f);
 
 // Names of the entries directly inside `dir`, sorted and each followed by

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   check_map(map_bytes);
   if (WITH_STATION_FILE) {
     bool has_stations = false;
-    std::string text = read_file_bytes(stations, &has_stations);
+    std::string text = read_text_file(stations, &has_stations);
     fuzz_check(text.compare(0, std::strlen(kStationFileHeader), kStationFileHeader) == 0,
                kHarness, "station file without its header");
   }

@@ -92,7 +92,7 @@ TEST(BakeFiles, DifferentFilesBake) {
   write_file_bytes(copy, kSheet);
   BakeRun r = run(sheet, copy, dir.file("s.ini"));
   EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(read_file_bytes(dir.file("s.ini")).compare(0, std::string(kStationFileHeader).size(),
+  EXPECT_EQ(read_text_file(dir.file("s.ini")).compare(0, std::string(kStationFileHeader).size(),
                                                        kStationFileHeader),
             0);
   EXPECT_EQ(read_file_bytes(sheet), kSheet);

@@ -40,7 +40,7 @@ inline Baked bake(const std::string& sheet, bool station_file = false, bool quie
   b.status = run_mapbake(station_file ? 4 : 3, argv, quiet ? nullptr : out.file);
   b.output = out.text();
   b.map = read_file_bytes(map_path, &b.has_map);
-  b.stations = read_file_bytes(station_path, &b.has_stations);
+  b.stations = read_text_file(station_path, &b.has_stations);
   return b;
 }
 

@@ -154,7 +154,7 @@ bool flush_station_file(std::FILE* f) {
 
 bool compile(const char* sheet_path, const char* map_path, const char* station_path,
              std::FILE* out, MapTables* tables, std::FILE** station_file, std::string* err) {
-  std::FILE* sheet = std::fopen(sheet_path, "r");
+  std::FILE* sheet = std::fopen(sheet_path, "rb");
   if (sheet == nullptr) {
     *err = std::string("trying to open input file ") + sheet_path;
     return false;

@@ -135,14 +135,14 @@ TEST(Driver, OpenFailuresStopWithTheirErrorLine) {
     EXPECT_EQ(read_file_bytes(plain_file), "x") << c.what;
     // After a failed map open the station file is complete.
     if (c.ini_exists) {
-      EXPECT_NE(read_file_bytes(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos)
+      EXPECT_NE(read_text_file(ini).find("defense_type[0]=\"5\"\n\n\n"), std::string::npos)
           << c.what;
     }
   }
 }
 
-// A folder opens for reading here, but reading it fails: that is an error,
-// not an empty sheet that gives an empty map.
+// A folder opens for reading on POSIX, but reading it fails: that is an
+// error, not an empty sheet that gives an empty map. Windows opens no folder.
 TEST(Driver, AnUnreadableSheetIsAnErrorNotAnEmptySheet) {
   ScratchDir dir;
   std::string folder = dir.file("sheets");
@@ -152,10 +152,16 @@ TEST(Driver, AnUnreadableSheetIsAnErrorNotAnEmptySheet) {
   const char* argv[] = {"mapbake", folder.c_str(), map.c_str(), ini.c_str()};
   CapturedOutput out;
   EXPECT_EQ(run_mapbake(4, argv, out.file), 1);
+#ifdef _WIN32
+  EXPECT_EQ(out.text(), std::string(kStartLine) + "Error: trying to open input file " + folder +
+                            "\n");
+  EXPECT_FALSE(file_exists(ini));
+#else
   EXPECT_EQ(out.text(), std::string(kStartLine) + "Error: trying to read input file " + folder +
                             "\n");
+  EXPECT_EQ(read_text_file(ini), kStationFileHeader);
+#endif
   EXPECT_FALSE(file_exists(map));
-  EXPECT_EQ(read_file_bytes(ini), kStationFileHeader);
 }
 
 std::string rows(int count, const std::string& row) {
@@ -263,7 +269,7 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   std::string bad = std::string(MAPBAKE_BINARY) + " only_one > " + dir.file("out2.txt");
   status = std::system(bad.c_str());
   EXPECT_NE(status, 0);
-  EXPECT_EQ(read_file_bytes(dir.file("out2.txt")), std::string(kStartLine) + kUsage);
+  EXPECT_EQ(read_text_file(dir.file("out2.txt")), std::string(kStartLine) + kUsage);
 }
 
 }  // namespace

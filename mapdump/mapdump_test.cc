@@ -202,6 +202,9 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   EXPECT_EQ(read_file_bytes(err), "Error: cannot open " + dir.file("none.map") + "\n");
 }
 
+#ifndef _WIN32
+// The git tests drive git through a POSIX shell.
+
 // "cd REPO && git " for a repository in `dir`/repo, kept from any user or
 // system configuration.
 std::string git_in(const ScratchDir& dir) {
@@ -274,5 +277,6 @@ TEST(GitDiff, ShowsWhyADamagedMapFileCannotBeShown) {
                     "entity record 2, found 0\n");
   EXPECT_TRUE(std::regex_search(errors, reason)) << errors;
 }
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/platform.h"
 #include "mapfile/byte_order.h"
 #include "mapfile/entity_fields.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // Builds "at byte N: " followed by the printf-style rest.
 bool fail(std::string* err, std::size_t offset, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+    PLATFORM_PRINTF(3, 4);
 
 bool fail(std::string* err, std::size_t offset, const char* format, ...) {
   char head[64];

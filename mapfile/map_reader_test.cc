@@ -323,7 +323,7 @@ TEST(ReadFile, TooLargeMissingAndUnreadableFilesFail) {
   std::string missing = dir.file("missing.map");
   EXPECT_FALSE(read_map_bytes(missing.c_str(), &bytes, &err));
   EXPECT_EQ(err, "cannot open " + missing);
-  EXPECT_FALSE(read_map_bytes(dir.path.c_str(), &bytes, &err));
+  EXPECT_FALSE(read_map_bytes(dir.path.string().c_str(), &bytes, &err));
   EXPECT_EQ(err.find("cannot "), 0u) << err;
 }
 

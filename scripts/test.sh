@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the whole suite again
 # under AddressSanitizer and UBSan, then every fuzzer for a bounded time
-# (FUZZ_SECONDS each, default 45). Stops at the first failure.
+# (FUZZ_SECONDS each, default 45), then the Windows build under Wine.
+# Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
@@ -17,3 +18,10 @@ ctest --preset asan
 # one test runs scripts/fuzz.sh for FUZZ_SECONDS per harness.
 scripts/build.sh fuzz
 ctest --preset fuzz
+
+# mapbake built once more with -O3 -march=haswell writes the same maps.
+scripts/check_fma_build.sh build
+
+# The Windows build: every test under Wine, and the example compared with
+# the Linux programs' output.
+scripts/test_windows.sh

@@ -387,7 +387,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   run.out = out;
   run.output_dir = output_dir;
   run.design_path = argv[1];
-  run.design = std::fopen(argv[1], "r");
+  run.design = std::fopen(argv[1], "rb");
   if (run.design == nullptr) {
     print_error(out, std::string("trying to open input file ") + argv[1]);
     return 1;

@@ -48,11 +48,11 @@ struct Generation {
     status = r.status;
     output = r.output;
   }
-  std::string file(const std::string& name) const { return read_file_bytes(out_dir + name); }
+  std::string file(const std::string& name) const { return read_text_file(out_dir + name); }
   std::vector<std::string> files() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(out_dir))
-      names.push_back(entry.path().filename().string());
+      names.push_back(entry.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -447,6 +447,31 @@ TEST(SheetgenDriver, FailedOpensStopTheRunWithThePreviousSystemComplete) {
   }
 }
 
+// Sheets are read as bytes on every platform: a CR LF sheet gives what an
+// LF sheet does, and a 0x1A byte (end of file to Windows in text mode) is
+// one more byte of a row.
+TEST(SheetgenDriver, ReadsCrLfAndSubstituteBytesAlikeEverywhere) {
+  Generation plain;
+  plain.run("Center,A\nStar,S\nPlanet,P\n");
+  Generation crlf;
+  crlf.run("Center,A\r\nStar,S\r\n\x1a\r\nPlanet,P\r\n");
+  EXPECT_EQ(crlf.status, 0);
+  EXPECT_EQ(crlf.output, plain.output);
+  EXPECT_EQ(crlf.file("A.csv"), plain.file("A.csv"));
+  EXPECT_EQ(crlf.file("A.txt"), plain.file("A.txt"));
+  EXPECT_NE(crlf.file("A.txt").find("P,\"P\""), std::string::npos);
+}
+
+// A UTF-8 system name names its files in UTF-8 on every platform (on
+// Windows through the programs' UTF-8 manifest).
+TEST(SheetgenDriver, AUtf8SystemNameGivesFilesOfThatName) {
+  Generation g;
+  g.run("Center,Caf\xC3\xA9\nStar,S\n");
+  EXPECT_EQ(g.status, 0) << g.output;
+  EXPECT_EQ(g.files(), (Names{"Caf\xC3\xA9.csv", "Caf\xC3\xA9.txt"}));
+  EXPECT_TRUE(fs::exists(fs::u8path(g.out_dir + "Caf\xC3\xA9.csv")));
+}
+
 TEST(SheetgenDriver, NeverOverwritesTheDesignSheetItIsReading) {
   // A designer may well name the design sheet after its first system.
   for (const char* design_name : {"Sol.csv", "Sol.txt"}) {
@@ -459,7 +484,7 @@ TEST(SheetgenDriver, NeverOverwritesTheDesignSheetItIsReading) {
     EXPECT_EQ(g.output, "New System :Sol:\nError: line 1: output file " + path +
                             " is the design sheet being read, not overwritten\n");
     EXPECT_EQ(g.files(), Names{design_name});
-    EXPECT_EQ(g.file(design_name), design);
+    EXPECT_EQ(read_file_bytes(path), design);
   }
 }
 
@@ -503,7 +528,11 @@ TEST(SheetgenDriver, AnUnreadableSheetIsAnError) {
   Generation g;
   g.run_path(g.out_dir);
   EXPECT_EQ(g.status, 1);
+#ifdef _WIN32
+  EXPECT_EQ(g.output, "Error: trying to open input file " + g.out_dir + "\n");
+#else
   EXPECT_EQ(g.output, "Error: trying to read input file " + g.out_dir + "\n");
+#endif
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
+
 enum Severity { kError, kWarning };
 
 const int kFindingMessageSize = 1024;
@@ -29,11 +31,7 @@ struct FindingSink {
   bool muted;  // findings are dropped, not counted
 };
 
-#if defined(__GNUC__)
-#define SHEETLINT_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define SHEETLINT_PRINTF(fmt, args)
-#endif
+#define SHEETLINT_PRINTF(fmt, args) PLATFORM_PRINTF(fmt, args)
 
 // "FILE:LINE:COLUMN: error: message" or "...: warning: ...", without a
 // line end; a very long one is cut short as the printed line is.

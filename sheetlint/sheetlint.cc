@@ -151,7 +151,7 @@ bool rewind_sheet(std::FILE* sheet) {
 // Checks one sheet; false with `err` set when it cannot be read.
 bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink* sink,
                std::string* err) {
-  std::FILE* sheet = std::fopen(path, "r");
+  std::FILE* sheet = std::fopen(path, "rb");
   if (sheet == nullptr) {
     *err = std::string("trying to open input file ") + path;
     return false;

@@ -60,10 +60,16 @@ TEST(CommandLine, AnUnreadableSheetExits2AfterTheOthersAreChecked) {
   write_file_bytes(bad, "center,X\n");
   Linted l = lint({missing, bad, dir.path.string()});
   EXPECT_EQ(l.status, 2);
+  // A folder opens for reading on POSIX only; Windows refuses to open it.
+#ifdef _WIN32
+  const std::string folder_error = "Error: trying to open input file ";
+#else
+  const std::string folder_error = "Error: reading input file ";
+#endif
   EXPECT_EQ(l.output, "Error: trying to open input file " + missing + "\n" + bad +
                           ":1:1: error: 'center' is no row kind, letter case counts: mapbake "
-                          "skips the row; did you mean 'Center'?\n"
-                          "Error: reading input file " + dir.path.string() + "\n"
+                          "skips the row; did you mean 'Center'?\n" +
+                          folder_error + dir.path.string() + "\n"
                           "1 error, 0 warnings in 1 file\n");
 }
 
