@@ -103,11 +103,18 @@ std::string galaxy_dot(const std::vector<MapSystem>& systems) {
   return dot;
 }
 
+// One Graphviz context for the whole process, never freed: Graphviz's text
+// measuring plugin keeps a pointer into the context's font table from one
+// layout to the next, which a freed context would leave dangling.
+GVC_t* graphviz_context() {
+  static GVC_t* gvc = gvContext();
+  return gvc;
+}
+
 bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
-  GVC_t* gvc = gvContext();
+  GVC_t* gvc = graphviz_context();
   Agraph_t* g = agmemread(dot.c_str());
   if (g == nullptr) {
-    gvFreeContext(gvc);
     *err = "Graphviz cannot read the galaxy graph";
     return false;
   }
@@ -122,7 +129,6 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
     gvFreeRenderData(data);
   gvFreeLayout(gvc, g);
   agclose(g);
-  gvFreeContext(gvc);
   if (!ok)
     *err = "Graphviz could not lay out or draw the galaxy map";
   return ok;

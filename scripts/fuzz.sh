@@ -26,6 +26,8 @@ fi
 
 # Scratch folders of harnesses that stop on a finding stay in here.
 export TMPDIR="$build/fuzz-tmp"
+# Leaks inside Graphviz and the font libraries it loads are not ours.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR" "$build/fuzz-logs"
 
