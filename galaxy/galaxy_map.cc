@@ -46,10 +46,16 @@ std::string legend_label() {
          "</td></tr></table>>";
 }
 
+// dot's crossing reduction and ranking grow fast with a large galaxy; these
+// limits keep its layout to seconds at the cost of a few more crossings.
+const char kLargeLayoutLimits[] =
+    "mclimit=0.1, nslimit=2, nslimit1=2, remincross=false, searchsize=10, ";
+
 void append_header(std::size_t systems, std::string* dot) {
+  bool small = systems <= kForceLayoutMax;
   *dot += "digraph galaxy {\n"
-          "  graph [layout=" + std::string(systems <= kForceLayoutMax ? "neato" : "dot") +
-          ", overlap=false, splines=true, bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
+          "  graph [layout=" + std::string(small ? "neato" : "dot") + ", " +
+          std::string(small ? "" : kLargeLayoutLimits) + "overlap=false, splines=true, bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
           "fontcolor=\"#dde3f0\", fontsize=11, labelloc=b, labeljust=l, pad=0.3,\n"
           "         label=" + legend_label() + "];\n"
           "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#1b2440\", color=\"#4da6ff\", "

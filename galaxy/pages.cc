@@ -326,9 +326,13 @@ void write_galaxy_pages(const Manifest& m, const std::string& dir, const WriteFa
   for (const PageSystem& s : p.systems)
     nodes.push_back(s.map);
   std::string dot = galaxy_dot(nodes), svg, why;
+  // Laying out the graph is the slow part: an unchanged graph keeps its map.
+  std::string old_dot;
+  bool same_graph = read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot &&
+                    read_whole_file(path_in(p, kMapSvgName), &svg);
   if (!put_file(&p, kMapDotName, dot))
     return;
-  if (!render_dot_svg(dot, &svg, &why)) {
+  if (!same_graph && !render_dot_svg(dot, &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
     ++report->errors;
     return;
