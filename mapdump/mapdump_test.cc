@@ -193,13 +193,13 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
   std::string good = std::string(MAPDUMP_BINARY) + " " + MAPBAKE_TESTDATA + "/full_sheet.map > " +
                      out + " 2> " + err;
   EXPECT_EQ(std::system(good.c_str()), 0);
-  EXPECT_EQ(read_file_bytes(out), read_file_bytes(mapdump_testdata("full_sheet.txt")));
-  EXPECT_EQ(read_file_bytes(err), "");
+  EXPECT_EQ(read_text_file(out), read_file_bytes(mapdump_testdata("full_sheet.txt")));
+  EXPECT_EQ(read_text_file(err), "");
   std::string bad = std::string(MAPDUMP_BINARY) + " " + dir.file("none.map") + " > " + out +
                     " 2> " + err;
   EXPECT_NE(std::system(bad.c_str()), 0);
-  EXPECT_EQ(read_file_bytes(out), "");
-  EXPECT_EQ(read_file_bytes(err), "Error: cannot open " + dir.file("none.map") + "\n");
+  EXPECT_EQ(read_text_file(out), "");
+  EXPECT_EQ(read_text_file(err), "Error: cannot open " + dir.file("none.map") + "\n");
 }
 
 #ifndef _WIN32

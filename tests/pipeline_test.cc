@@ -188,7 +188,7 @@ TEST(Pipeline, MapdumpFixtureMapsAreWhatMapbakeWritesForTheirSheets) {
     ASSERT_TRUE(ok) << base;
     EXPECT_TRUE(read_file_bytes(map) == fixture) << fixtures << ".map is out of date";
     if (with_stations) {
-      EXPECT_TRUE(read_file_bytes(ini) == read_file_bytes(fixtures + ".ini"))
+      EXPECT_TRUE(read_text_file(ini) == read_file_bytes(fixtures + ".ini"))
           << fixtures << ".ini is out of date";
     }
   }
