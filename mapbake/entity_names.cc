@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/text.h"
 #include "mapbake/map_tables.h"
 
 namespace {
@@ -10,20 +11,12 @@ namespace {
 // than half of them stay free.
 static_assert(kEntityNameSlots >= 2 * (mapfile::kMaxEntities + 1), "name index too small");
 
-uint32_t hash_name(const char* name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (; *name; ++name) {
-    h ^= static_cast<unsigned char>(*name);
-    h *= 16777619u;
-  }
-  return h;
-}
 
 // The slot of `name`'s first indexed record, or the free slot where it
 // would go.
 int find_slot(const MapTables& t, const char* name) {
   const EntityNameIndex& index = t.names;
-  int slot = static_cast<int>(hash_name(name) % kEntityNameSlots);
+  int slot = static_cast<int>(common::hash_name(name) % kEntityNameSlots);
   while (index.slots[slot] != 0 &&
          std::strcmp(t.entities[index.slots[slot] - 1].name, name) != 0)
     slot = (slot + 1) % kEntityNameSlots;

@@ -3,22 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text.h"
+
 namespace {
 
 const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
 const std::size_t kNameBlockSize = 64 * 1024;
 
-uint32_t hash_name(const char* name) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (; *name; ++name) {
-    h ^= static_cast<unsigned char>(*name);
-    h *= 16777619u;
-  }
-  return h;
-}
 
 uint32_t hash_in_group(const char* name, int group) {
-  return hash_name(name) ^ (static_cast<uint32_t>(group) * 2654435761u);
+  return common::hash_name(name) ^ (static_cast<uint32_t>(group) * 2654435761u);
 }
 
 uint64_t hash_full_name(const char* name) {
@@ -42,7 +36,7 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
 }
 
 std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name) {
-  return find_slot(slots, hash_name(name),
+  return find_slot(slots, common::hash_name(name),
                    [&](int i) { return std::strcmp(t.entries[i].name, name) == 0; });
 }
 
