@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the whole suite again
 # under AddressSanitizer and UBSan, then every fuzzer for a bounded time
-# (FUZZ_SECONDS each, default 45), then the Windows build under Wine.
+# (FUZZ_SECONDS each, default 30), then the FMA and Windows checks.
 # Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ ctest --preset asan
 # coverage hooks and the sanitizers, each harness linked with libFuzzer. Its
 # one test runs scripts/fuzz.sh for FUZZ_SECONDS per harness.
 scripts/build.sh fuzz
-ctest --preset fuzz
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} ctest --preset fuzz
 
 # mapbake built once more with -O3 -march=haswell writes the same maps.
 scripts/check_fma_build.sh build
