@@ -3,6 +3,14 @@
 #ifndef COMMON_PLATFORM_H_
 #define COMMON_PLATFORM_H_
 
+// Which file a path names, links followed: two paths with equal identities
+// name one file on disk. False where there is no such file.
+struct FileIdentity {
+  unsigned long long volume = 0;  // the device or volume
+  unsigned long long index = 0;   // the file on it (inode or file index)
+};
+bool file_identity(const char* path, FileIdentity* id);
+
 // Whether both paths name one file on disk: the same file however spelled,
 // also through a hard or symbolic link. A path that names no existing file
 // is the same as none.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/platform.h"
 #include "galaxy/bake.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
@@ -180,21 +181,19 @@ void load_old_manifest(Build* b) {
 }
 
 // Whether `path` names the design sheet, whose identity is `design` when
-// `known`: one look at `path` instead of two.
-bool is_design_sheet(const Build& b, const FileIdentity& design, bool known,
-                     const std::string& path) {
-  std::error_code ec;
-  if (!known)
-    return fs::equivalent(b.opt.design_sheet, path, ec);
+// `known` (an unknown one is no file, so nothing names it): one look at
+// `path` instead of two.
+bool is_design_sheet(const FileIdentity& design, bool known, const std::string& path) {
   FileIdentity id;
-  return file_identity(path, &id) && id.device == design.device && id.inode == design.inode;
+  return known && file_identity(path.c_str(), &id) && id.volume == design.volume &&
+         id.index == design.index;
 }
 
 // Names the whole build can live with: recordable in galaxy.lock, not
 // clashing with another system's side files, not the design sheet itself.
 bool check_names(Build* b) {
   FileIdentity design;
-  bool known = file_identity(b->opt.design_sheet, &design);
+  bool known = file_identity(b->opt.design_sheet.c_str(), &design);
   std::set<std::string> names;
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
@@ -213,7 +212,7 @@ bool check_names(Build* b) {
       return false;
     }
     for (const char* ext : {".csv", ".txt", ".map", ".ini", ".log"}) {
-      if (is_design_sheet(*b, design, known, path_in(*b, s.name + ext))) {
+      if (is_design_sheet(design, known, path_in(*b, s.name + ext))) {
         error(b, "system " + s.name + " would write over the design sheet " +
                      b->opt.design_sheet);
         return false;

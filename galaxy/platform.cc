@@ -5,7 +5,6 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -20,21 +19,6 @@ extern "C" void on_interrupt(int) {
 }
 
 }  // namespace
-
-bool file_identity(const std::string& path, FileIdentity* id) {
-#if defined(_WIN32)
-  (void)path;
-  (void)id;
-  return false;  // no inode numbers to compare
-#else
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0)
-    return false;
-  id->device = static_cast<unsigned long long>(st.st_dev);
-  id->inode = static_cast<unsigned long long>(st.st_ino);
-  return true;
-#endif
-}
 
 bool is_terminal(std::FILE* f) {
 #if defined(_WIN32)
