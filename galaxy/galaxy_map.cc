@@ -13,7 +13,6 @@ namespace {
 const char kTwoWay[] = "#8890aa";
 const char kOneWay[] = "#ffa040";
 const char kNowhere[] = "#ff5566";
-// Past this many systems the force layout gets slow; the layered one copes.
 const std::size_t kForceLayoutMax = 300;
 
 // A Graphviz quoted string.
@@ -46,16 +45,17 @@ std::string legend_label() {
          "</td></tr></table>>";
 }
 
-// dot's crossing reduction and ranking grow fast with a large galaxy; these
-// limits keep its layout to seconds at the cost of a few more crossings.
-const char kLargeLayoutLimits[] =
-    "mclimit=0.1, nslimit=2, nslimit1=2, remincross=false, searchsize=10, ";
+// Past kForceLayoutMax systems the spring layout with routed edges takes
+// seconds: the multilevel force layout places thousands of systems in a
+// fraction of that, spread apart instead of nudged apart, with straight
+// route lines.
+const char kSmallLayout[] = "layout=neato, overlap=false, splines=true, ";
+const char kLargeLayout[] = "layout=sfdp, overlap=scale, splines=false, ";
 
 void append_header(std::size_t systems, std::string* dot) {
-  bool small = systems <= kForceLayoutMax;
   *dot += "digraph galaxy {\n"
-          "  graph [layout=" + std::string(small ? "neato" : "dot") + ", " +
-          std::string(small ? "" : kLargeLayoutLimits) + "overlap=false, splines=true, bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
+          "  graph [" + std::string(systems <= kForceLayoutMax ? kSmallLayout : kLargeLayout) +
+          "bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
           "fontcolor=\"#dde3f0\", fontsize=11, labelloc=b, labeljust=l, pad=0.3,\n"
           "         label=" + legend_label() + "];\n"
           "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#1b2440\", color=\"#4da6ff\", "

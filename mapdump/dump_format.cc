@@ -58,7 +58,10 @@ void append_byte_escape(std::string* out, unsigned char byte) {
 }  // namespace
 
 bool is_center_record(const EntityRecord& rec) {
-  if (rec.kind != kKindBody)
+  // A body away from the origin is told apart without encoding both records:
+  // most records of a map are such bodies.
+  static const double kOrigin[3] = {0.0, 0.0, 0.0};
+  if (rec.kind != kKindBody || std::memcmp(rec.position, kOrigin, sizeof kOrigin) != 0)
     return false;
   unsigned char bytes[kEntityRecordSize];
   unsigned char center[kEntityRecordSize];
