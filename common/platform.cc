@@ -18,13 +18,42 @@ bool file_identity(const char* path, FileIdentity* id) {
   if (ok) {
     id->volume = info.dwVolumeSerialNumber;
     id->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id->links = info.nNumberOfLinks;
   }
   return ok;
+}
+
+bool file_stamp(const char* path, FileStamp* stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  stamp->size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  // 100-nanosecond ticks since 1601, as nanoseconds since 1970.
+  unsigned long long ticks =
+      (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime;
+  stamp->mtime = (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
+  return true;
 }
 
 #else
 
 #include <sys/stat.h>
+
+bool file_stamp(const char* path, FileStamp* stamp) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  stamp->size = static_cast<unsigned long long>(st.st_size);
+#if defined(__APPLE__)
+  const struct timespec& t = st.st_mtimespec;
+#else
+  const struct timespec& t = st.st_mtim;
+#endif
+  stamp->mtime = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+  return true;
+}
 
 bool file_identity(const char* path, FileIdentity* id) {
   struct stat st;
@@ -32,6 +61,7 @@ bool file_identity(const char* path, FileIdentity* id) {
     return false;
   id->volume = static_cast<unsigned long long>(st.st_dev);
   id->index = static_cast<unsigned long long>(st.st_ino);
+  id->links = static_cast<unsigned long long>(st.st_nlink);
   return true;
 }
 

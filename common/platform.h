@@ -8,6 +8,7 @@
 struct FileIdentity {
   unsigned long long volume = 0;  // the device or volume
   unsigned long long index = 0;   // the file on it (inode or file index)
+  unsigned long long links = 0;   // how many names it has (hard links)
 };
 bool file_identity(const char* path, FileIdentity* id);
 
@@ -15,6 +16,15 @@ bool file_identity(const char* path, FileIdentity* id);
 // also through a hard or symbolic link. A path that names no existing file
 // is the same as none.
 bool same_file(const char* a, const char* b);
+
+// What a look at a regular file tells without reading it: its size and
+// when it was last written (nanoseconds since the epoch, as the file
+// system keeps them). False for anything but a regular file.
+struct FileStamp {
+  unsigned long long size = 0;
+  long long mtime = 0;
+};
+bool file_stamp(const char* path, FileStamp* stamp);
 
 // Marks a printf-like function for the compiler's format checks. MinGW
 // builds use MinGW's own C99 printf (__USE_MINGW_ANSI_STDIO, set by the

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "galaxy/manifest.h"
+#include "galaxy/map_summary.h"
 #include "galaxy/platform.h"
 #include "mapbake/mapbake.h"
+#include "mapdump/svg_dump.h"
 #include "sheetlint/sheetlint.h"
 
 namespace galaxy {
@@ -23,11 +25,11 @@ std::string path_in(const std::string& dir, const std::string& name) {
 }
 
 // Puts a finished temporary file in place unless the final file already
-// holds the same bytes, which then keeps its time stamp.
+// holds the same bytes, which then keeps its time stamp. `bytes` gets what
+// the temporary file held.
 bool settle_output(const std::string& dir, const std::string& name, const std::string& temp,
-                   const WriteFault& fault, BakeResult* r) {
-  std::string bytes;
-  if (!read_whole_file(temp, &bytes)) {
+                   const WriteFault& fault, BakeResult* r, std::string* bytes) {
+  if (!read_whole_file(temp, bytes)) {
     r->errors.push_back("cannot read back " + temp);
     std::error_code ec;
     fs::remove(temp, ec);
@@ -35,8 +37,8 @@ bool settle_output(const std::string& dir, const std::string& name, const std::s
   }
   std::string final_path = path_in(dir, name);
   std::string old;
-  BakedFile f{name, content_hash(bytes), bytes.size(), false};
-  if (read_whole_file(final_path, &old) && old == bytes) {
+  BakedFile f{name, {}, false};
+  if (read_whole_file(final_path, &old) && old == *bytes) {
     std::error_code ec;
     fs::remove(temp, ec);
   } else {
@@ -47,16 +49,17 @@ bool settle_output(const std::string& dir, const std::string& name, const std::s
     }
     f.written = true;
   }
+  f.record = file_record(final_path, *bytes);
   r->files.push_back(f);
   return true;
 }
 
-bool write_log(const BakeJob& job, const std::string& text, const WriteFault& fault,
-               BakeResult* r) {
-  std::string name = job.name + ".log";
-  std::string final_path = path_in(job.dir, name);
+// Writes `name` with `text` unless it holds that already.
+bool put_output(const std::string& dir, const std::string& name, const std::string& text,
+                const WriteFault& fault, BakeResult* r) {
+  std::string final_path = path_in(dir, name);
   std::string old;
-  BakedFile f{name, content_hash(text), text.size(), false};
+  BakedFile f{name, {}, false};
   if (!read_whole_file(final_path, &old) || old != text) {
     std::string err;
     if (!write_file_atomically(final_path, text, fault, &err)) {
@@ -65,6 +68,7 @@ bool write_log(const BakeJob& job, const std::string& text, const WriteFault& fa
     }
     f.written = true;
   }
+  f.record = file_record(final_path, text);
   r->files.push_back(f);
   return true;
 }
@@ -95,8 +99,13 @@ std::string last_error_line(const std::string& lines) {
   return lines.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
 }
 
-void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
-  std::string sheet = path_in(job.dir, job.name + ".csv");
+// Lints the sheet as it stands and notes the routes it lists.
+bool check_sheet(const std::string& sheet, BakeResult* r) {
+  std::string text;
+  if (read_whole_file(sheet, &text)) {
+    r->sheet_hash = content_hash(text);
+    r->routes = system_sheet_routes(text);
+  }
   SheetLintResult lint;
   bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
   for (const SheetFinding& f : lint.findings)
@@ -105,9 +114,26 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   r->lint_warnings = lint.warnings;
   if (!readable)
     r->errors.push_back(lint.error);
-  if (!readable || lint.errors > 0)
-    return;
+  r->checked = readable && !r->sheet_hash.empty();
+  return readable && lint.errors == 0;
+}
 
+// The picture beside the map, and what the pages say of it.
+bool draw_system(const BakeJob& job, const std::string& map, const std::string& ini,
+                 const WriteFault& fault, BakeResult* r) {
+  std::string svg, why;
+  if (!summarise_map(map, &ini, &r->map, &why) ||
+      !draw_map_picture(map, job.name + ".map", &ini, job.name + ".ini", &svg, &why)) {
+    r->errors.push_back("cannot draw " + job.name + ".map: " + why);
+    return false;
+  }
+  return put_output(job.dir, job.name + ".svg", svg, fault, r);
+}
+
+void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
+  std::string sheet = path_in(job.dir, job.name + ".csv");
+  if (!check_sheet(sheet, r))
+    return;
   std::string map_temp = temp_path_for(path_in(job.dir, job.name + ".map"));
   std::string ini_temp = temp_path_for(path_in(job.dir, job.name + ".ini"));
   const char* argv[] = {"mapbake", sheet.c_str(), map_temp.c_str(), ini_temp.c_str()};
@@ -119,11 +145,14 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
     fs::remove(ini_temp, ec);
     return;
   }
-  bool ok = settle_output(job.dir, job.name + ".map", map_temp, opt.write_fault, r);
-  ok = settle_output(job.dir, job.name + ".ini", ini_temp, opt.write_fault, r) && ok;
+  std::string map, ini;
+  bool ok = settle_output(job.dir, job.name + ".map", map_temp, opt.write_fault, r, &map);
+  ok = settle_output(job.dir, job.name + ".ini", ini_temp, opt.write_fault, r, &ini) && ok;
   if (ok && opt.log)
-    ok = write_log(job, job.log_prefix + lines, opt.write_fault, r);
+    ok = put_output(job.dir, job.name + ".log", job.log_prefix + lines, opt.write_fault, r);
   r->baked = ok;
+  if (ok)
+    draw_system(job, map, ini, opt.write_fault, r);
 }
 
 }  // namespace

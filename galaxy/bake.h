@@ -1,6 +1,7 @@
 // Checks and bakes system sheets on every core: each system sheet is
-// linted, and only a clean one is baked into NAME.map and NAME.ini, written
-// under temporary names and put in place only where their bytes change.
+// linted, and only a clean one is baked into NAME.map and NAME.ini and
+// drawn as NAME.svg, written under temporary names and put in place only
+// where their bytes change.
 #ifndef GALAXY_BAKE_H_
 #define GALAXY_BAKE_H_
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
+#include "sheetlint/route_checks.h"
 
 namespace galaxy {
 
@@ -20,18 +23,21 @@ struct BakeJob {
 
 struct BakedFile {
   std::string name;  // file name inside the folder
-  std::string hash;
-  std::uint64_t size = 0;
+  FileRecord record;  // its bytes' hash and size, and its stamp
   bool written = false;  // false: the bytes were already there
 };
 
 struct BakeResult {
+  bool checked = false;               // the sheet was read and linted
+  std::string sheet_hash;             // of the sheet as read
+  std::vector<SheetRoute> routes;     // the routes it lists
   std::vector<std::string> findings;  // sheetlint's, in sheet order
   std::vector<std::string> errors;    // bare text of errors that are no finding
   int lint_errors = 0;
   int lint_warnings = 0;
   bool baked = false;                 // map and station file stand as baked
-  std::vector<BakedFile> files;       // what stands now (map, ini, log)
+  MapSummary map;                     // of the map baked, when baked
+  std::vector<BakedFile> files;       // what stands now (map, ini, svg, log)
 };
 
 struct BakeOptions {

@@ -6,9 +6,11 @@
 #include <set>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "common/platform.h"
+#include "galaxy/map_summary.h"
 #include "galaxy/bake.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
@@ -35,9 +37,10 @@ enum class FileAction {
 
 struct FilePlan {
   FileAction action = FileAction::kUpToDate;
-  bool read = false;
-  std::string current;  // the bytes that stand, when read
-  std::string current_hash;  // their hash, when read
+  bool read = false;         // the file stands and its hash is known
+  std::string current;       // the bytes that stand, when they were read
+  std::string current_hash;  // their hash, when read or vouched for by the stamp
+  FileRecord record;         // of the file that stands, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
   bool side_write = false;   // NAME.generated.EXT needs the new bytes
 };
@@ -48,14 +51,19 @@ struct SystemWork {
   std::string list_hash;   // generated name list
   const GeneratedSystem* gen = nullptr;  // the bytes, when sheetgen ran
   FilePlan sheet_plan, list_plan;
-  std::string sheet_now;  // NAME.csv as it stands after the files are settled
-  std::string sheet_now_hash;
+  std::string sheet_now_hash;  // NAME.csv as it stands after the files are settled
   bool sheet_known = false;
   bool wrote = false;
   bool kept_edit = false;
   bool failed = false;
   bool baked = false;
   std::string baked_from;
+  MapSummary map;  // of the map baked from baked_from
+  // The last check of the sheet: its hash, findings and routes.
+  std::string checked;
+  std::vector<std::string> findings;
+  std::vector<SheetRoute> routes;
+  std::vector<std::string> route_findings;  // this build's
 };
 
 struct Build {
@@ -77,6 +85,9 @@ struct Build {
   bool have_bytes = false;
   std::vector<SystemWork> systems;
   bool warned_unproven = false;
+  bool links_in_folder = false;  // some entry of the folder is a symbolic link
+  std::unordered_set<std::string> present;  // regular files in the folder
+  bool files_changed = false;  // next.files differs from what galaxy.lock holds
 };
 
 SystemWork system_work(const std::string& name, const std::string& sheet_hash,
@@ -114,6 +125,29 @@ void print_findings(Build* b, const std::vector<std::string>& lines) {
 const FileRecord* recorded(const Build& b, const std::string& name) {
   auto it = b.next.files.find(name);
   return it == b.next.files.end() ? nullptr : &it->second;
+}
+
+// Every change of the files recorded goes through these two, which note
+// whether galaxy.lock needs writing.
+void record_file(Build* b, const std::string& name, const FileRecord& r) {
+  auto it = b->next.files.find(name);
+  if (it == b->next.files.end()) {
+    b->next.files.emplace(name, r);
+    b->files_changed = true;
+    return;
+  }
+  b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
+  it->second = r;
+}
+
+void forget_file(Build* b, const std::string& name) {
+  b->files_changed = b->next.files.erase(name) > 0 || b->files_changed;
+}
+
+// Whether `name` stood in the folder when the build began, or was written
+// by it since.
+bool present(const Build& b, const std::string& name) {
+  return b.present.count(name) > 0;
 }
 
 bool regenerate_asked(const Build& b, const std::string& name) {
@@ -158,7 +192,10 @@ bool prepare_folder(Build* b) {
   fs::remove_all(fs::path(b->dir) / kStagingName, ec);
   const std::string suffix = kTempSuffix;
   for (fs::directory_iterator it(b->dir, ec), end; !ec && it != end; it.increment(ec)) {
+    b->links_in_folder = b->links_in_folder || it->is_symlink(ec);
     std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec))
+      b->present.insert(name);
     if (name.size() > suffix.size() && name[0] == '.' &&
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
         it->is_regular_file())
@@ -167,11 +204,36 @@ bool prepare_folder(Build* b) {
   return true;
 }
 
+// The design sheet's hash: as recorded, when its stamp vouches for it, or
+// else from its bytes. Looked at before it is read, so that a save during
+// the read shows in the next build's look.
+bool hash_design_sheet(Build* b) {
+  FileStamp stamp;
+  bool stamped = file_stamp(b->opt.design_sheet.c_str(), &stamp);
+  if (stamped) {
+    b->next.design_size = stamp.size;
+    b->next.design_mtime = stamp.mtime;
+  }
+  FileRecord old{b->old.design_sheet, b->old.design_size, b->old.design_mtime};
+  if (stamped && b->state == ManifestState::kLoaded &&
+      stamp_vouches(old, stamp.size, stamp.mtime, b->old.written)) {
+    b->design_hash = old.hash;
+    return true;
+  }
+  std::string design;
+  if (!read_whole_file(b->opt.design_sheet, &design)) {
+    error(b, "trying to open input file " + b->opt.design_sheet);
+    return false;
+  }
+  b->design_hash = content_hash(design);
+  return true;
+}
+
 void load_old_manifest(Build* b) {
   std::string path = path_in(*b, kManifestName);
   b->state = load_manifest(path, &b->old, &b->why);
   if (b->state == ManifestState::kLoaded) {
-    b->next = b->old;
+    b->next.files = std::move(b->old.files);
     for (const SystemRecord& r : b->old.systems)
       b->old_systems.emplace(r.name, &r);
   }
@@ -189,11 +251,22 @@ bool is_design_sheet(const FileIdentity& design, bool known, const std::string& 
          id.index == design.index;
 }
 
+// Whether some file name in the folder may name the design sheet: it has
+// another name, or stands in the folder, or a link in the folder may lead
+// to it. Otherwise no output path needs a look of its own.
+bool design_may_be_in_folder(const Build& b, const FileIdentity& design) {
+  if (design.links != 1 || b.links_in_folder)
+    return true;
+  std::string parent = fs::path(b.opt.design_sheet).parent_path().string();
+  return same_file(parent.empty() ? "." : parent.c_str(), b.dir.c_str());
+}
+
 // Names the whole build can live with: recordable in galaxy.lock, not
 // clashing with another system's side files, not the design sheet itself.
 bool check_names(Build* b) {
   FileIdentity design;
-  bool known = file_identity(b->opt.design_sheet.c_str(), &design);
+  bool known = file_identity(b->opt.design_sheet.c_str(), &design) &&
+               design_may_be_in_folder(*b, design);
   std::set<std::string> names;
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
@@ -227,6 +300,7 @@ bool check_names(Build* b) {
 bool collect_systems(Build* b, bool run_generator) {
   b->systems.clear();
   if (!run_generator) {
+    b->systems.reserve(b->old.systems.size());
     for (const SystemRecord& r : b->old.systems)
       b->systems.push_back(system_work(r.name, r.sheet, r.list));
     return true;
@@ -237,6 +311,7 @@ bool collect_systems(Build* b, bool run_generator) {
     return false;
   }
   b->have_bytes = true;
+  b->systems.reserve(b->generated.size());
   for (const GeneratedSystem& g : b->generated) {
     SystemWork w = system_work(g.name, content_hash(g.sheet), content_hash(g.list));
     w.gen = &g;
@@ -245,24 +320,43 @@ bool collect_systems(Build* b, bool run_generator) {
   return true;
 }
 
+// The hash of the file that stands: from its stamp, when galaxy.lock
+// vouches for it, or else from its bytes.
+void look_at_file(const Build& b, const std::string& name, FilePlan* p) {
+  std::string path = path_in(b, name);
+  const FileRecord* m = recorded(b, name);
+  FileStamp stamp;
+  if (m && b.state == ManifestState::kLoaded && file_stamp(path.c_str(), &stamp) &&
+      stamp_vouches(*m, stamp.size, stamp.mtime, b.old.written)) {
+    p->read = true;
+    p->current_hash = m->hash;
+    p->record = *m;
+    return;
+  }
+  p->read = read_whole_file(path, &p->current);
+  if (p->read) {
+    p->record = file_record(path, p->current);
+    p->current_hash = p->record.hash;
+  }
+}
+
 FilePlan plan_file(const Build& b, const std::string& name, const std::string& gen_hash,
-                   bool regen, bool must_read) {
+                   bool regen, bool must_look) {
   FilePlan p;
   std::string path = path_in(b, name);
   std::error_code ec;
   const FileRecord* m = recorded(b, name);
-  if (m && m->hash == gen_hash && !regen && !must_read) {
-    if (!fs::exists(path, ec))
+  if (m && m->hash == gen_hash && !regen && !must_look) {
+    if (!present(b, name))
       p.action = FileAction::kWrite;
     return p;
   }
-  // Reading is the test for being there; only a failed read asks again.
-  p.read = read_whole_file(path, &p.current);
+  // Looking is the test for being there; only a failed read asks again.
+  look_at_file(b, name, &p);
   if (!p.read && !fs::exists(path, ec)) {
     p.action = FileAction::kWrite;
     return p;
   }
-  p.current_hash = p.read ? content_hash(p.current) : "";
   const std::string& now = p.current_hash;
   if (now == gen_hash)
     return p;
@@ -307,7 +401,8 @@ bool write_recorded(Build* b, SystemWork* s, const std::string& name, const std:
     s->failed = true;
     return false;
   }
-  b->next.files[name] = {content_hash(bytes), bytes.size()};
+  record_file(b, name, file_record(path_in(*b, name), bytes));
+  b->present.insert(name);
   b->report->written.push_back(path_in(*b, name));
   return true;
 }
@@ -321,7 +416,7 @@ void drop_side_file(Build* b, const std::string& side) {
   std::error_code ec;
   if (read_whole_file(path_in(*b, side), &bytes) && content_hash(bytes) == r->hash)
     fs::remove(path_in(*b, side), ec);
-  b->next.files.erase(side);
+  forget_file(b, side);
 }
 
 std::string free_backup_name(const Build& b, const std::string& name) {
@@ -362,9 +457,8 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
   switch (p.action) {
     case FileAction::kUpToDate:
       if (p.read && p.current_hash == gen_hash)
-        b->next.files[name] = {gen_hash, p.current.size()};
+        record_file(b, name, p.record);
       if (is_sheet) {
-        s->sheet_now = std::move(p.current);
         s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
@@ -372,7 +466,6 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
     case FileAction::kKeepEdit:
       keep_edit(b, s, name, ext, p, bytes);
       if (is_sheet) {
-        s->sheet_now = std::move(p.current);
         s->sheet_now_hash = p.current_hash;
         s->sheet_known = p.read;
       }
@@ -396,7 +489,6 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
   if (!write_recorded(b, s, name, bytes)) {
     // The old file still stands, and it is what the map is baked from.
     if (is_sheet) {
-      s->sheet_now = std::move(p.current);
       s->sheet_now_hash = p.current_hash;
       s->sheet_known = p.read;
     }
@@ -404,7 +496,6 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
   }
   s->wrote = true;
   if (is_sheet) {
-    s->sheet_now = bytes;
     s->sheet_now_hash = gen_hash;
     s->sheet_known = true;
   }
@@ -422,20 +513,24 @@ const SystemRecord* old_system(const Build& b, const std::string& name) {
   return it == b.old_systems.end() ? nullptr : it->second;
 }
 
-// Whether an output file stands as galaxy recorded it (its size is the
-// cheap check; a rewrite of the same size by anyone else is not looked for).
+// Whether an output file that galaxy recorded stands: the map also as
+// galaxy recorded it, by its stamp (its size, and its time where recorded).
+// One look at the map is the cost of a system that is up to date.
 bool output_stands(const Build& b, const std::string& name) {
   const FileRecord* r = recorded(b, name);
-  std::error_code ec;
-  // file_size fails on anything but a regular file: one look at the file.
-  return r && fs::file_size(path_in(b, name), ec) == r->size && !ec;
+  if (r == nullptr || !present(b, name))
+    return false;
+  FileStamp stamp;
+  bool map = name.size() > 4 && name.compare(name.size() - 4, 4, ".map") == 0;
+  return !map || (file_stamp(path_in(b, name).c_str(), &stamp) && stamp.size == r->size &&
+                  (r->mtime == 0 || stamp.mtime == r->mtime));
 }
 
 bool up_to_date(const Build& b, const SystemWork& s) {
   const SystemRecord* r = old_system(b, s.name);
   return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
-         output_stands(b, s.name + ".map") && output_stands(b, s.name + ".ini") &&
-         (!b.opt.log || output_stands(b, s.name + ".log"));
+         output_stands(b, s.name + ".ini") && output_stands(b, s.name + ".svg") &&
+         (!b.opt.log || output_stands(b, s.name + ".log")) && output_stands(b, s.name + ".map");
 }
 
 // On a terminal, a progress line once a build has run for a second.
@@ -462,7 +557,13 @@ void bake(Build* b) {
   std::vector<SystemWork*> owners;
   for (SystemWork& s : b->systems) {
     const SystemRecord* r = old_system(*b, s.name);
-    s.baked_from = r ? r->baked_from : "";
+    if (r) {
+      s.baked_from = r->baked_from;
+      s.map = r->map;
+      s.checked = r->checked;
+      s.findings = r->findings;
+      s.routes = r->routes;
+    }
     if (!s.sheet_known || up_to_date(*b, s))
       continue;
     jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : ""});
@@ -485,8 +586,14 @@ void bake(Build* b) {
     b->report->warnings += r.lint_warnings;
     for (const std::string& e : r.errors)
       error(b, e);
+    if (r.checked) {
+      s->checked = r.sheet_hash;
+      s->findings = r.findings;
+      s->routes = r.routes;
+    }
     for (const BakedFile& f : r.files) {
-      b->next.files[f.name] = {f.hash, f.size};
+      record_file(b, f.name, f.record);
+      b->present.insert(f.name);
       if (f.written) {
         s->wrote = true;
         b->report->written.push_back(path_in(*b, f.name));
@@ -500,20 +607,65 @@ void bake(Build* b) {
     if (r.baked) {
       s->baked = true;
       s->baked_from = s->sheet_now_hash;
+      s->map = r.map;
     }
   }
 }
 
-void check_routes(Build* b) {
-  std::vector<SystemSheet> systems;
-  for (const SystemWork& s : b->systems)
-    systems.push_back(
-        {s.name, path_in(*b, s.name + ".csv"), s.sheet_known ? &s.sheet_now : nullptr});
-  const char* severity = b->opt.werror ? "error" : "warning";
+// The routes a system sheet lists, as last checked or else read now, and
+// the hash of the sheet they come from ("" when the sheet is not known).
+const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
+                                         std::vector<SheetRoute>* read, std::string* from) {
+  std::string text;
+  if (s.sheet_known && s.checked == s.sheet_now_hash) {
+    *from = s.checked;
+    return &s.routes;
+  }
+  if (!s.sheet_known || !read_whole_file(path_in(b, s.name + ".csv"), &text))
+    return nullptr;
+  *from = content_hash(text);
+  *read = system_sheet_routes(text);
+  return read;
+}
+
+// Checks the routes across the galaxy, or takes the last check's findings
+// when it checked the same systems with the same sheets.
+void find_route_notes(Build* b) {
+  std::vector<std::vector<SheetRoute>> read(b->systems.size());
+  std::vector<SystemRoutes> systems;
+  std::string key;
+  std::unordered_map<std::string, int> index_of;
+  for (std::size_t i = 0; i < b->systems.size(); ++i) {
+    const SystemWork& s = b->systems[i];
+    std::string from;
+    const std::vector<SheetRoute>* routes = routes_of(*b, s, &read[i], &from);
+    key += s.name + '\0' + from + '\n';
+    systems.push_back({s.name, path_in(*b, s.name + ".csv"), routes});
+    index_of.emplace(systems.back().file, static_cast<int>(i));
+  }
+  b->next.route_key = content_hash(key);
+  if (b->state == ManifestState::kLoaded && b->old.route_key == b->next.route_key) {
+    b->next.route_findings = b->old.route_findings;
+    return;
+  }
+  b->next.route_findings.clear();
   for (const RouteFinding& f : check_route_graph(systems)) {
-    std::fprintf(b->err, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column, severity,
-                 f.message.c_str());
+    auto owner = index_of.find(f.file);
+    if (owner != index_of.end())
+      b->next.route_findings.push_back({owner->second, f.line, f.column, f.message});
+  }
+}
+
+void check_routes(Build* b) {
+  find_route_notes(b);
+  const char* severity = b->opt.werror ? "error" : "warning";
+  for (const RouteNote& n : b->next.route_findings) {
+    SystemWork& s = b->systems[static_cast<std::size_t>(n.system)];
+    std::string line = path_in(*b, s.name + ".csv") + ":" + std::to_string(n.line) + ":" +
+                       std::to_string(n.column) + ": " + severity + ": " + n.message;
+    std::fprintf(b->err, "%s\n", line.c_str());
     ++(b->opt.werror ? b->report->errors : b->report->warnings);
+    s.route_findings.push_back(line);
   }
 }
 
@@ -521,7 +673,7 @@ void check_routes(Build* b) {
 void stale_files(Build* b) {
   std::set<std::string> current;
   for (const SystemWork& s : b->systems)
-    for (const char* ext : {".csv", ".txt", ".map", ".ini", ".log"}) {
+    for (const char* ext : {".csv", ".txt", ".map", ".ini", ".svg", ".log"}) {
       current.insert(s.name + ext);
       if (ext[1] == 'c' || ext[1] == 't')
         current.insert(side_name(s.name, ext));
@@ -535,7 +687,7 @@ void stale_files(Build* b) {
     std::string bytes;
     std::error_code ec;
     if (!fs::exists(path, ec)) {
-      b->next.files.erase(name);
+      forget_file(b, name);
       continue;
     }
     if (!b->opt.prune) {
@@ -552,7 +704,7 @@ void stale_files(Build* b) {
       error(b, "cannot remove " + path + ": " + ec.message());
       continue;
     }
-    b->next.files.erase(name);
+    forget_file(b, name);
     notice(b, "removed " + path);
     b->report->written.push_back(path);
   }
@@ -563,11 +715,15 @@ void write_manifest(Build* b) {
   b->next.design_sheet = b->design_hash;
   b->next.systems.clear();
   for (const SystemWork& s : b->systems)
-    b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from});
+    b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
+                               s.baked_from.empty() ? MapSummary() : s.map, s.checked,
+                               s.findings, s.routes});
   std::string path = path_in(*b, kManifestName);
-  // What galaxy.lock holds already is not written again.
+  // What galaxy.lock holds already is not written again; nor only newer
+  // stamps of files that this build did not write (a file merely touched).
   std::error_code ec;
-  if (b->state == ManifestState::kLoaded && same_manifest(b->next, b->old) &&
+  if (b->state == ManifestState::kLoaded && b->report->written.empty() &&
+      !b->files_changed && same_systems_recorded(b->next, b->old) &&
       fs::is_regular_file(path, ec))
     return;
   std::string text = manifest_text(b->next);
@@ -579,6 +735,32 @@ void write_manifest(Build* b) {
     error(b, err);
   else
     b->report->written.push_back(path);
+}
+
+// What the pages show of each system, from this build and the last.
+void write_pages(Build* b) {
+  if (pages_up_to_date(b->dir, *b->report))
+    return;
+  std::vector<PageSystem> pages;
+  std::error_code ec;
+  for (const SystemWork& s : b->systems) {
+    PageSystem page;
+    page.name = s.name;
+    page.has_map = !s.baked_from.empty() && output_stands(*b, s.name + ".map");
+    if (page.has_map)
+      page.map = s.map;
+    page.has_picture = output_stands(*b, s.name + ".svg");
+    if (s.sheet_known && s.checked == s.sheet_now_hash)
+      page.findings = s.findings;
+    page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
+    for (const char* ext : {".csv", ".txt"})
+      if (recorded(*b, side_name(s.name, ext)) && fs::exists(path_in(*b, side_name(s.name, ext)), ec))
+        page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
+                               "version is in " + side_name(s.name, ext) +
+                               "; to take it: galaxy build --regenerate " + s.name);
+    pages.push_back(std::move(page));
+  }
+  write_galaxy_pages(pages, b->dir, b->opt.write_fault, b->err, b->report);
 }
 
 const char* plural(int n, const char* one, const char* many) {
@@ -629,13 +811,9 @@ int stop(Build* b) {
 int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildReport* report) {
   *report = BuildReport();
   Build b(opt, out, err, report);
-  std::string design;
-  if (!read_whole_file(opt.design_sheet, &design)) {
-    error(&b, "trying to open input file " + opt.design_sheet);
-    return stop(&b);
-  }
-  b.design_hash = content_hash(design);
   load_old_manifest(&b);
+  if (!hash_design_sheet(&b))
+    return stop(&b);
   // An unchanged design sheet was checked by the build that recorded it, and
   // makes the same files as then: galaxy.lock knows them.
   bool known = b.state == ManifestState::kLoaded && b.old.version == kGalaxyVersion &&
@@ -652,7 +830,7 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
   check_routes(&b);
   stale_files(&b);
   write_manifest(&b);
-  write_galaxy_pages(b.next, b.dir, opt.write_fault, err, report);
+  write_pages(&b);
   summarise(&b);
   return report->errors > 0 ? 1 : 0;
 }

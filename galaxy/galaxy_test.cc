@@ -303,6 +303,30 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
   g.opt.werror = true;
   EXPECT_EQ(g.build(), 1);
   EXPECT_NE(g.err_text.find(":8:6: error: route 'Betta'"), std::string::npos) << g.err_text;
+
+  // Nothing changed: the same findings again. A hand edit that mends the
+  // route is seen.
+  g.opt.werror = false;
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_NE(g.err_text.find(":8:6: warning: route 'Betta'"), std::string::npos) << g.err_text;
+  write_file_bytes(g.path("Alpha.csv"), replaced(g.read("Alpha.csv"), "Betta", "Beta"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.err_text.find("Betta"), std::string::npos) << g.err_text;
+  EXPECT_EQ(g.err_text.find("runs one way"), std::string::npos) << g.err_text;
+}
+
+// galaxy.lock vouches for a file by its size and time only when the file
+// is older than galaxy.lock: an edit of the same size at once is seen.
+TEST(GalaxyBuild, AnEditOfTheSameSizeRightAfterABuildIsSeen) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string edited = replaced(g.read("Beta.csv"), "Beta Gate", "Beta Gape");
+  write_file_bytes(g.path("Beta.csv"), edited);
+  g.save(g.design, replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.read("Beta.csv"), edited);
+  EXPECT_TRUE(fs::exists(g.path("Beta.generated.csv")));
+  EXPECT_EQ(g.report.edits_kept, 1) << g.err_text;
 }
 
 TEST(GalaxyBuild, FilesOfARemovedSystemAreListedAndPrunedOnlyWhenGalaxyWroteThem) {

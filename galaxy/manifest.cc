@@ -1,14 +1,19 @@
 #include "galaxy/manifest.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <nlohmann/json.hpp>
 
-#include "common/test_files.h"
+#include "common/platform.h"
+#include "galaxy/output_files.h"
 
 namespace galaxy {
 
-const char kGalaxyVersion[] = "1.0.0";
+namespace fs = std::filesystem;
+
+const char kGalaxyVersion[] = "1.1.0";
 const char kManifestName[] = "galaxy.lock";
 
 std::string content_hash(const std::string& bytes) {
@@ -44,127 +49,111 @@ namespace {
 
 using nlohmann::json;
 
-// The string at `key` of object `j`, or null when there is none.
-const std::string* string_at(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it == j.end() || !it->is_string() ? nullptr : it->get_ptr<const std::string*>();
-}
-
-bool is_hash(const std::string* s) {
-  return s && (s->empty() || s->size() == content_hash("").size());
-}
-
-const std::string* hash_at(const json& j, const char* key) {
-  const std::string* s = string_at(j, key);
-  return is_hash(s) ? s : nullptr;
-}
-
-bool read_system(const json& s, Manifest* m) {
-  if (!s.is_object())
-    return false;
-  const std::string* name = string_at(s, "name");
-  const std::string* sheet = hash_at(s, "sheet");
-  const std::string* list = hash_at(s, "list");
-  const std::string* baked_from = hash_at(s, "baked_from");
-  if (!name || !sheet || !list || !baked_from || !is_plain_file_name(*name))
-    return false;
-  m->systems.push_back({*name, *sheet, *list, *baked_from});
-  return true;
-}
-
-bool read_file_entry(const std::string& name, const json& f, Manifest* m) {
-  if (!is_plain_file_name(name) || !f.is_object())
-    return false;
-  const std::string* hash = hash_at(f, "hash");
-  auto size = f.find("size");
-  if (!hash || hash->empty() || size == f.end() || !size->is_number_unsigned())
-    return false;
-  // JSON objects come in key order: each entry goes at the end.
-  m->files.emplace_hint(m->files.end(), name, FileRecord{*hash, size->get<std::uint64_t>()});
-  return true;
-}
-
-// Fills `m` from `j`; false with `why` at the first thing out of place.
-bool read_manifest_json(const json& j, Manifest* m, std::string* why) {
-  const std::string* version = j.is_object() ? string_at(j, "galaxy_version") : nullptr;
-  const std::string* design = j.is_object() ? hash_at(j, "design_sheet") : nullptr;
-  auto systems = j.is_object() ? j.find("systems") : j.end();
-  auto files = j.is_object() ? j.find("files") : j.end();
-  if (!version || !design || systems == j.end() || !systems->is_array() || files == j.end() ||
-      !files->is_object()) {
-    *why = "it lacks the fields of a manifest";
-    return false;
+// An array or object with each of its entries on a line of its own.
+std::string one_entry_a_line(const json& j) {
+  if (j.empty())
+    return j.dump();
+  bool array = j.is_array();
+  std::string text = array ? "[" : "{";
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    text += it == j.begin() ? "\n  " : ",\n  ";
+    if (!array)
+      text += json(it.key()).dump() + ": ";
+    text += it->dump();
   }
-  m->version = *version;
-  m->design_sheet = *design;
-  m->systems.reserve(systems->size());
-  for (const json& s : *systems) {
-    if (!read_system(s, m)) {
-      *why = "a system entry is malformed";
+  return text + (array ? "\n ]" : "\n }");
+}
+
+bool same_routes(const std::vector<SheetRoute>& a, const std::vector<SheetRoute>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].line != b[i].line || a[i].column != b[i].column || a[i].to != b[i].to)
       return false;
-    }
-  }
-  for (auto it = files->begin(); it != files->end(); ++it) {
-    if (!read_file_entry(it.key(), it.value(), m)) {
-      *why = "the entry of file '" + it.key() + "' is malformed";
-      return false;
-    }
-  }
   return true;
+}
+
+bool same_system(const SystemRecord& x, const SystemRecord& y) {
+  return x.name == y.name && x.sheet == y.sheet && x.list == y.list &&
+         x.baked_from == y.baked_from && x.map.bodies == y.map.bodies &&
+         x.map.stations == y.map.stations && x.map.entities == y.map.entities &&
+         x.map.route_lists == y.map.route_lists && x.map.routes == y.map.routes &&
+         x.checked == y.checked && x.findings == y.findings && same_routes(x.routes, y.routes);
+}
+
+json system_json(const SystemRecord& s) {
+  json j = {{"name", s.name}, {"sheet", s.sheet}, {"list", s.list}, {"baked_from", s.baked_from}};
+  if (!s.baked_from.empty())
+    j["map"] = {{"bodies", s.map.bodies},
+                {"stations", s.map.stations},
+                {"entities", s.map.entities},
+                {"route_lists", s.map.route_lists},
+                {"routes", s.map.routes}};
+  if (!s.checked.empty()) {
+    j["checked"] = s.checked;
+    j["findings"] = s.findings;
+    json routes = json::array();
+    for (const SheetRoute& r : s.routes)
+      routes.push_back(json::array({r.line, r.column, r.to}));
+    j["routes"] = std::move(routes);
+  }
+  return j;
 }
 
 }  // namespace
 
-ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why) {
-  if (!file_exists(path))
-    return ManifestState::kAbsent;
-  bool ok = false;
-  std::string text = read_file_bytes(path, &ok);
-  if (!ok) {
-    *why = "it cannot be read";
-    return ManifestState::kDamaged;
-  }
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    *why = "it is not valid JSON";
-    return ManifestState::kDamaged;
-  }
-  Manifest read;
-  if (!read_manifest_json(j, &read, why))
-    return ManifestState::kDamaged;
-  *m = std::move(read);
-  return ManifestState::kLoaded;
-}
-
-bool same_manifest(const Manifest& a, const Manifest& b) {
+bool same_systems_recorded(const Manifest& a, const Manifest& b) {
   if (a.version != b.version || a.design_sheet != b.design_sheet ||
-      a.systems.size() != b.systems.size() || a.files.size() != b.files.size())
+      a.route_key != b.route_key || a.systems.size() != b.systems.size())
     return false;
-  for (std::size_t i = 0; i < a.systems.size(); ++i) {
-    const SystemRecord& x = a.systems[i];
-    const SystemRecord& y = b.systems[i];
-    if (x.name != y.name || x.sheet != y.sheet || x.list != y.list || x.baked_from != y.baked_from)
-      return false;
-  }
-  for (auto x = a.files.begin(), y = b.files.begin(); x != a.files.end(); ++x, ++y)
-    if (x->first != y->first || x->second.hash != y->second.hash ||
-        x->second.size != y->second.size)
+  for (std::size_t i = 0; i < a.systems.size(); ++i)
+    if (!same_system(a.systems[i], b.systems[i]))
       return false;
   return true;
+}
+
+FileRecord file_record(const std::string& path, const std::string& bytes) {
+  FileRecord r{content_hash(bytes), bytes.size(), 0};
+  FileStamp stamp;
+  if (file_stamp(path.c_str(), &stamp) && stamp.size == bytes.size())
+    r.mtime = stamp.mtime;
+  return r;
+}
+
+bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mtime,
+                   std::int64_t written) {
+  return r.mtime != 0 && r.size == size && r.mtime == mtime && mtime < written;
 }
 
 std::string manifest_text(const Manifest& m) {
   json j;
   j["galaxy_version"] = m.version;
   j["design_sheet"] = m.design_sheet;
+  if (m.design_mtime != 0)
+    j["design_stamp"] = {{"size", m.design_size}, {"mtime", m.design_mtime}};
   j["systems"] = json::array();
   for (const SystemRecord& s : m.systems)
-    j["systems"].push_back(
-        {{"name", s.name}, {"sheet", s.sheet}, {"list", s.list}, {"baked_from", s.baked_from}});
+    j["systems"].push_back(system_json(s));
   j["files"] = json::object();
+  if (!m.route_key.empty()) {
+    json findings = json::array();
+    for (const RouteNote& n : m.route_findings)
+      findings.push_back(json::array({n.system, n.line, n.column, n.message}));
+    j["route_check"] = {{"key", m.route_key}, {"findings", std::move(findings)}};
+  }
+  json& files = j["files"];
   for (const auto& [name, f] : m.files)
-    j["files"][name] = {{"hash", f.hash}, {"size", f.size}};
-  return j.dump(1) + "\n";
+    files[name] = json::array({f.hash, f.size, f.mtime});
+  // One line per system and per file: short to read, quick to parse.
+  std::string text = "{\n";
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    text += (it == j.begin() ? " " : ",\n ") + json(it.key()).dump() + ": ";
+    if (it->is_array() || it->is_object())
+      text += one_entry_a_line(*it);
+    else
+      text += it->dump();
+  }
+  return text + "\n}\n";
 }
 
 }  // namespace galaxy

@@ -1,20 +1,39 @@
 // galaxy.lock: what galaxy last wrote into an output folder, so that a
-// later build can tell its own files from a designer's edits and knows
-// which systems are up to date.
+// later build can tell its own files from a designer's edits, knows which
+// systems are up to date, and can check routes and draw the pages without
+// reading every sheet again.
 //
 //   {
-//     "galaxy_version": "1.0.0",
+//     "galaxy_version": "1.1.0",
 //     "design_sheet": "<hash of the design sheet last generated from>",
+//     "design_stamp": {"size": 4218931, "mtime": <ns>},
 //     "systems": [ {"name": "Sol", "sheet": "<hash>", "list": "<hash>",
-//                   "baked_from": "<hash>"}, ... ],          (design order)
-//     "files": { "Sol.csv": {"hash": "<hash>", "size": 1234}, ... }
+//                   "baked_from": "<hash>",
+//                   "map": {"bodies": 3, "stations": 2, "entities": 9,
+//                           "route_lists": 1, "routes": ["Vega"]},
+//                   "checked": "<hash>", "findings": ["Sol.csv:4:2: ..."],
+//                   "routes": [[12, 7, "Vega"]]}, ... ],      (design order)
+//     "files": { "Sol.csv": ["<hash>", 1234, <mtime in ns, 0 if unknown>], ... },
+//     "route_check": {"key": "<hash>", "findings": [[0, 12, 7, "message"], ...]}
 //   }
 //
 // "sheet" and "list" are the hashes of the system sheet and name list that
 // sheetgen last made; "baked_from" the hash of the system sheet that the
-// map and station file were baked from; "files" every file galaxy wrote
-// and the bytes it wrote there. Hashes are FNV-1a 64 (not cryptographic:
-// they tell edits apart, they do not guard against forgery).
+// map and station file were baked from, and "map" what that map holds;
+// "checked" the hash of the system sheet last checked, with its findings
+// and the routes it lists (line, column, name); "files" every file galaxy
+// wrote and the bytes it wrote there; "route_check" the findings of the
+// last check of routes across the galaxy (system index, line, column,
+// message) and the hash of what it checked: the systems in order, and the
+// hash of each one's sheet. Hashes are FNV-1a 64 (not
+// cryptographic: they tell edits apart, they do not guard against forgery).
+//
+// A stamp (size and modification time) lets a later build take a file's
+// hash as recorded without reading it: only when both are unchanged and the
+// file was written before galaxy.lock itself, since a file written within
+// the same tick of the clock could change again unseen. The stamps and
+// everything but "sheet", "list", "baked_from" and "files" may be missing
+// (galaxy 1.0.0 wrote none of them, and files as {"hash": .., "size": ..}).
 #ifndef GALAXY_MANIFEST_H_
 #define GALAXY_MANIFEST_H_
 
@@ -22,6 +41,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "sheetlint/route_checks.h"
 
 namespace galaxy {
 
@@ -34,6 +55,16 @@ std::string content_hash(const std::string& bytes);
 struct FileRecord {
   std::string hash;
   std::uint64_t size = 0;
+  std::int64_t mtime = 0;  // of the file as recorded, in ns; 0: unknown
+};
+
+// What a map file and its station file hold, as the pages show it.
+struct MapSummary {
+  int bodies = 0;
+  int stations = 0;  // in the map and in the station file
+  int entities = 0;
+  int route_lists = 0;
+  std::vector<std::string> routes;  // the systems its route lists name
 };
 
 struct SystemRecord {
@@ -41,13 +72,31 @@ struct SystemRecord {
   std::string sheet;       // hash of the generated system sheet
   std::string list;        // hash of the generated name list
   std::string baked_from;  // hash of the sheet the map came from; "" if none
+  MapSummary map;          // of that map
+  std::string checked;     // hash of the sheet last checked; "" if none
+  std::vector<std::string> findings;  // sheetlint's lines for it
+  std::vector<SheetRoute> routes;     // the routes it lists
+};
+
+// A finding of the route check across the galaxy, in the sheet of system
+// number `system` (in design order).
+struct RouteNote {
+  int system = 0;
+  int line = 0;
+  int column = 0;
+  std::string message;
 };
 
 struct Manifest {
   std::string version;
   std::string design_sheet;
+  std::uint64_t design_size = 0;
+  std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;
   std::map<std::string, FileRecord> files;  // by file name inside the folder
+  std::string route_key;                 // "" when no check is recorded
+  std::vector<RouteNote> route_findings;
+  std::int64_t written = 0;  // galaxy.lock's own mtime when loaded; not in the text
 };
 
 enum class ManifestState { kAbsent, kLoaded, kDamaged };
@@ -58,8 +107,18 @@ enum class ManifestState { kAbsent, kLoaded, kDamaged };
 // as damage). Only a kLoaded manifest fills `m`.
 ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why);
 
-// Whether `a` and `b` record the same: then they have the same text.
-bool same_manifest(const Manifest& a, const Manifest& b);
+// Whether `a` and `b` record the same version, design sheet and systems;
+// their files are not compared.
+bool same_systems_recorded(const Manifest& a, const Manifest& b);
+
+// The record of `bytes`, which were just written to or read from `path`:
+// their hash and size, with the file's stamp when it still matches.
+FileRecord file_record(const std::string& path, const std::string& bytes);
+
+// Whether a file now of `size` bytes, written at `mtime`, still holds the
+// bytes that `r` records in a manifest written at `written` (see above).
+bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mtime,
+                   std::int64_t written);
 
 // The manifest as the text galaxy.lock holds: sorted keys, one line end.
 std::string manifest_text(const Manifest& m);

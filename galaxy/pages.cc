@@ -2,25 +2,12 @@
 
 #include <cctype>
 #include <filesystem>
-#include <set>
 #include <system_error>
 #include <vector>
 
 #include "common/text.h"
 #include "galaxy/galaxy_map.h"
 #include "galaxy/output_files.h"
-#include "galaxy/route_graph.h"
-#include "sheetlint/sheetlint.h"
-#include "mapdump/dump_format.h"
-#include "mapdump/station_file.h"
-#include "mapdump/svg_dump.h"
-
-using mapfile::EntityRecord;
-using mapfile::MapContents;
-using mapfile::RouteEntry;
-using mapfile::kKindBody;
-using mapfile::kKindStation;
-using mapfile::parse_map;
 
 namespace galaxy {
 
@@ -32,33 +19,16 @@ const char kIndexName[] = "index.html";
 const char kMapSvgName[] = "galaxy.svg";
 const char kMapDotName[] = "galaxy.dot";
 
-struct PageSystem {
-  MapSystem map;
-  bool has_map = false;
-  bool has_picture = false;
-  int entities = 0;
-  int route_lists = 0;
-  std::vector<std::string> findings;
-  std::vector<std::string> notices;
-};
-
 struct Pages {
-  const Manifest& m;
   std::string dir;
   const WriteFault& fault;
   std::FILE* err;
   BuildReport* report;
-  std::set<std::string> written;  // what the build wrote, by path
-  std::vector<PageSystem> systems;
+  const std::vector<PageSystem>& systems;
 };
 
 std::string path_in(const Pages& p, const std::string& name) {
   return (fs::path(p.dir) / name).string();
-}
-
-bool exists(const Pages& p, const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(path_in(p, name), ec);
 }
 
 // Writes `bytes` unless the file already holds them.
@@ -110,81 +80,6 @@ std::string anchor(std::size_t index) {
   return "system-" + std::to_string(index + 1);
 }
 
-// Counts and routes from the map and its station file; the picture drawn
-// again when either was written in this build or it is missing.
-void read_system(Pages* p, std::size_t index) {
-  PageSystem& s = p->systems[index];
-  const std::string& name = s.map.name;
-  std::string map_bytes, ini;
-  s.has_map = read_whole_file(path_in(*p, name + ".map"), &map_bytes);
-  if (!s.has_map)
-    return;
-  bool has_ini = read_whole_file(path_in(*p, name + ".ini"), &ini);
-  MapContents map;
-  map.bytes = map_bytes;
-  std::string why;
-  std::vector<FileStation> stations;
-  if (!parse_map(&map, &why) || (has_ini && !parse_station_file(ini, &stations, &why))) {
-    s.has_map = false;
-    return;
-  }
-  s.entities = map.entity_count;
-  s.route_lists = map.route_count;
-  s.map.stations = static_cast<int>(stations.size());
-  for (const EntityRecord& rec : map.entities) {
-    s.map.bodies += rec.kind == kKindBody && !is_center_record(rec);
-    s.map.stations += rec.kind == kKindStation;
-  }
-  for (const RouteEntry& route : map.routes) {
-    std::string_view text = route_text(map, route), target;
-    std::size_t pos = 0;
-    while (next_route_name(text, &pos, &target))
-      s.map.routes.push_back(std::string(target));
-  }
-  bool fresh = !p->written.count(path_in(*p, name + ".map")) &&
-               !p->written.count(path_in(*p, name + ".ini")) && exists(*p, name + ".svg");
-  std::string svg;
-  if (fresh || (draw_map_picture(map_bytes, name + ".map", has_ini ? &ini : nullptr,
-                                 name + ".ini", &svg, &why) &&
-                put_file(p, name + ".svg", svg)))
-    s.has_picture = true;
-}
-
-// "FILE:LINE:COLUMN: SEVERITY: message", as sheetlint prints a finding.
-std::string finding_line(const std::string& file, int line, int column, const char* severity,
-                         const std::string& message) {
-  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + severity +
-         ": " + message;
-}
-
-// The findings of every system sheet as it stands, and the edits kept.
-void gather_findings(Pages* p) {
-  std::vector<std::string> texts(p->systems.size());
-  std::vector<SystemSheet> routes;
-  for (std::size_t i = 0; i < p->systems.size(); ++i) {
-    PageSystem& s = p->systems[i];
-    std::string sheet = path_in(*p, s.map.name + ".csv");
-    SheetLintResult lint;
-    if (lint_sheet_file(sheet, SheetChoice::kSystem, &lint))
-      for (const SheetFinding& f : lint.findings)
-        s.findings.push_back(finding_line(f.file, f.line, f.column,
-                                          f.severity == kError ? "error" : "warning",
-                                          f.message));
-    bool readable = read_whole_file(sheet, &texts[i]);
-    routes.push_back({s.map.name, sheet, readable ? &texts[i] : nullptr});
-    for (const char* ext : {".csv", ".txt"})
-      if (p->m.files.count(s.map.name + ".generated" + ext) &&
-          exists(*p, s.map.name + ".generated" + ext))
-        s.notices.push_back(s.map.name + ext + " was edited by hand and is kept; the generated "
-                            "version is in " + s.map.name + ".generated" + ext +
-                            "; to take it: galaxy build --regenerate " + s.map.name);
-  }
-  for (const RouteFinding& f : check_route_graph(routes))
-    for (PageSystem& s : p->systems)
-      if (path_in(*p, s.map.name + ".csv") == f.file)
-        s.findings.push_back(finding_line(f.file, f.line, f.column, "warning", f.message));
-}
-
 const char kStyle[] =
     "body{margin:0;font:14px/1.4 sans-serif;background:#0b1020;color:#dde3f0}\n"
     "header,section{padding:4px 20px}\n"
@@ -224,11 +119,11 @@ std::string zoom_tools(const std::string& id) {
   return t + "</div>\n";
 }
 
-std::string counts_text(const PageSystem& s) {
-  return std::to_string(s.map.bodies) + (s.map.bodies == 1 ? " body, " : " bodies, ") +
-         std::to_string(s.map.stations) + " station" + common::plural(s.map.stations) + ", " +
-         std::to_string(s.entities) + (s.entities == 1 ? " entity, " : " entities, ") +
-         std::to_string(s.route_lists) + " route list" + common::plural(s.route_lists);
+std::string counts_text(const MapSummary& m) {
+  return std::to_string(m.bodies) + (m.bodies == 1 ? " body, " : " bodies, ") +
+         std::to_string(m.stations) + " station" + common::plural(m.stations) + ", " +
+         std::to_string(m.entities) + (m.entities == 1 ? " entity, " : " entities, ") +
+         std::to_string(m.route_lists) + " route list" + common::plural(m.route_lists);
 }
 
 std::string finding_class(const std::string& line) {
@@ -236,12 +131,12 @@ std::string finding_class(const std::string& line) {
 }
 
 void append_system(const PageSystem& s, std::size_t index, std::string* page) {
-  const std::string& name = s.map.name;
+  const std::string& name = s.name;
   *page += "<section id=\"" + anchor(index) + "\">\n<h2>" + html(name) + "</h2>\n";
   if (!s.has_map) {
     *page += "<p>No map file: " + html(name) + " has not been baked.</p>\n";
   } else {
-    *page += "<p>" + counts_text(s) + ". Files: <a href=\"" + url_of(name + ".csv") +
+    *page += "<p>" + counts_text(s.map) + ". Files: <a href=\"" + url_of(name + ".csv") +
              "\">system sheet</a>, <a href=\"" + url_of(name + ".svg") + "\">picture</a>.</p>\n";
   }
   if (!s.findings.empty() || !s.notices.empty()) {
@@ -293,7 +188,7 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
                      "<th>stations</th><th>findings</th></tr>\n";
   for (std::size_t i = 0; i < n; ++i) {
     const PageSystem& s = p.systems[i];
-    page += "<tr><td><a href=\"#" + anchor(i) + "\">" + html(s.map.name) + "</a></td><td>" +
+    page += "<tr><td><a href=\"#" + anchor(i) + "\">" + html(s.name) + "</a></td><td>" +
             std::to_string(s.map.bodies) + "</td><td>" + std::to_string(s.map.stations) +
             "</td><td>" + std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
   }
@@ -305,26 +200,31 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
 
 }  // namespace
 
-void write_galaxy_pages(const Manifest& m, const std::string& dir, const WriteFault& fault,
-                        std::FILE* err, BuildReport* report) {
-  Pages p{m, dir, fault, err, report, {}, {}};
-  p.written.insert(report->written.begin(), report->written.end());
-  if (report->written.empty() && exists(p, kIndexName) && exists(p, kMapSvgName) &&
-      exists(p, kMapDotName))
-    return;
-  for (std::size_t i = 0; i < m.systems.size(); ++i) {
-    PageSystem s;
-    s.map.name = m.systems[i].name;
-    s.map.link = std::string(kIndexName) + "#" + anchor(i);
-    p.systems.push_back(s);
-  }
-  for (std::size_t i = 0; i < p.systems.size(); ++i)
-    read_system(&p, i);
-  gather_findings(&p);
+bool pages_up_to_date(const std::string& dir, const BuildReport& report) {
+  std::error_code ec;
+  return report.written.empty() && fs::is_regular_file(fs::path(dir) / kIndexName, ec) &&
+         fs::is_regular_file(fs::path(dir) / kMapSvgName, ec) &&
+         fs::is_regular_file(fs::path(dir) / kMapDotName, ec);
+}
 
+void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
+                        const WriteFault& fault, std::FILE* err, BuildReport* report) {
+  Pages p{dir, fault, err, report, systems};
+  if (pages_up_to_date(dir, *report))
+    return;
   std::vector<MapSystem> nodes;
-  for (const PageSystem& s : p.systems)
-    nodes.push_back(s.map);
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    const PageSystem& s = systems[i];
+    MapSystem node;
+    node.name = s.name;
+    node.link = std::string(kIndexName) + "#" + anchor(i);
+    if (s.has_map) {
+      node.bodies = s.map.bodies;
+      node.stations = s.map.stations;
+      node.routes = s.map.routes;
+    }
+    nodes.push_back(node);
+  }
   std::string dot = galaxy_dot(nodes), svg, why;
   // Laying out the graph is the slow part: an unchanged graph keeps its map.
   std::string old_dot;

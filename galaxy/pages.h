@@ -1,24 +1,39 @@
-// The pictures of a built galaxy: each system's picture beside its map
-// (NAME.svg, drawn again only when its map or station file was written),
-// the galaxy map (galaxy.svg, and galaxy.dot for users' own tools) and
-// index.html, one static page to browse them all with no server and no
-// network. A file is written only where its bytes change.
+// The pages of a built galaxy: the galaxy map (galaxy.svg, and galaxy.dot
+// for users' own tools) and index.html, one static page to browse the
+// galaxy and each system's picture (NAME.svg, drawn beside its map by the
+// bake) with no server and no network. A file is written only where its
+// bytes change.
 #ifndef GALAXY_PAGES_H_
 #define GALAXY_PAGES_H_
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "galaxy/build.h"
 #include "galaxy/manifest.h"
 
 namespace galaxy {
 
-// Runs after a build has written its manifest `m` into `dir`. Does
-// nothing when the build wrote nothing and the page stands. Errors go to
-// `err` as "Error: " lines and count in `report`, like the build's own.
-void write_galaxy_pages(const Manifest& m, const std::string& dir, const WriteFault& fault,
-                        std::FILE* err, BuildReport* report);
+// One system as the pages show it, in design order.
+struct PageSystem {
+  std::string name;
+  bool has_map = false;
+  MapSummary map;            // when it has a map
+  bool has_picture = false;  // NAME.svg stands
+  std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
+  std::vector<std::string> notices;   // about edits kept
+};
+
+// Whether the pages of `dir` stand and the build of `report` wrote nothing:
+// then they need no writing.
+bool pages_up_to_date(const std::string& dir, const BuildReport& report);
+
+// Runs at the end of a build of `dir`. Does nothing when the pages are up
+// to date. Errors go to `err` as "Error: " lines and
+// count in `report`, like the build's own.
+void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
+                        const WriteFault& fault, std::FILE* err, BuildReport* report);
 
 }  // namespace galaxy
 

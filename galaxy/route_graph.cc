@@ -22,11 +22,11 @@ std::unordered_set<std::string> reached_systems(const RouteBook& book) {
 
 }  // namespace
 
-std::vector<RouteFinding> check_route_graph(const std::vector<SystemSheet>& systems) {
+std::vector<RouteFinding> check_route_graph(const std::vector<SystemRoutes>& systems) {
   RouteBook book;
-  const std::string none;
-  for (const SystemSheet& s : systems)
-    note_system_sheet_text(&book, s.system, s.text ? *s.text : none, s.file.c_str());
+  const std::vector<SheetRoute> none;
+  for (const SystemRoutes& s : systems)
+    note_system_routes(&book, s.system, s.routes ? *s.routes : none, s.file.c_str());
   std::vector<SheetFinding> found;
   FindingSink sink = {&found, "", 0, 0, false};
   report_routes_among(&book, &sink, "of the galaxy");
@@ -37,7 +37,7 @@ std::vector<RouteFinding> check_route_graph(const std::vector<SystemSheet>& syst
   if (systems.size() < 2)
     return findings;
   std::unordered_set<std::string> reached = reached_systems(book);
-  for (const SystemSheet& s : systems)
+  for (const SystemRoutes& s : systems)
     if (reached.count(s.system) == 0)
       findings.push_back({s.file, 1, 1,
                           "no route from another system reaches '" +

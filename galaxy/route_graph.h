@@ -9,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "sheetlint/route_checks.h"
+
 namespace galaxy {
 
 // One system of the galaxy: its name in the design sheet, its system sheet
-// as findings name it, and the sheet's text (null when it is not known).
-struct SystemSheet {
+// as findings name it, and the routes the sheet lists (null when the sheet
+// is not known).
+struct SystemRoutes {
   std::string system;
   std::string file;
-  const std::string* text = nullptr;
+  const std::vector<SheetRoute>* routes = nullptr;
 };
 
 // A warning in the form "FILE:LINE:COLUMN: warning: message" without the
@@ -32,7 +35,7 @@ struct RouteFinding {
 // name no system (with the nearest system name), one-way routes, then
 // systems that no route from another system reaches (only in a galaxy of
 // more than one system).
-std::vector<RouteFinding> check_route_graph(const std::vector<SystemSheet>& systems);
+std::vector<RouteFinding> check_route_graph(const std::vector<SystemRoutes>& systems);
 
 }  // namespace galaxy
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-using galaxy::SystemSheet;
+using galaxy::SystemRoutes;
 
 struct Sheet {
   const char* system;
@@ -12,9 +12,13 @@ struct Sheet {
 };
 
 std::vector<std::string> messages(const std::vector<Sheet>& sheets) {
-  std::vector<SystemSheet> systems;
+  // Routes as read from each sheet's text, as a build keeps them.
+  std::vector<std::vector<SheetRoute>> routes;
   for (const Sheet& s : sheets)
-    systems.push_back({s.system, std::string(s.system) + ".csv", &s.text});
+    routes.push_back(system_sheet_routes(s.text));
+  std::vector<SystemRoutes> systems;
+  for (std::size_t i = 0; i < sheets.size(); ++i)
+    systems.push_back({sheets[i].system, std::string(sheets[i].system) + ".csv", &routes[i]});
   std::vector<std::string> out;
   for (const galaxy::RouteFinding& f : galaxy::check_route_graph(systems))
     out.push_back(f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +

@@ -198,9 +198,9 @@ void end_route_sheet(RouteBook* b, SheetKind kind, const char* file) {
   link_sheet_mentions(b, file);
 }
 
-void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
-                            const char* file) {
-  start_route_sheet(b, kSystemSheet);
+std::vector<SheetRoute> system_sheet_routes(const std::string& text) {
+  RouteBook b;
+  start_route_sheet(&b, kSystemSheet);
   // Big buffers: on the heap, as everywhere in the checker.
   std::unique_ptr<SheetLine> l(new SheetLine);
   LineWalk walk;
@@ -208,9 +208,28 @@ void note_system_sheet_text(RouteBook* b, const std::string& system, const std::
   bool taken = false;
   while (next_row_if(&walk, l.get(), may_note_system_row, &taken))
     if (taken)
-      note_route_row(b, kSystemSheet, *l);
+      note_route_row(&b, kSystemSheet, *l);
+  std::vector<SheetRoute> routes;
+  routes.reserve(b.mentions.size());
+  for (RouteMention& m : b.mentions)
+    routes.push_back({m.line, m.column, std::move(m.to)});
+  return routes;
+}
+
+void note_system_routes(RouteBook* b, const std::string& system,
+                        const std::vector<SheetRoute>& routes, const char* file) {
+  start_route_sheet(b, kSystemSheet);
+  // The row only orders a design sheet's reports; a system sheet's come
+  // all together.
+  for (const SheetRoute& r : routes)
+    b->mentions.push_back(RouteMention{-1, r.to, nullptr, 0, r.line, r.column});
   end_sheet_of(b, add_system(b, system));
   link_sheet_mentions(b, file);
+}
+
+void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
+                            const char* file) {
+  note_system_routes(b, system, system_sheet_routes(text), file);
 }
 
 void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {

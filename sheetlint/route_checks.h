@@ -62,9 +62,24 @@ void report_routes_of_row(RouteBook* b, int row, FindingSink* sink);
 // more; each under the name of the file that lists the route.
 void report_system_routes(RouteBook* b, FindingSink* sink);
 
-// For a caller that knows each system sheet's system and holds its text
-// (`file` names it in findings and must outlive the book): notes its routes
-// as a system sheet of `system`.
+// One route name of a system sheet, where the sheet gives it: what a
+// caller keeps to check a sheet's routes again without reading it.
+struct SheetRoute {
+  int line;
+  int column;
+  std::string to;
+};
+
+// The route names of a system sheet's text, in sheet order.
+std::vector<SheetRoute> system_sheet_routes(const std::string& text);
+
+// For a caller that knows each system sheet's system and its routes
+// (`file` names it in findings and must outlive the book): notes them as
+// the routes of a system sheet of `system`.
+void note_system_routes(RouteBook* b, const std::string& system,
+                        const std::vector<SheetRoute>& routes, const char* file);
+
+// note_system_routes with the routes read from the sheet's text.
 void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
                             const char* file);
 

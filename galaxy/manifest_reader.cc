@@ -1,0 +1,407 @@
+// Reads galaxy.lock as it streams by, straight into the manifest's
+// structs: a no-change build of a big galaxy does little else, and a JSON
+// tree of it first cost more than all the rest of such a build.
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common/platform.h"
+#include "galaxy/manifest.h"
+#include "galaxy/output_files.h"
+
+namespace galaxy {
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// Where the reader stands in the layout that manifest.h shows.
+enum class At {
+  kTop, kRoot, kDesignStamp, kSystems, kSystem, kMap, kMapRoutes, kFindings, kRoutes,
+  kRoute, kFiles, kFileArray, kFileObject, kRouteCheck, kRouteNotes, kRouteNote, kSkip,
+};
+
+// One value as the parser hands it over.
+struct Scalar {
+  enum Kind { kString, kUnsigned, kNegative, kOther } kind;
+  std::string* text;
+  std::uint64_t number;  // kUnsigned
+};
+
+bool is_hash_text(const std::string& s) {
+  static const std::size_t kHashSize = content_hash("").size();
+  return s.empty() || s.size() == kHashSize;
+}
+
+bool as_int(const Scalar& v, int* out) {
+  if (v.kind != Scalar::kUnsigned || v.number > static_cast<std::uint64_t>(INT32_MAX))
+    return false;
+  *out = static_cast<int>(v.number);
+  return true;
+}
+
+bool as_mtime(const Scalar& v, std::int64_t* out) {
+  if (v.kind != Scalar::kUnsigned && v.kind != Scalar::kNegative)
+    return false;
+  *out = static_cast<std::int64_t>(v.number);
+  return true;
+}
+
+bool take_hash(const Scalar& v, std::string* out) {
+  if (v.kind != Scalar::kString || !is_hash_text(*v.text))
+    return false;
+  *out = std::move(*v.text);
+  return true;
+}
+
+bool take_string(const Scalar& v, std::string* out) {
+  if (v.kind != Scalar::kString)
+    return false;
+  *out = std::move(*v.text);
+  return true;
+}
+
+// Bits of the fields an entry has shown so far.
+enum Field : unsigned {
+  kVersion = 1, kDesign = 2, kSystemsSeen = 4, kFilesSeen = 8,
+  kName = 1, kSheet = 2, kList = 4, kBakedFrom = 8, kChecked = 16, kFindingsSeen = 32,
+  kRoutesSeen = 64,
+  kBodies = 1, kStations = 2, kEntities = 4, kRouteLists = 8, kMapRoutesSeen = 16,
+  kHash = 1, kSize = 2, kMtime = 4,
+  kKey = 1, kNotes = 2,
+};
+
+struct Reader : nlohmann::json_sax<json> {
+  explicit Reader(Manifest* manifest) : m(manifest) {}
+  Manifest* m;
+  std::string why = "it lacks the fields of a manifest";
+  std::vector<At> stack{At::kTop};
+  std::string field;  // the key of the value that comes next
+  unsigned root = 0, stamp = 0, system_fields = 0, map_fields = 0, file_fields = 0;
+  unsigned check_fields = 0;
+  RouteNote note;
+  SystemRecord system;
+  SheetRoute route;
+  int items = 0;  // of the route or file array being read
+  std::string file_name;
+  FileRecord file;
+
+  At at() const { return stack.back(); }
+
+  bool fail(const std::string& text) {
+    why = text;
+    return false;
+  }
+  bool bad_system() { return fail("a system entry is malformed"); }
+  bool bad_file() { return fail("the entry of file '" + file_name + "' is malformed"); }
+
+  bool root_value(const Scalar& v) {
+    if (field == "galaxy_version") {
+      root |= kVersion;
+      return take_string(v, &m->version) || fail("it lacks the fields of a manifest");
+    }
+    if (field == "design_sheet") {
+      root |= kDesign;
+      return take_hash(v, &m->design_sheet) || fail("it lacks the fields of a manifest");
+    }
+    return true;  // a field this version does not know
+  }
+
+  bool stamp_value(const Scalar& v) {
+    if (field == "size" && v.kind == Scalar::kUnsigned) {
+      stamp |= kSize;
+      m->design_size = v.number;
+      return true;
+    }
+    if (field == "mtime" && as_mtime(v, &m->design_mtime))
+      return true;
+    return field == "size" || field == "mtime" ? fail("it lacks the fields of a manifest") : true;
+  }
+
+  bool system_value(const Scalar& v) {
+    struct { const char* key; unsigned bit; std::string* to; bool hash; } fields[] = {
+        {"name", kName, &system.name, false},  {"sheet", kSheet, &system.sheet, true},
+        {"list", kList, &system.list, true},   {"baked_from", kBakedFrom, &system.baked_from, true},
+        {"checked", kChecked, &system.checked, true},
+    };
+    for (const auto& f : fields) {
+      if (field != f.key)
+        continue;
+      system_fields |= f.bit;
+      return (f.hash ? take_hash(v, f.to) : take_string(v, f.to)) || bad_system();
+    }
+    return true;
+  }
+
+  bool map_value(const Scalar& v) {
+    struct { const char* key; unsigned bit; int* to; } fields[] = {
+        {"bodies", kBodies, &system.map.bodies},
+        {"stations", kStations, &system.map.stations},
+        {"entities", kEntities, &system.map.entities},
+        {"route_lists", kRouteLists, &system.map.route_lists},
+    };
+    for (const auto& f : fields) {
+      if (field != f.key)
+        continue;
+      map_fields |= f.bit;
+      return as_int(v, f.to) || bad_system();
+    }
+    return true;
+  }
+
+  bool route_value(const Scalar& v) {
+    int n = items++;
+    bool ok = n == 0   ? as_int(v, &route.line)
+              : n == 1 ? as_int(v, &route.column)
+              : n == 2 && take_string(v, &route.to);
+    return ok || bad_system();
+  }
+
+  bool file_array_value(const Scalar& v) {
+    int n = items++;
+    bool ok = n == 0   ? take_hash(v, &file.hash) && !file.hash.empty()
+              : n == 1 ? v.kind == Scalar::kUnsigned && (file.size = v.number, true)
+              : n == 2 && as_mtime(v, &file.mtime);
+    return ok || bad_file();
+  }
+
+  bool file_object_value(const Scalar& v) {
+    if (field == "hash") {
+      file_fields |= kHash;
+      return (take_hash(v, &file.hash) && !file.hash.empty()) || bad_file();
+    }
+    if (field == "size") {
+      file_fields |= kSize;
+      return (v.kind == Scalar::kUnsigned && (file.size = v.number, true)) || bad_file();
+    }
+    if (field == "mtime")
+      return as_mtime(v, &file.mtime) || bad_file();
+    return true;
+  }
+
+  bool bad_check() { return fail("the route check is malformed"); }
+
+  bool note_value(const Scalar& v) {
+    int n = items++;
+    bool ok = n == 0   ? as_int(v, &note.system)
+              : n == 1 ? as_int(v, &note.line)
+              : n == 2 ? as_int(v, &note.column)
+              : n == 3 && take_string(v, &note.message);
+    return ok || bad_check();
+  }
+
+  bool value(Scalar v) {
+    switch (at()) {
+      case At::kRouteCheck:
+        if (field != "key")
+          return true;
+        check_fields |= kKey;
+        return (take_hash(v, &m->route_key) && !m->route_key.empty()) || bad_check();
+      case At::kRouteNote: return note_value(v);
+      case At::kRouteNotes: return bad_check();
+      case At::kRoot: return root_value(v);
+      case At::kDesignStamp: return stamp_value(v);
+      case At::kSystem: return system_value(v);
+      case At::kMap: return map_value(v);
+      case At::kMapRoutes:
+      case At::kFindings: {
+        std::vector<std::string>& to = at() == At::kMapRoutes ? system.map.routes : system.findings;
+        if (v.kind != Scalar::kString)
+          return bad_system();
+        to.push_back(std::move(*v.text));
+        return true;
+      }
+      case At::kRoute: return route_value(v);
+      case At::kFileArray: return file_array_value(v);
+      case At::kFileObject: return file_object_value(v);
+      case At::kSkip: return true;
+      case At::kSystems: return bad_system();
+      case At::kFiles: return fail("the entry of file '" + field + "' is malformed");
+      default: return fail("it lacks the fields of a manifest");
+    }
+  }
+
+  // Where an object or array that starts here leads; kSkip for a field
+  // this version does not know, kTop for one out of place.
+  At opened(bool object) {
+    switch (at()) {
+      case At::kTop: return object ? At::kRoot : At::kTop;
+      case At::kRoot:
+        if (field == "design_stamp")
+          return object ? At::kDesignStamp : At::kTop;
+        if (field == "systems")
+          return object ? At::kTop : At::kSystems;
+        if (field == "files")
+          return object ? At::kFiles : At::kTop;
+        if (field == "route_check")
+          return object ? At::kRouteCheck : At::kTop;
+        return At::kSkip;
+      case At::kRouteCheck:
+        if (field == "findings")
+          return object ? At::kTop : At::kRouteNotes;
+        return At::kSkip;
+      case At::kRouteNotes: return object ? At::kTop : At::kRouteNote;
+      case At::kSystems: return object ? At::kSystem : At::kTop;
+      case At::kSystem:
+        if (field == "map")
+          return object ? At::kMap : At::kTop;
+        if (field == "findings")
+          return object ? At::kTop : At::kFindings;
+        if (field == "routes")
+          return object ? At::kTop : At::kRoutes;
+        return At::kSkip;
+      case At::kMap:
+        if (field == "routes")
+          return object ? At::kTop : At::kMapRoutes;
+        return At::kSkip;
+      case At::kRoutes: return object ? At::kTop : At::kRoute;
+      case At::kFiles: return object ? At::kFileObject : At::kFileArray;
+      case At::kSkip: return At::kSkip;
+      default: return At::kTop;
+    }
+  }
+
+  bool open(bool object) {
+    At next = opened(object);
+    if (next == At::kTop && (at() == At::kRouteCheck || at() == At::kRouteNotes))
+      return bad_check();
+    if (next == At::kTop)
+      return at() == At::kFiles || at() == At::kFileArray || at() == At::kFileObject
+                 ? bad_file()
+             : at() == At::kTop || at() == At::kRoot ? fail("it lacks the fields of a manifest")
+                                                      : bad_system();
+    switch (next) {
+      case At::kDesignStamp: stamp = 0; break;
+      case At::kRouteCheck: check_fields = 0; m->route_findings.clear(); break;
+      case At::kRouteNotes: check_fields |= kNotes; break;
+      case At::kRouteNote: note = RouteNote(); items = 0; break;
+      case At::kSystems: root |= kSystemsSeen; break;
+      case At::kFiles: root |= kFilesSeen; break;
+      case At::kSystem: system = SystemRecord(); system_fields = map_fields = 0; break;
+      case At::kMap: system.map = MapSummary(); break;
+      case At::kMapRoutes: map_fields |= kMapRoutesSeen; break;
+      case At::kFindings: system_fields |= kFindingsSeen; break;
+      case At::kRoutes: system_fields |= kRoutesSeen; break;
+      case At::kRoute: route = SheetRoute{0, 0, ""}; items = 0; break;
+      case At::kFileArray:
+      case At::kFileObject: file_name = field; file = FileRecord(); items = 0; file_fields = 0; break;
+      default: break;
+    }
+    stack.push_back(next);
+    return true;
+  }
+
+  bool end_system() {
+    const unsigned needed = kName | kSheet | kList | kBakedFrom;
+    const unsigned checked = kChecked | kFindingsSeen | kRoutesSeen;
+    const unsigned whole_map = kBodies | kStations | kEntities | kRouteLists | kMapRoutesSeen;
+    if ((system_fields & needed) != needed || !is_plain_file_name(system.name) ||
+        ((system_fields & checked) != 0 && (system_fields & checked) != checked) ||
+        (map_fields != 0 && map_fields != whole_map))
+      return bad_system();
+    m->systems.push_back(std::move(system));
+    return true;
+  }
+
+  bool end_file() {
+    bool whole = at() == At::kFileArray ? items == 3 : (file_fields & (kHash | kSize)) == (kHash | kSize);
+    if (!whole || !is_plain_file_name(file_name))
+      return bad_file();
+    // JSON objects come in key order: each entry goes at the end.
+    m->files.emplace_hint(m->files.end(), std::move(file_name), std::move(file));
+    return true;
+  }
+
+  bool close() {
+    bool ok = true;
+    switch (at()) {
+      case At::kRoot:
+        ok = root == (kVersion | kDesign | kSystemsSeen | kFilesSeen) ||
+             fail("it lacks the fields of a manifest");
+        break;
+      case At::kDesignStamp: ok = (stamp & kSize) || fail("it lacks the fields of a manifest"); break;
+      case At::kSystem: ok = end_system(); break;
+      case At::kRouteCheck: ok = check_fields == (kKey | kNotes) || bad_check(); break;
+      case At::kRouteNote:
+        ok = items == 4 || bad_check();
+        if (ok)
+          m->route_findings.push_back(std::move(note));
+        break;
+      case At::kRoute:
+        ok = items == 3 || bad_system();
+        if (ok)
+          system.routes.push_back(std::move(route));
+        break;
+      case At::kFileArray:
+      case At::kFileObject: ok = end_file(); break;
+      default: break;
+    }
+    stack.pop_back();
+    return ok;
+  }
+
+  bool null() override { return value({Scalar::kOther, nullptr, 0}); }
+  bool boolean(bool) override { return value({Scalar::kOther, nullptr, 0}); }
+  bool number_integer(number_integer_t n) override {
+    if (n >= 0)
+      return number_unsigned(static_cast<number_unsigned_t>(n));
+    return value({Scalar::kNegative, nullptr, static_cast<std::uint64_t>(n)});
+  }
+  bool number_unsigned(number_unsigned_t n) override {
+    return value({Scalar::kUnsigned, nullptr, n});
+  }
+  bool number_float(number_float_t, const string_t&) override {
+    return value({Scalar::kOther, nullptr, 0});
+  }
+  bool string(string_t& s) override { return value({Scalar::kString, &s, 0}); }
+  bool binary(binary_t&) override { return value({Scalar::kOther, nullptr, 0}); }
+  bool start_object(std::size_t) override { return open(true); }
+  bool key(string_t& k) override {
+    field = std::move(k);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return fail("it is not valid JSON");
+  }
+};
+
+}  // namespace
+
+ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why) {
+  std::error_code ec;
+  if (!fs::exists(path, ec) && !ec)
+    return ManifestState::kAbsent;
+  std::string text;
+  if (!read_whole_file(path, &text)) {
+    *why = "it cannot be read";
+    return ManifestState::kDamaged;
+  }
+  Manifest read;
+  Reader reader(&read);
+  if (!json::sax_parse(text, &reader) || reader.stack.size() != 1) {
+    *why = reader.why;
+    return ManifestState::kDamaged;
+  }
+  for (const RouteNote& n : read.route_findings) {
+    if (static_cast<std::size_t>(n.system) >= read.systems.size()) {
+      *why = "the route check is malformed";
+      return ManifestState::kDamaged;
+    }
+  }
+  FileStamp stamp;
+  if (file_stamp(path.c_str(), &stamp))
+    read.written = stamp.mtime;
+  *m = std::move(read);
+  return ManifestState::kLoaded;
+}
+
+}  // namespace galaxy

@@ -1,0 +1,179 @@
+#include "galaxy/manifest.h"
+
+#include <unistd.h>  // getpid: a folder of its own per test process
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using galaxy::FileRecord;
+using galaxy::Manifest;
+using galaxy::ManifestState;
+
+const std::string kHashA = galaxy::content_hash("a");
+const std::string kHashB = galaxy::content_hash("b");
+
+struct LockFile {
+  fs::path dir = fs::temp_directory_path() / ("manifest_test_" + std::to_string(::getpid()));
+  std::string path = (dir / "galaxy.lock").string();
+  LockFile() { fs::create_directories(dir); }
+  ~LockFile() { fs::remove_all(dir); }
+  ManifestState load(const std::string& text, Manifest* m, std::string* why) const {
+    write_file_bytes(path, text);
+    return galaxy::load_manifest(path, m, why);
+  }
+};
+
+Manifest full_manifest() {
+  Manifest m;
+  m.version = galaxy::kGalaxyVersion;
+  m.design_sheet = kHashA;
+  m.design_size = 4218931;
+  m.design_mtime = 1797395030171096139;
+  galaxy::SystemRecord sol;
+  sol.name = "Sol";
+  sol.sheet = kHashA;
+  sol.list = kHashB;
+  sol.baked_from = kHashA;
+  sol.map = {3, 2, 9, 1, {"Vega", "Nowhere"}};
+  sol.checked = kHashA;
+  sol.findings = {"out/Sol.csv:4:2: warning: \"quoted\" \\ text"};
+  sol.routes = {{12, 7, "Vega"}, {12, 8, "Nowhere"}};
+  galaxy::SystemRecord vega;  // never baked nor checked
+  vega.name = "Vega";
+  vega.sheet = kHashB;
+  vega.list = kHashB;
+  m.systems = {sol, vega};
+  m.files["Sol.csv"] = {kHashA, 1234, 1797395030171096140};
+  m.files["Sol.map"] = {kHashB, 0, 0};
+  m.route_key = kHashB;
+  m.route_findings = {{0, 12, 8, "route 'Nowhere' names no system of the galaxy"},
+                      {1, 1, 1, "no route from another system reaches 'Vega'"}};
+  return m;
+}
+
+void expect_same(const Manifest& a, const Manifest& b) {
+  EXPECT_TRUE(galaxy::same_systems_recorded(a, b));
+  EXPECT_EQ(a.design_size, b.design_size);
+  EXPECT_EQ(a.design_mtime, b.design_mtime);
+  ASSERT_EQ(a.files.size(), b.files.size());
+  for (auto x = a.files.begin(), y = b.files.begin(); x != a.files.end(); ++x, ++y) {
+    EXPECT_EQ(x->first, y->first);
+    EXPECT_EQ(x->second.hash, y->second.hash);
+    EXPECT_EQ(x->second.size, y->second.size);
+    EXPECT_EQ(x->second.mtime, y->second.mtime);
+  }
+  ASSERT_EQ(a.route_findings.size(), b.route_findings.size());
+  for (std::size_t i = 0; i < a.route_findings.size(); ++i) {
+    EXPECT_EQ(a.route_findings[i].system, b.route_findings[i].system);
+    EXPECT_EQ(a.route_findings[i].message, b.route_findings[i].message);
+  }
+}
+
+TEST(Manifest, ReadsBackEverythingItWrites) {
+  LockFile lock;
+  Manifest written = full_manifest(), read;
+  std::string why;
+  ASSERT_EQ(lock.load(galaxy::manifest_text(written), &read, &why), ManifestState::kLoaded)
+      << why;
+  expect_same(written, read);
+  EXPECT_NE(read.written, 0);
+  // The same records give the same text.
+  EXPECT_EQ(galaxy::manifest_text(read), galaxy::manifest_text(written));
+}
+
+// What galaxy 1.0.0 wrote: no stamps, files as objects, nothing checked.
+TEST(Manifest, ReadsWhatTheFirstVersionWrote) {
+  LockFile lock;
+  std::string text = "{\"design_sheet\": \"" + kHashA +
+                     "\", \"files\": {\"Sol.csv\": {\"hash\": \"" + kHashB +
+                     "\", \"size\": 12}}, \"galaxy_version\": \"1.0.0\", \"systems\": "
+                     "[{\"baked_from\": \"\", \"list\": \"" + kHashA + "\", \"name\": \"Sol\", "
+                     "\"sheet\": \"" + kHashB + "\", \"unknown\": {\"x\": [1, {}]}}]}";
+  Manifest m;
+  std::string why;
+  ASSERT_EQ(lock.load(text, &m, &why), ManifestState::kLoaded) << why;
+  EXPECT_EQ(m.version, "1.0.0");
+  ASSERT_EQ(m.systems.size(), 1u);
+  EXPECT_EQ(m.systems[0].sheet, kHashB);
+  EXPECT_TRUE(m.systems[0].checked.empty());
+  EXPECT_EQ(m.files["Sol.csv"].size, 12u);
+  EXPECT_EQ(m.files["Sol.csv"].mtime, 0);
+  EXPECT_EQ(m.design_mtime, 0);
+  EXPECT_TRUE(m.route_key.empty());
+}
+
+// Anything out of place makes the whole manifest damaged: a file whose
+// origin it cannot prove is then kept as an edit.
+TEST(Manifest, DamageOfAnyPartIsDamage) {
+  const std::string good = galaxy::manifest_text(full_manifest());
+  struct Case {
+    const char* what;
+    std::string from, to;
+    const char* why;
+  } cases[] = {
+      {"not JSON", "{", "{{", "it is not valid JSON"},
+      {"an array", "{", "[", "it lacks the fields of a manifest"},
+      {"cut short", good, good.substr(0, good.size() / 2), "it is not valid JSON"},
+      {"no version", "\"galaxy_version\"", "\"version\"", "it lacks the fields of a manifest"},
+      {"a number for the design hash", "\"design_sheet\": \"" + kHashA + "\"",
+       "\"design_sheet\": 7", "it lacks the fields of a manifest"},
+      {"a short hash", kHashB + "\",0,0]", "fnv1a64:12\",0,0]", "the entry of file 'Sol.map' is malformed"},
+      {"a path as file name", "\"Sol.map\"", "\"../Sol.map\"", "the entry of file '../Sol.map' is malformed"},
+      {"a file array of two", ",0,0]", ",0]", "the entry of file 'Sol.map' is malformed"},
+      {"a negative size", "1234,", "-1234,", "the entry of file 'Sol.csv' is malformed"},
+      {"a system without name", "\"name\":\"Vega\"", "\"title\":\"Vega\"", "a system entry is malformed"},
+      {"a path as system name", "\"name\":\"Vega\"", "\"name\":\"a/b\"", "a system entry is malformed"},
+      {"checked without routes", ",\"routes\":[[12,7,\"Vega\"],[12,8,\"Nowhere\"]]", "",
+       "a system entry is malformed"},
+      {"a route of two", "[12,7,\"Vega\"]", "[12,\"Vega\"]", "a system entry is malformed"},
+      {"a map without a count", "\"bodies\":3,", "", "a system entry is malformed"},
+      {"a finding of another system", "[1,1,1,", "[2,1,1,", "the route check is malformed"},
+      {"a route check without key", "\"key\":", "\"clef\":", "the route check is malformed"},
+  };
+  LockFile lock;
+  for (const Case& c : cases) {
+    std::string text = good;
+    std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, c.from.size(), c.to);
+    Manifest m;
+    std::string why;
+    EXPECT_EQ(lock.load(text, &m, &why), ManifestState::kDamaged) << c.what;
+    EXPECT_EQ(why, c.why) << c.what;
+    EXPECT_TRUE(m.systems.empty()) << c.what;
+  }
+}
+
+TEST(Manifest, AbsentIsNotDamaged) {
+  LockFile lock;
+  Manifest m;
+  std::string why;
+  EXPECT_EQ(galaxy::load_manifest(lock.path, &m, &why), ManifestState::kAbsent);
+}
+
+// A stamp vouches for a file only as recorded, and only when the file was
+// written before galaxy.lock: within the same tick it could change unseen.
+TEST(Manifest, AStampVouchesOnlyForAFileOlderThanTheManifest) {
+  const FileRecord r{kHashA, 100, 5000};
+  struct Case {
+    unsigned long long size;
+    long long mtime, written;
+    bool vouches;
+  } cases[] = {
+      {100, 5000, 6000, true},   {100, 5000, 5000, false}, {101, 5000, 6000, false},
+      {100, 5001, 6000, false},  {100, 4999, 6000, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(galaxy::stamp_vouches(r, c.size, c.mtime, c.written), c.vouches)
+        << c.size << " " << c.mtime << " " << c.written;
+  EXPECT_FALSE(galaxy::stamp_vouches({kHashA, 100, 0}, 100, 0, 6000)) << "no stamp recorded";
+}
+
+}  // namespace
