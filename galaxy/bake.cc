@@ -82,11 +82,11 @@ int run_mapbake_quietly(const char* const* argv, bool keep, std::string* lines) 
     if (status == 0)
       return 0;
   }
-  std::FILE* capture = open_capture();
-  if (capture == nullptr)
+  Capture capture;
+  if (!open_capture(&capture))
     return run_mapbake(4, argv, nullptr);
-  int status = run_mapbake(4, argv, capture);
-  *lines = close_capture(capture);
+  int status = run_mapbake(4, argv, capture.file);
+  *lines = close_capture(&capture);
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -82,7 +83,10 @@ struct Build {
   Manifest next;
   std::string design_hash;
   std::vector<GeneratedSystem> generated;
+  std::vector<std::pair<std::string, std::string>> generated_hashes;  // sheet, list
   bool have_bytes = false;
+  bool generated_ok = false;  // when have_bytes: sheetgen succeeded
+  std::string generate_error;
   std::vector<SystemWork> systems;
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
@@ -161,6 +165,16 @@ std::string side_name(const std::string& system, const char* ext) {
   return system + kSideInfix + ext;
 }
 
+// Runs sheetgen into memory; its bytes and their hashes are kept for the
+// build, or the error.
+void generate(Build* b) {
+  b->have_bytes = true;
+  b->generated_ok = generate_systems(b->opt.design_sheet, &b->generated, &b->generate_error);
+  b->generated_hashes.clear();
+  for (const GeneratedSystem& g : b->generated)
+    b->generated_hashes.push_back({content_hash(g.sheet), content_hash(g.list)});
+}
+
 // The design sheet is checked before anything is written.
 bool lint_design(Build* b) {
   SheetLintResult lint;
@@ -179,6 +193,15 @@ bool lint_design(Build* b) {
     return false;
   }
   return true;
+}
+
+// A changed design sheet is checked and, meanwhile, generated from: the
+// bytes stay in memory, and are dropped if the check finds errors.
+bool lint_design_while_generating(Build* b) {
+  std::thread generator([b] { generate(b); });
+  bool clean = lint_design(b);
+  generator.join();
+  return clean;
 }
 
 // Makes the folder and clears what an interrupted build left in it.
@@ -305,15 +328,16 @@ bool collect_systems(Build* b, bool run_generator) {
       b->systems.push_back(system_work(r.name, r.sheet, r.list));
     return true;
   }
-  std::string err;
-  if (!generate_systems(b->opt.design_sheet, b->dir, &b->generated, &err)) {
-    error(b, err);
+  if (!b->have_bytes)
+    generate(b);
+  if (!b->generated_ok) {
+    error(b, b->generate_error);
     return false;
   }
-  b->have_bytes = true;
   b->systems.reserve(b->generated.size());
-  for (const GeneratedSystem& g : b->generated) {
-    SystemWork w = system_work(g.name, content_hash(g.sheet), content_hash(g.list));
+  for (std::size_t i = 0; i < b->generated.size(); ++i) {
+    const GeneratedSystem& g = b->generated[i];
+    SystemWork w = system_work(g.name, b->generated_hashes[i].first, b->generated_hashes[i].second);
     w.gen = &g;
     b->systems.push_back(w);
   }
@@ -818,7 +842,7 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
   // makes the same files as then: galaxy.lock knows them.
   bool known = b.state == ManifestState::kLoaded && b.old.version == kGalaxyVersion &&
                b.old.design_sheet == b.design_hash;
-  if ((!known && !lint_design(&b)) || !prepare_folder(&b))
+  if ((!known && !lint_design_while_generating(&b)) || !prepare_folder(&b))
     return stop(&b);
   if (!collect_systems(&b, !known) || !check_names(&b))
     return stop(&b);

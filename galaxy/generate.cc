@@ -1,16 +1,11 @@
 #include "galaxy/generate.h"
 
-#include <filesystem>
 #include <map>
-#include <system_error>
 
-#include "galaxy/output_files.h"
 #include "galaxy/platform.h"
 #include "sheetgen/sheetgen.h"
 
 namespace galaxy {
-
-namespace fs = std::filesystem;
 
 const char kStagingName[] = ".galaxy-staging";
 
@@ -48,38 +43,62 @@ void split_progress(const std::string& text, std::vector<GeneratedSystem>* syste
 
 }  // namespace
 
-bool generate_systems(const std::string& design_sheet, const std::string& dir,
-                      std::vector<GeneratedSystem>* systems, std::string* err) {
+namespace {
+
+// Each output of the run goes to a capture of its own, kept by path.
+struct Outputs {
+  std::map<std::string, Capture> open;
+  std::map<std::string, std::string> done;
+  bool failed = false;
+};
+
+SheetgenOutputs to_memory(Outputs* o) {
+  SheetgenOutputs s;
+  s.open = [o](const std::string& path) -> std::FILE* {
+    Capture& c = o->open[path];
+    return open_capture(&c) ? c.file : nullptr;
+  };
+  s.close = [o](const std::string& path, std::FILE* f) {
+    auto it = o->open.find(path);
+    if (it == o->open.end() || it->second.file != f)
+      return false;
+    o->done[path] = close_capture(&it->second);
+    o->open.erase(it);
+    return true;
+  };
+  return s;
+}
+
+}  // namespace
+
+bool generate_systems(const std::string& design_sheet, std::vector<GeneratedSystem>* systems,
+                      std::string* err) {
   systems->clear();
-  fs::path staging = fs::path(dir) / kStagingName;
-  std::error_code ec;
-  fs::remove_all(staging, ec);
-  if (!fs::create_directory(staging, ec)) {
-    *err = "cannot make the staging folder " + staging.string() + ": " + ec.message();
-    return false;
-  }
-  std::string output_dir = staging.string() + "/";
-  std::FILE* capture = open_capture();
-  if (capture == nullptr) {
+  Capture progress;
+  if (!open_capture(&progress)) {
     *err = "cannot open a stream for sheetgen's lines";
-    fs::remove_all(staging, ec);
     return false;
   }
+  Outputs outputs;
   const char* argv[] = {"sheetgen", design_sheet.c_str()};
-  int status = run_sheetgen(2, argv, capture, output_dir.c_str());
+  int status = run_sheetgen_to(2, argv, progress.file, "", to_memory(&outputs));
   std::string error_lines;
-  split_progress(close_capture(capture), systems, &error_lines);
+  split_progress(close_capture(&progress), systems, &error_lines);
 
   bool ok = status == 0;
   for (GeneratedSystem& s : *systems) {
+    auto sheet = outputs.done.find(s.name + ".csv");
+    auto list = outputs.done.find(s.name + ".txt");
     if (!ok)
       break;
-    ok = read_whole_file(output_dir + s.name + ".csv", &s.sheet) &&
-         read_whole_file(output_dir + s.name + ".txt", &s.list);
-    if (!ok)
-      error_lines = "cannot read back what sheetgen wrote for system " + s.name;
+    ok = sheet != outputs.done.end() && list != outputs.done.end();
+    if (!ok) {
+      error_lines = "sheetgen made no files for system " + s.name;
+      break;
+    }
+    s.sheet = std::move(sheet->second);
+    s.list = std::move(list->second);
   }
-  fs::remove_all(staging, ec);
   if (!ok) {
     // sheetgen's own lines begin with "Error: ", which the caller adds.
     if (error_lines.compare(0, 7, "Error: ") == 0)

@@ -1,6 +1,5 @@
 // The system sheets and name lists that the design sheet makes, produced by
-// the sheet generator in a private staging folder inside the output folder
-// and read back into memory.
+// the sheet generator straight into memory.
 #ifndef GALAXY_GENERATE_H_
 #define GALAXY_GENERATE_H_
 
@@ -16,16 +15,16 @@ struct GeneratedSystem {
   std::string progress;  // sheetgen's lines from this system's Center row on
 };
 
-// Name of the staging folder inside the output folder.
+// Name of the staging folder that earlier versions made inside the output
+// folder; a build clears what an interrupted one left there.
 extern const char kStagingName[];
 
-// Runs sheetgen on `design_sheet` with `dir`/kStagingName as its output
-// folder and returns the systems in design sheet order (a name given twice
-// counts once, at its first place, with the later system's files, as
-// sheetgen leaves them). The staging folder is gone afterwards. False with
-// `err` holding sheetgen's error lines when it fails.
-bool generate_systems(const std::string& design_sheet, const std::string& dir,
-                      std::vector<GeneratedSystem>* systems, std::string* err);
+// Runs sheetgen on `design_sheet` and returns the systems in design sheet
+// order (a name given twice counts once, at its first place, with the
+// later system's files, as sheetgen would leave them). False with `err`
+// holding sheetgen's error lines when it fails.
+bool generate_systems(const std::string& design_sheet, std::vector<GeneratedSystem>* systems,
+                      std::string* err);
 
 }  // namespace galaxy
 

@@ -1,6 +1,7 @@
 #include "galaxy/platform.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -28,24 +29,48 @@ bool is_terminal(std::FILE* f) {
 #endif
 }
 
-// An unnamed temporary file works everywhere; it is read back whole.
-std::FILE* open_capture() {
-  return std::tmpfile();
+#if defined(_WIN32)
+
+bool open_capture(Capture* c) {
+  *c = Capture();
+  c->file = std::tmpfile();
+  return c->file != nullptr;
 }
 
-std::string close_capture(std::FILE* f) {
+std::string close_capture(Capture* c) {
   std::string text;
-  if (f == nullptr)
+  if (c->file == nullptr)
     return text;
-  std::fflush(f);
-  std::rewind(f);
+  std::fflush(c->file);
+  std::rewind(c->file);
   char buf[4096];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+  while ((n = std::fread(buf, 1, sizeof buf, c->file)) > 0)
     text.append(buf, n);
-  std::fclose(f);
+  std::fclose(c->file);
+  c->file = nullptr;
   return text;
 }
+
+#else
+
+bool open_capture(Capture* c) {
+  *c = Capture();
+  c->file = open_memstream(&c->buffer, &c->size);
+  return c->file != nullptr;
+}
+
+std::string close_capture(Capture* c) {
+  if (c->file == nullptr)
+    return std::string();
+  std::fclose(c->file);  // sets buffer and size
+  std::string text(c->buffer ? c->buffer : "", c->buffer ? c->size : 0);
+  std::free(c->buffer);
+  *c = Capture();
+  return text;
+}
+
+#endif
 
 void catch_interrupt() {
   std::signal(SIGINT, on_interrupt);

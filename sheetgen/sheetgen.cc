@@ -48,6 +48,7 @@ struct SystemFiles {
 
 struct Run {
   std::FILE* out = nullptr;
+  const SheetgenOutputs* outputs = nullptr;  // null: files
   const char* output_dir = "";
   const char* design_path = "";
   std::FILE* design = nullptr;
@@ -82,21 +83,28 @@ void list_name(Run* run, const char* sheet_name, const char* design_name) {
   std::fprintf(run->files.list, "%s,\"%s\"\n", sheet_name, design_name);
 }
 
-// Closes one output file; false when anything written to it was lost.
-bool close_output(std::FILE** f) {
+// Closes one output; false when anything written to it was lost.
+bool close_output(const Run& run, std::FILE** f, const char* path) {
   if (*f == nullptr)
     return true;
   bool ok = !std::ferror(*f);
-  ok = std::fclose(*f) == 0 && ok;
+  if (run.outputs)
+    ok = run.outputs->close(path, *f) && ok;
+  else
+    ok = std::fclose(*f) == 0 && ok;
   *f = nullptr;
   return ok;
 }
 
+std::FILE* open_output(const Run& run, const char* path) {
+  return run.outputs ? run.outputs->open(path) : std::fopen(path, "w");
+}
+
 // Closes the current system's pair, system sheet first. Both are closed
 // whatever happens; the first failure is the one reported.
-bool close_system(SystemFiles* files, std::string* err) {
-  bool sheet_ok = close_output(&files->sheet);
-  bool list_ok = close_output(&files->list);
+bool close_system(const Run& run, SystemFiles* files, std::string* err) {
+  bool sheet_ok = close_output(run, &files->sheet, files->sheet_path);
+  bool list_ok = close_output(run, &files->list, files->list_path);
   if (!sheet_ok)
     *err = std::string("writing output file ") + files->sheet_path;
   else if (!list_ok)
@@ -123,7 +131,7 @@ std::string printable(const char* name) {
 // Emptying the design sheet while it is being read would lose the
 // designer's work, and the run would end as if the sheet were short.
 bool refuse_design_sheet(const Run& run, const char* path, std::string* err) {
-  if (!same_file(run.design_path, path))
+  if (run.outputs || !same_file(run.design_path, path))
     return false;
   *err = "line " + std::to_string(run.lines.line_number) + ": output file " + path +
          " is the design sheet being read, not overwritten";
@@ -139,12 +147,12 @@ bool open_system(Run* run, const char* name, std::string* err) {
   if (refuse_design_sheet(*run, files->sheet_path, err) ||
       refuse_design_sheet(*run, files->list_path, err))
     return false;
-  files->sheet = std::fopen(files->sheet_path, "w");
+  files->sheet = open_output(*run, files->sheet_path);
   if (files->sheet == nullptr) {
     *err = std::string("trying to open output file ") + files->sheet_path;
     return false;
   }
-  files->list = std::fopen(files->list_path, "w");
+  files->list = open_output(*run, files->list_path);
   if (files->list == nullptr) {
     *err = std::string("trying to open output text file ") + files->list_path;
     return false;
@@ -190,7 +198,7 @@ bool handle_center(Run* run, std::string* err) {
   char name[kNameSize];
   read_name_field(&run->fields, name, sizeof name);
   std::fprintf(run->out, "New System :%s:\n", name);
-  if (!close_system(&run->files, err))
+  if (!close_system(*run, &run->files, err))
     return false;
 
   // Refused before any file is made, so nothing lands outside the folder.
@@ -371,9 +379,8 @@ bool read_design_sheet(Run* run, std::string* err) {
   return true;
 }
 
-}  // namespace
-
-int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir) {
+int run_generator(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
+                  const SheetgenOutputs* outputs) {
   if (argc != 2) {
     std::fprintf(out, "Usage: sheetgen <input spreadsheet name>\n");
     return 1;
@@ -385,6 +392,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   }
   Run run;
   run.out = out;
+  run.outputs = outputs;
   run.output_dir = output_dir;
   run.design_path = argv[1];
   run.design = std::fopen(argv[1], "rb");
@@ -407,7 +415,7 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
   // Every file is closed on every path; the first failure is reported.
   std::fclose(run.design);
   std::string close_err;
-  if (!close_system(&run.files, &close_err) && ok) {
+  if (!close_system(run, &run.files, &close_err) && ok) {
     ok = false;
     err = close_err;
   }
@@ -416,4 +424,15 @@ int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* 
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir) {
+  return run_generator(argc, argv, out, output_dir, nullptr);
+}
+
+int run_sheetgen_to(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
+                    const SheetgenOutputs& outputs) {
+  return run_generator(argc, argv, out, output_dir, &outputs);
 }

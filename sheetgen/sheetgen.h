@@ -4,6 +4,8 @@
 #define SHEETGEN_SHEETGEN_H_
 
 #include <cstdio>
+#include <functional>
+#include <string>
 
 // Runs the whole generator on main's arguments (argv[0] is the program
 // name), printing every progress, warning and error line on `out`.
@@ -11,5 +13,18 @@
 // working folder, or a folder name ending in its separator. Returns the exit
 // status: 0 when the whole design sheet was read and every file written.
 int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir);
+
+// Where a run's outputs go when not to files of their own: `open` gives the
+// stream that takes the output of `path` (null when there is none), and
+// `close` takes the stream back once the output is complete, saying whether
+// all of it was kept. Then no file is made, so none is refused either.
+struct SheetgenOutputs {
+  std::function<std::FILE*(const std::string& path)> open;
+  std::function<bool(const std::string& path, std::FILE* f)> close;
+};
+
+// As run_sheetgen, with the outputs given to `outputs`.
+int run_sheetgen_to(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
+                    const SheetgenOutputs& outputs);
 
 #endif  // SHEETGEN_SHEETGEN_H_
