@@ -130,7 +130,24 @@ bool draw_system(const BakeJob& job, const std::string& map, const std::string& 
   return put_output(job.dir, job.name + ".svg", svg, fault, r);
 }
 
+// A file that cannot be written leaves the old one standing, which is
+// then what the system is checked and baked from.
+void write_first(const BakeJob& job, const WriteFault& fault, BakeResult* r) {
+  for (const FileToWrite& w : job.writes) {
+    std::string path = path_in(job.dir, w.name), err;
+    if (!write_file_atomically(path, *w.bytes, fault, &err)) {
+      r->errors.push_back(err);
+      r->failed_writes.push_back(w.name);
+      continue;
+    }
+    r->files.push_back({w.name, file_record(path, *w.bytes, w.hash), true});
+  }
+}
+
 void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
+  write_first(job, opt.write_fault, r);
+  if (!job.bake)
+    return;
   std::string sheet = path_in(job.dir, job.name + ".csv");
   if (!check_sheet(sheet, r))
     return;

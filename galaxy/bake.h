@@ -15,10 +15,20 @@
 
 namespace galaxy {
 
+// A file to write before the system is checked and baked: its system
+// sheet or name list, whose bytes (and their hash) the build holds.
+struct FileToWrite {
+  std::string name;
+  const std::string* bytes;
+  std::string hash;
+};
+
 struct BakeJob {
   std::string name;
   std::string dir;
   std::string log_prefix;  // sheetgen's lines for NAME.log (with --log)
+  std::vector<FileToWrite> writes;
+  bool bake = true;  // false: only the writes
 };
 
 struct BakedFile {
@@ -33,11 +43,12 @@ struct BakeResult {
   std::vector<SheetRoute> routes;     // the routes it lists
   std::vector<std::string> findings;  // sheetlint's, in sheet order
   std::vector<std::string> errors;    // bare text of errors that are no finding
+  std::vector<std::string> failed_writes;  // of the job's writes, by name
   int lint_errors = 0;
   int lint_warnings = 0;
   bool baked = false;                 // map and station file stand as baked
   MapSummary map;                     // of the map baked, when baked
-  std::vector<BakedFile> files;       // what stands now (map, ini, svg, log)
+  std::vector<BakedFile> files;       // what stands now (written, map, ini, svg, log)
 };
 
 struct BakeOptions {

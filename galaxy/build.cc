@@ -65,6 +65,7 @@ struct SystemWork {
   std::vector<std::string> findings;
   std::vector<SheetRoute> routes;
   std::vector<std::string> route_findings;  // this build's
+  std::vector<FileToWrite> writes;  // generated files the bake workers write first
 };
 
 struct Build {
@@ -510,15 +511,9 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
     case FileAction::kWrite:
       break;
   }
-  if (!write_recorded(b, s, name, bytes)) {
-    // The old file still stands, and it is what the map is baked from.
-    if (is_sheet) {
-      s->sheet_now_hash = p.current_hash;
-      s->sheet_known = p.read;
-    }
-    return;
-  }
-  s->wrote = true;
+  // Written by the bake workers, in parallel; a failed write puts back
+  // the sheet that stands (see bake).
+  s->writes.push_back({name, &bytes, gen_hash});
   if (is_sheet) {
     s->sheet_now_hash = gen_hash;
     s->sheet_known = true;
@@ -588,9 +583,10 @@ void bake(Build* b) {
       s.findings = r->findings;
       s.routes = r->routes;
     }
-    if (!s.sheet_known || up_to_date(*b, s))
+    bool bake = s.sheet_known && !up_to_date(*b, s);
+    if (!bake && s.writes.empty())
       continue;
-    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : ""});
+    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake});
     owners.push_back(&s);
   }
   ProgressLine progress{b->err, b->opt.progress && is_terminal(b->err)};
@@ -610,6 +606,13 @@ void bake(Build* b) {
     b->report->warnings += r.lint_warnings;
     for (const std::string& e : r.errors)
       error(b, e);
+    for (const std::string& name : r.failed_writes) {
+      s->failed = true;
+      if (name == s->name + ".csv") {
+        s->sheet_now_hash = s->sheet_plan.current_hash;
+        s->sheet_known = s->sheet_plan.read;
+      }
+    }
     if (r.checked) {
       s->checked = r.sheet_hash;
       s->findings = r.findings;
@@ -630,7 +633,7 @@ void bake(Build* b) {
       s->failed = true;
     if (r.baked) {
       s->baked = true;
-      s->baked_from = s->sheet_now_hash;
+      s->baked_from = r.checked ? r.sheet_hash : s->sheet_now_hash;
       s->map = r.map;
     }
   }

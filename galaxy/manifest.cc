@@ -113,7 +113,12 @@ bool same_systems_recorded(const Manifest& a, const Manifest& b) {
 }
 
 FileRecord file_record(const std::string& path, const std::string& bytes) {
-  FileRecord r{content_hash(bytes), bytes.size(), 0};
+  return file_record(path, bytes, content_hash(bytes));
+}
+
+FileRecord file_record(const std::string& path, const std::string& bytes,
+                       const std::string& hash) {
+  FileRecord r{hash, bytes.size(), 0};
   FileStamp stamp;
   if (file_stamp(path.c_str(), &stamp) && stamp.size == bytes.size())
     r.mtime = stamp.mtime;

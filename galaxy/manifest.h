@@ -115,6 +115,10 @@ bool same_systems_recorded(const Manifest& a, const Manifest& b);
 // their hash and size, with the file's stamp when it still matches.
 FileRecord file_record(const std::string& path, const std::string& bytes);
 
+// The same for bytes whose hash is known already.
+FileRecord file_record(const std::string& path, const std::string& bytes,
+                       const std::string& hash);
+
 // Whether a file now of `size` bytes, written at `mtime`, still holds the
 // bytes that `r` records in a manifest written at `written` (see above).
 bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mtime,
