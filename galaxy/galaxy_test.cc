@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/galaxy_gen.h"
 #include "common/test_util.h"
 #include "galaxy/galaxy.h"
 #include "galaxy/manifest.h"
@@ -126,9 +127,11 @@ TEST(GalaxyBuild, MakesTheSameBytesAsTheSeparateTools) {
   } cases[] = {
       {"bundled example", read_file_bytes(std::string(EXAMPLES_DIR) + "/design_sheet.csv")},
       {"small galaxy", kSmallGalaxy},
+      {"generated galaxy", make_design_sheet(40)},
   };
   for (const Case& c : cases) {
     Galaxy g(c.design);
+    g.opt.jobs = 4;  // more threads than this machine's cores: any order of finishing
     ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
     Files built = files_in(g.out);
     EXPECT_EQ(built.count(galaxy::kManifestName), 1u) << c.what;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, then the whole suite again
-# under AddressSanitizer and UBSan, then every fuzzer for a bounded time
+# under AddressSanitizer and UBSan, galaxy's tests under ThreadSanitizer,
+# then every fuzzer for a bounded time
 # (FUZZ_SECONDS each, default 30), then the FMA and Windows checks.
 # Stops at the first failure.
 set -euo pipefail
@@ -12,6 +13,10 @@ ctest --preset default
 
 scripts/build.sh asan
 ctest --preset asan
+
+# galaxy's parallel build (its tests only) under ThreadSanitizer.
+scripts/build.sh tsan
+ctest --preset tsan
 
 # The fuzz build needs only the harnesses: every library under the fuzzer's
 # coverage hooks and the sanitizers, each harness linked with libFuzzer. Its
