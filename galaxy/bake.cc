@@ -99,10 +99,14 @@ std::string last_error_line(const std::string& lines) {
   return lines.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
 }
 
-// Lints the sheet as it stands and notes the routes it lists.
-bool check_sheet(const std::string& sheet, BakeResult* r) {
+// Lints the sheet as it stands and notes the routes it lists. `written`
+// is the sheet when this job just wrote it: then it needs no reading.
+bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResult* r) {
   std::string text;
-  if (read_whole_file(sheet, &text)) {
+  if (written) {
+    r->sheet_hash = written->hash;
+    r->routes = system_sheet_routes(*written->bytes);
+  } else if (read_whole_file(sheet, &text)) {
     r->sheet_hash = content_hash(text);
     r->routes = system_sheet_routes(text);
   }
@@ -118,15 +122,32 @@ bool check_sheet(const std::string& sheet, BakeResult* r) {
   return readable && lint.errors == 0;
 }
 
-// The picture beside the map, and what the pages say of it.
-bool draw_system(const BakeJob& job, const std::string& map, const std::string& ini,
+// The system sheet among the files this job wrote, or null.
+const FileToWrite* sheet_written(const BakeJob& job, const BakeResult& r) {
+  for (const FileToWrite& w : job.writes) {
+    bool failed = false;
+    for (const std::string& f : r.failed_writes)
+      failed = failed || f == w.name;
+    if (w.name == job.name + ".csv" && !failed)
+      return &w;
+  }
+  return nullptr;
+}
+
+// The picture beside the map, and what the pages say of it: the map and
+// its station file read once for both.
+bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::string& ini,
                  const WriteFault& fault, BakeResult* r) {
-  std::string svg, why;
-  if (!summarise_map(map, &ini, &r->map, &why) ||
-      !draw_map_picture(map, job.name + ".map", &ini, job.name + ".ini", &svg, &why)) {
+  mapfile::MapContents map;
+  map.bytes = map_bytes;
+  std::vector<FileStation> stations;
+  std::string why, svg;
+  if (!mapfile::parse_map(&map, &why) || !parse_station_file(ini, &stations, &why)) {
     r->errors.push_back("cannot draw " + job.name + ".map: " + why);
     return false;
   }
+  r->map = summarise_map(map, stations);
+  dump_svg(map, job.name + ".map", stations, &svg);
   return put_output(job.dir, job.name + ".svg", svg, fault, r);
 }
 
@@ -149,7 +170,7 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   if (!job.bake)
     return;
   std::string sheet = path_in(job.dir, job.name + ".csv");
-  if (!check_sheet(sheet, r))
+  if (!check_sheet(sheet, sheet_written(job, *r), r))
     return;
   std::string map_temp = temp_path_for(path_in(job.dir, job.name + ".map"));
   std::string ini_temp = temp_path_for(path_in(job.dir, job.name + ".ini"));

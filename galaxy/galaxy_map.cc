@@ -50,7 +50,7 @@ std::string legend_label() {
 // fraction of that, spread apart instead of nudged apart, with straight
 // route lines.
 const char kSmallLayout[] = "layout=neato, overlap=false, splines=true, ";
-const char kLargeLayout[] = "layout=sfdp, overlap=scale, splines=false, ";
+const char kLargeLayout[] = "layout=sfdp, quadtree=fast, overlap=scale, splines=false, ";
 
 void append_header(std::size_t systems, std::string* dot) {
   *dot += "digraph galaxy {\n"

@@ -4,16 +4,16 @@
 #ifndef GALAXY_MAP_SUMMARY_H_
 #define GALAXY_MAP_SUMMARY_H_
 
-#include <string>
+#include <vector>
 
 #include "galaxy/manifest.h"
+#include "mapdump/station_file.h"
+#include "mapfile/map_reader.h"
 
 namespace galaxy {
 
-// Sums up the map `map_bytes` and, when not null, its station file's text.
-// False with `why` when either cannot be read as what it should be.
-bool summarise_map(const std::string& map_bytes, const std::string* station_text,
-                   MapSummary* summary, std::string* why);
+// Sums up a map as read, with its station file's stations.
+MapSummary summarise_map(const mapfile::MapContents& map, const std::vector<FileStation>& stations);
 
 }  // namespace galaxy
 
