@@ -59,6 +59,7 @@ struct SystemWork {
   bool failed = false;
   bool baked = false;
   std::string baked_from;
+  bool map_known = false;
   MapSummary map;  // of the map baked from baked_from
   // The last check of the sheet: its hash, findings and routes.
   std::string checked;
@@ -547,7 +548,9 @@ bool output_stands(const Build& b, const std::string& name) {
 
 bool up_to_date(const Build& b, const SystemWork& s) {
   const SystemRecord* r = old_system(b, s.name);
+  // A map whose counts could not be recorded is baked again for them.
   return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
+         r->map_known &&
          output_stands(b, s.name + ".ini") && output_stands(b, s.name + ".svg") &&
          (!b.opt.log || output_stands(b, s.name + ".log")) && output_stands(b, s.name + ".map");
 }
@@ -578,6 +581,7 @@ void bake(Build* b) {
     const SystemRecord* r = old_system(*b, s.name);
     if (r) {
       s.baked_from = r->baked_from;
+      s.map_known = r->map_known;
       s.map = r->map;
       s.checked = r->checked;
       s.findings = r->findings;
@@ -634,6 +638,7 @@ void bake(Build* b) {
     if (r.baked) {
       s->baked = true;
       s->baked_from = r.checked ? r.sheet_hash : s->sheet_now_hash;
+      s->map_known = true;
       s->map = r.map;
     }
   }
@@ -743,8 +748,10 @@ void write_manifest(Build* b) {
   b->next.systems.clear();
   for (const SystemWork& s : b->systems)
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
+                               s.map_known && !s.baked_from.empty(),
                                s.baked_from.empty() ? MapSummary() : s.map, s.checked,
                                s.findings, s.routes});
+  drop_unrecordable(&b->next);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
   // stamps of files that this build did not write (a file merely touched).
@@ -773,7 +780,7 @@ void write_pages(Build* b) {
   for (const SystemWork& s : b->systems) {
     PageSystem page;
     page.name = s.name;
-    page.has_map = !s.baked_from.empty() && output_stands(*b, s.name + ".map");
+    page.has_map = !s.baked_from.empty() && s.map_known && output_stands(*b, s.name + ".map");
     if (page.has_map)
       page.map = s.map;
     page.has_picture = output_stands(*b, s.name + ".svg");

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/text.h"
+#include "mapdump/dump_format.h"
 
 namespace galaxy {
 
@@ -78,9 +79,12 @@ void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
     if (from == to)
       continue;
     if (names.count(to) == 0) {
-      std::string stand_in = "?" + to;
-      if (nowhere.insert(to).second)
-        *dot += "  " + quoted(stand_in) + " [label=" + quoted(to + "\\n(no such system)") +
+      // A name of no system may be any bytes; Graphviz reads UTF-8 text.
+      std::string shown;
+      append_escaped(&shown, to, false);
+      std::string stand_in = "?" + shown;
+      if (nowhere.insert(shown).second)
+        *dot += "  " + quoted(stand_in) + " [label=" + quoted(shown + "\\n(no such system)") +
                 ", style=dashed, color=\"" + kNowhere + "\", fontcolor=\"" + kNowhere + "\"];\n";
       *dot += "  " + quoted(from) + " -> " + quoted(stand_in) + " [style=dotted, color=\"" +
               kNowhere + "\"];\n";

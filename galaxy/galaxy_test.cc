@@ -318,6 +318,25 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
   EXPECT_EQ(g.err_text.find("runs one way"), std::string::npos) << g.err_text;
 }
 
+// Names are bytes: what galaxy.lock cannot hold as text of a route name
+// that is not UTF-8 is worked out again by the next build.
+TEST(GalaxyBuild, ARouteNameThatIsNotUtf8IsCheckedAgainByEveryBuild) {
+  Galaxy g(replaced(kSmallGalaxy, "1,Beta\nCenter,Beta", "1,Be\xD1ta\nCenter,Beta"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  const std::string unknown =
+      g.path("Alpha.csv") + ":8:6: warning: 'Be\\xD1ta' is not UTF-8 text";
+  EXPECT_NE(g.err_text.find(unknown), std::string::npos) << g.err_text;
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_NE(g.err_text.find(unknown), std::string::npos) << g.err_text;
+  EXPECT_TRUE(g.report.written.empty());
+  galaxy::Manifest m;
+  std::string why;
+  EXPECT_EQ(galaxy::load_manifest(g.path("galaxy.lock"), &m, &why), galaxy::ManifestState::kLoaded)
+      << why;
+  // The galaxy map names it as text.
+  EXPECT_NE(g.read("galaxy.dot").find("\"?Be\\\\xd1ta\""), std::string::npos) << g.read("galaxy.dot");
+}
+
 // galaxy.lock vouches for a file by its size and time only when the file
 // is older than galaxy.lock: an edit of the same size at once is seen.
 TEST(GalaxyBuild, AnEditOfTheSameSizeRightAfterABuildIsSeen) {

@@ -8,6 +8,7 @@
 
 #include "common/platform.h"
 #include "galaxy/output_files.h"
+#include "sheetlint/cell_checks.h"
 
 namespace galaxy {
 
@@ -49,17 +50,23 @@ namespace {
 
 using nlohmann::json;
 
+// JSON text that never throws: drop_unrecordable leaves no text that is
+// not UTF-8, and should any be left, a replacement character stands in.
+std::string text_of(const json& j) {
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 // An array or object with each of its entries on a line of its own.
 std::string one_entry_a_line(const json& j) {
   if (j.empty())
-    return j.dump();
+    return text_of(j);
   bool array = j.is_array();
   std::string text = array ? "[" : "{";
   for (auto it = j.begin(); it != j.end(); ++it) {
     text += it == j.begin() ? "\n  " : ",\n  ";
     if (!array)
-      text += json(it.key()).dump() + ": ";
-    text += it->dump();
+      text += text_of(json(it.key())) + ": ";
+    text += text_of(*it);
   }
   return text + (array ? "\n ]" : "\n }");
 }
@@ -75,7 +82,8 @@ bool same_routes(const std::vector<SheetRoute>& a, const std::vector<SheetRoute>
 
 bool same_system(const SystemRecord& x, const SystemRecord& y) {
   return x.name == y.name && x.sheet == y.sheet && x.list == y.list &&
-         x.baked_from == y.baked_from && x.map.bodies == y.map.bodies &&
+         x.baked_from == y.baked_from && x.map_known == y.map_known &&
+         x.map.bodies == y.map.bodies &&
          x.map.stations == y.map.stations && x.map.entities == y.map.entities &&
          x.map.route_lists == y.map.route_lists && x.map.routes == y.map.routes &&
          x.checked == y.checked && x.findings == y.findings && same_routes(x.routes, y.routes);
@@ -83,7 +91,7 @@ bool same_system(const SystemRecord& x, const SystemRecord& y) {
 
 json system_json(const SystemRecord& s) {
   json j = {{"name", s.name}, {"sheet", s.sheet}, {"list", s.list}, {"baked_from", s.baked_from}};
-  if (!s.baked_from.empty())
+  if (s.map_known)
     j["map"] = {{"bodies", s.map.bodies},
                 {"stations", s.map.stations},
                 {"entities", s.map.entities},
@@ -101,6 +109,45 @@ json system_json(const SystemRecord& s) {
 }
 
 }  // namespace
+
+namespace {
+
+bool all_utf8(const std::vector<std::string>& texts) {
+  for (const std::string& t : texts)
+    if (!is_utf8(t.data(), t.size()))
+      return false;
+  return true;
+}
+
+bool routes_utf8(const std::vector<SheetRoute>& routes) {
+  for (const SheetRoute& r : routes)
+    if (!is_utf8(r.to.data(), r.to.size()))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void drop_unrecordable(Manifest* m) {
+  for (SystemRecord& s : m->systems) {
+    if (s.map_known && !all_utf8(s.map.routes)) {
+      s.map_known = false;
+      s.map = MapSummary();
+    }
+    if (!s.checked.empty() && (!all_utf8(s.findings) || !routes_utf8(s.routes))) {
+      s.checked.clear();
+      s.findings.clear();
+      s.routes.clear();
+    }
+  }
+  for (const RouteNote& n : m->route_findings) {
+    if (!is_utf8(n.message.data(), n.message.size())) {
+      m->route_key.clear();
+      m->route_findings.clear();
+      return;
+    }
+  }
+}
 
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
   if (a.version != b.version || a.design_sheet != b.design_sheet ||
@@ -152,11 +199,11 @@ std::string manifest_text(const Manifest& m) {
   // One line per system and per file: short to read, quick to parse.
   std::string text = "{\n";
   for (auto it = j.begin(); it != j.end(); ++it) {
-    text += (it == j.begin() ? " " : ",\n ") + json(it.key()).dump() + ": ";
+    text += (it == j.begin() ? " " : ",\n ") + text_of(json(it.key())) + ": ";
     if (it->is_array() || it->is_object())
       text += one_entry_a_line(*it);
     else
-      text += it->dump();
+      text += text_of(*it);
   }
   return text + "\n}\n";
 }

@@ -72,6 +72,7 @@ struct SystemRecord {
   std::string sheet;       // hash of the generated system sheet
   std::string list;        // hash of the generated name list
   std::string baked_from;  // hash of the sheet the map came from; "" if none
+  bool map_known = false;  // `map` is recorded
   MapSummary map;          // of that map
   std::string checked;     // hash of the sheet last checked; "" if none
   std::vector<std::string> findings;  // sheetlint's lines for it
@@ -106,6 +107,12 @@ enum class ManifestState { kAbsent, kLoaded, kDamaged };
 // (any file name in it that is not a plain name inside the folder counts
 // as damage). Only a kLoaded manifest fills `m`.
 ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why);
+
+// Drops what galaxy.lock cannot hold as it is: a system's map summary,
+// findings and routes, or the route check, where any of their text is not
+// UTF-8 (a name as bytes from a sheet). A later build then works them out
+// again.
+void drop_unrecordable(Manifest* m);
 
 // Whether `a` and `b` record the same version, design sheet and systems;
 // their files are not compared.

@@ -284,7 +284,7 @@ struct Reader : nlohmann::json_sax<json> {
       case At::kSystems: root |= kSystemsSeen; break;
       case At::kFiles: root |= kFilesSeen; break;
       case At::kSystem: system = SystemRecord(); system_fields = map_fields = 0; break;
-      case At::kMap: system.map = MapSummary(); break;
+      case At::kMap: system.map = MapSummary(); system.map_known = true; break;
       case At::kMapRoutes: map_fields |= kMapRoutesSeen; break;
       case At::kFindings: system_fields |= kFindingsSeen; break;
       case At::kRoutes: system_fields |= kRoutesSeen; break;

@@ -41,6 +41,7 @@ Manifest full_manifest() {
   sol.sheet = kHashA;
   sol.list = kHashB;
   sol.baked_from = kHashA;
+  sol.map_known = true;
   sol.map = {3, 2, 9, 1, {"Vega", "Nowhere"}};
   sol.checked = kHashA;
   sol.findings = {"out/Sol.csv:4:2: warning: \"quoted\" \\ text"};
@@ -148,6 +149,39 @@ TEST(Manifest, DamageOfAnyPartIsDamage) {
     EXPECT_EQ(lock.load(text, &m, &why), ManifestState::kDamaged) << c.what;
     EXPECT_EQ(why, c.why) << c.what;
     EXPECT_TRUE(m.systems.empty()) << c.what;
+  }
+}
+
+// Text from sheets and maps may be any bytes; what is not UTF-8 cannot be
+// JSON text, and is left for the next build to work out again.
+TEST(Manifest, DropsWhatIsNotUtf8Text) {
+  const std::string bad = "Be\xD1ta";
+  struct Case {
+    const char* what;
+    void (*spoil)(Manifest*, const std::string&);
+    bool map, checked, route_check;  // what stays
+  } cases[] = {
+      {"a route name of the map", [](Manifest* m, const std::string& b) {
+         m->systems[0].map.routes[1] = b; }, false, true, true},
+      {"a finding", [](Manifest* m, const std::string& b) {
+         m->systems[0].findings[0] = b; }, true, false, true},
+      {"a route of the sheet", [](Manifest* m, const std::string& b) {
+         m->systems[0].routes[0].to = b; }, true, false, true},
+      {"a route check finding", [](Manifest* m, const std::string& b) {
+         m->route_findings[1].message = b; }, true, true, false},
+  };
+  LockFile lock;
+  for (const Case& c : cases) {
+    Manifest m = full_manifest();
+    c.spoil(&m, bad);
+    galaxy::drop_unrecordable(&m);
+    EXPECT_EQ(m.systems[0].map_known, c.map) << c.what;
+    EXPECT_EQ(!m.systems[0].checked.empty(), c.checked) << c.what;
+    EXPECT_EQ(!m.route_key.empty(), c.route_check) << c.what;
+    Manifest read;
+    std::string why;
+    EXPECT_EQ(lock.load(galaxy::manifest_text(m), &read, &why), ManifestState::kLoaded) << c.what;
+    EXPECT_TRUE(galaxy::same_systems_recorded(m, read)) << c.what;
   }
 }
 
