@@ -1,6 +1,7 @@
 // A galaxy build against the same work done by the separate programs, on a
 // generated galaxy (bench/galaxy_gen) of 2,000 systems of 50 objects each. Run:
 //   build/bench/galaxy_bench
+// The separate processes draw each system's picture too, as galaxy does.
 // The GalaxyVsTools benchmark reports the ratios as counters (wall times,
 // best of three):
 //   processes_vs_full  separate processes time / full galaxy build time
@@ -100,13 +101,18 @@ void sheetgen_alone(const std::string& dir) {
   std::fclose(sink);
 }
 
-// What designers ran before: each program as a process of its own.
+// What designers ran before: each program as a process of its own, with a
+// picture of each system as galaxy draws it (galaxy's map of the whole
+// galaxy is left out: it has no program of its own).
 void separate_processes(const std::string& dir) {
   std::string cd = "cd '" + dir + "' && ";
   std::system((cd + SHEETGEN_BINARY " '" + folders().design + "' >/dev/null").c_str());
   std::system((cd + SHEETLINT_BINARY " --system *.csv >/dev/null").c_str());
   std::system((cd + "for s in *.csv; do " MAPBAKE_BINARY
                     " \"$s\" \"${s%.csv}.map\" \"${s%.csv}.ini\" >/dev/null; done")
+                  .c_str());
+  std::system((cd + "for m in *.map; do " MAPDUMP_BINARY
+                    " --svg \"${m%.map}.svg\" \"$m\" \"${m%.map}.ini\"; done")
                   .c_str());
 }
 
