@@ -1,15 +1,33 @@
 #include "galaxy/galaxy_map.h"
 
 #include <graphviz/gvc.h>
+#include <graphviz/gvplugin.h>
 
 #include <set>
 
 #include "common/text.h"
 #include "mapdump/dump_format.h"
 
+// The Graphviz plugins that galaxy links: the SVG renderer and the layouts.
+extern "C" {
+extern gvplugin_library_t gvplugin_core_LTX_library;
+extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
+extern gvplugin_library_t gvplugin_dot_layout_LTX_library;
+}
+
 namespace galaxy {
 
 namespace {
+
+// These plugins and no others: with no text layout plugin Graphviz sizes
+// labels by its own font metrics, not by the fonts a machine happens to
+// have, so the same galaxy gives the same map everywhere (and sooner).
+const lt_symlist_t kPlugins[] = {
+    {"gvplugin_core_LTX_library", &gvplugin_core_LTX_library},
+    {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
+    {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
+    {nullptr, nullptr},
+};
 
 const char kTwoWay[] = "#8890aa";
 const char kOneWay[] = "#ffa040";
@@ -34,24 +52,30 @@ std::string node_label(const MapSystem& s) {
 }
 
 // The legend as the graph's label: an HTML-like table of the three lines.
+// The samples' cells are 44 points wide at the least: Graphviz sizes text by its
+// own font metrics, and a browser's dashes come out wider.
 std::string legend_label() {
-  return std::string("<<table border=\"0\" cellspacing=\"2\">"
+  const std::string sample = "<td width=\"44\"><font color=\"";
+  return std::string("<<table border=\"0\" cellspacing=\"2\" cellpadding=\"3\">"
                      "<tr><td align=\"left\" colspan=\"2\"><b>Jump routes</b></td></tr>"
-                     "<tr><td><font color=\"") + kTwoWay +
+                     "<tr>") + sample + kTwoWay +
          "\">&#8212;&#8212;&#8212;</font></td><td align=\"left\">two-way route</td></tr>"
-         "<tr><td><font color=\"" + kOneWay +
+         "<tr>" + sample + kOneWay +
          "\">- - &gt;</font></td><td align=\"left\">one-way route (no route back)</td></tr>"
-         "<tr><td><font color=\"" + kNowhere +
+         "<tr>" + sample + kNowhere +
          "\">&#183; &#183; &gt;</font></td><td align=\"left\">route to no system of the galaxy"
          "</td></tr></table>>";
 }
 
 // Past kForceLayoutMax systems the spring layout with routed edges takes
 // seconds: the multilevel force layout places thousands of systems in a
-// fraction of that, spread apart instead of nudged apart, with straight
-// route lines.
+// fraction of that, with straight route lines. Its nodes are pushed well
+// apart (longer springs, stronger repulsion), so that spreading them until
+// no two overlap leaves the map about as large as it must be: 2,000
+// systems make a map of some 14,000 points square instead of 100,000.
 const char kSmallLayout[] = "layout=neato, overlap=false, splines=true, ";
-const char kLargeLayout[] = "layout=sfdp, quadtree=fast, overlap=scale, splines=false, ";
+const char kLargeLayout[] =
+    "layout=sfdp, quadtree=fast, K=0.8, repulsiveforce=8, overlap=scale, splines=false, ";
 
 void append_header(std::size_t systems, std::string* dot) {
   *dot += "digraph galaxy {\n"
@@ -59,7 +83,7 @@ void append_header(std::size_t systems, std::string* dot) {
           "bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
           "fontcolor=\"#dde3f0\", fontsize=11, labelloc=b, labeljust=l, pad=0.3,\n"
           "         label=" + legend_label() + "];\n"
-          "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#1b2440\", color=\"#4da6ff\", "
+          "  node [shape=box, margin=\"0.2,0.06\", style=\"rounded,filled\", fillcolor=\"#1b2440\", color=\"#4da6ff\", "
           "fontcolor=\"#dde3f0\", fontname=\"sans-serif\", fontsize=11, target=\"_top\"];\n"
           "  edge [color=\"" + kTwoWay + "\", arrowsize=0.7];\n";
 }
@@ -113,11 +137,9 @@ std::string galaxy_dot(const std::vector<MapSystem>& systems) {
   return dot;
 }
 
-// One Graphviz context for the whole process, never freed: Graphviz's text
-// measuring plugin keeps a pointer into the context's font table from one
-// layout to the next, which a freed context would leave dangling.
+// One Graphviz context for the whole process, never freed.
 GVC_t* graphviz_context() {
-  static GVC_t* gvc = gvContext();
+  static GVC_t* gvc = gvContextPlugins(kPlugins, 0);
   return gvc;
 }
 
