@@ -36,9 +36,8 @@ bool settle_output(const std::string& dir, const std::string& name, const std::s
     return false;
   }
   std::string final_path = path_in(dir, name);
-  std::string old;
   BakedFile f{name, {}, false};
-  if (read_whole_file(final_path, &old) && old == *bytes) {
+  if (file_holds(final_path, *bytes)) {
     std::error_code ec;
     fs::remove(temp, ec);
   } else {
@@ -58,9 +57,8 @@ bool settle_output(const std::string& dir, const std::string& name, const std::s
 bool put_output(const std::string& dir, const std::string& name, const std::string& text,
                 const WriteFault& fault, BakeResult* r) {
   std::string final_path = path_in(dir, name);
-  std::string old;
   BakedFile f{name, {}, false};
-  if (!read_whole_file(final_path, &old) || old != text) {
+  if (!file_holds(final_path, text)) {
     std::string err;
     if (!write_file_atomically(final_path, text, fault, &err)) {
       r->errors.push_back(err);
@@ -122,18 +120,6 @@ bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResul
   return readable && lint.errors == 0;
 }
 
-// The system sheet among the files this job wrote, or null.
-const FileToWrite* sheet_written(const BakeJob& job, const BakeResult& r) {
-  for (const FileToWrite& w : job.writes) {
-    bool failed = false;
-    for (const std::string& f : r.failed_writes)
-      failed = failed || f == w.name;
-    if (w.name == job.name + ".csv" && !failed)
-      return &w;
-  }
-  return nullptr;
-}
-
 // The picture beside the map, and what the pages say of it: the map and
 // its station file read once for both.
 bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::string& ini,
@@ -152,8 +138,10 @@ bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::st
 }
 
 // A file that cannot be written leaves the old one standing, which is
-// then what the system is checked and baked from.
-void write_first(const BakeJob& job, const WriteFault& fault, BakeResult* r) {
+// then what the system is checked and baked from. Returns the system sheet
+// when it was written, else null.
+const FileToWrite* write_first(const BakeJob& job, const WriteFault& fault, BakeResult* r) {
+  const FileToWrite* sheet = nullptr;
   for (const FileToWrite& w : job.writes) {
     std::string path = path_in(job.dir, w.name), err;
     if (!write_file_atomically(path, *w.bytes, fault, &err)) {
@@ -162,15 +150,18 @@ void write_first(const BakeJob& job, const WriteFault& fault, BakeResult* r) {
       continue;
     }
     r->files.push_back({w.name, file_record(path, *w.bytes, w.hash), true});
+    if (w.name == job.name + ".csv")
+      sheet = &w;
   }
+  return sheet;
 }
 
 void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
-  write_first(job, opt.write_fault, r);
+  const FileToWrite* written = write_first(job, opt.write_fault, r);
   if (!job.bake)
     return;
   std::string sheet = path_in(job.dir, job.name + ".csv");
-  if (!check_sheet(sheet, sheet_written(job, *r), r))
+  if (!check_sheet(sheet, written, r))
     return;
   std::string map_temp = temp_path_for(path_in(job.dir, job.name + ".map"));
   std::string ini_temp = temp_path_for(path_in(job.dir, job.name + ".ini"));

@@ -39,8 +39,7 @@ enum class FileAction {
 struct FilePlan {
   FileAction action = FileAction::kUpToDate;
   bool read = false;         // the file stands and its hash is known
-  std::string current;       // the bytes that stand, when they were read
-  std::string current_hash;  // their hash, when read or vouched for by the stamp
+  std::string current_hash;  // read, or vouched for by the stamp
   FileRecord record;         // of the file that stands, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
   bool side_write = false;   // NAME.generated.EXT needs the new bytes
@@ -85,7 +84,6 @@ struct Build {
   Manifest next;
   std::string design_hash;
   std::vector<GeneratedSystem> generated;
-  std::vector<std::pair<std::string, std::string>> generated_hashes;  // sheet, list
   bool have_bytes = false;
   bool generated_ok = false;  // when have_bytes: sheetgen succeeded
   std::string generate_error;
@@ -167,14 +165,10 @@ std::string side_name(const std::string& system, const char* ext) {
   return system + kSideInfix + ext;
 }
 
-// Runs sheetgen into memory; its bytes and their hashes are kept for the
-// build, or the error.
+// Runs sheetgen into memory; its bytes are kept for the build, or the error.
 void generate(Build* b) {
   b->have_bytes = true;
   b->generated_ok = generate_systems(b->opt.design_sheet, &b->generated, &b->generate_error);
-  b->generated_hashes.clear();
-  for (const GeneratedSystem& g : b->generated)
-    b->generated_hashes.push_back({content_hash(g.sheet), content_hash(g.list)});
 }
 
 // The design sheet is checked before anything is written.
@@ -337,9 +331,8 @@ bool collect_systems(Build* b, bool run_generator) {
     return false;
   }
   b->systems.reserve(b->generated.size());
-  for (std::size_t i = 0; i < b->generated.size(); ++i) {
-    const GeneratedSystem& g = b->generated[i];
-    SystemWork w = system_work(g.name, b->generated_hashes[i].first, b->generated_hashes[i].second);
+  for (const GeneratedSystem& g : b->generated) {
+    SystemWork w = system_work(g.name, g.sheet_hash, g.list_hash);
     w.gen = &g;
     b->systems.push_back(w);
   }
@@ -359,9 +352,10 @@ void look_at_file(const Build& b, const std::string& name, FilePlan* p) {
     p->record = *m;
     return;
   }
-  p->read = read_whole_file(path, &p->current);
+  std::string bytes;
+  p->read = read_whole_file(path, &bytes);
   if (p->read) {
-    p->record = file_record(path, p->current);
+    p->record = file_record(path, bytes);
     p->current_hash = p->record.hash;
   }
 }
@@ -533,26 +527,29 @@ const SystemRecord* old_system(const Build& b, const std::string& name) {
   return it == b.old_systems.end() ? nullptr : it->second;
 }
 
-// Whether an output file that galaxy recorded stands: the map also as
-// galaxy recorded it, by its stamp (its size, and its time where recorded).
-// One look at the map is the cost of a system that is up to date.
+// Whether an output file that galaxy recorded stands.
 bool output_stands(const Build& b, const std::string& name) {
+  return recorded(b, name) != nullptr && present(b, name);
+}
+
+// Whether a system's map stands as galaxy recorded it, by its stamp (its
+// size, and its time where recorded): one look at the map is the cost of a
+// system that is up to date.
+bool map_stands(const Build& b, const std::string& system) {
+  std::string name = system + ".map";
   const FileRecord* r = recorded(b, name);
-  if (r == nullptr || !present(b, name))
-    return false;
   FileStamp stamp;
-  bool map = name.size() > 4 && name.compare(name.size() - 4, 4, ".map") == 0;
-  return !map || (file_stamp(path_in(b, name).c_str(), &stamp) && stamp.size == r->size &&
-                  (r->mtime == 0 || stamp.mtime == r->mtime));
+  return output_stands(b, name) && file_stamp(path_in(b, name).c_str(), &stamp) &&
+         stamp.size == r->size && (r->mtime == 0 || stamp.mtime == r->mtime);
 }
 
 bool up_to_date(const Build& b, const SystemWork& s) {
   const SystemRecord* r = old_system(b, s.name);
   // A map whose counts could not be recorded is baked again for them.
   return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
-         r->map_known &&
-         output_stands(b, s.name + ".ini") && output_stands(b, s.name + ".svg") &&
-         (!b.opt.log || output_stands(b, s.name + ".log")) && output_stands(b, s.name + ".map");
+         r->map_known && output_stands(b, s.name + ".ini") &&
+         output_stands(b, s.name + ".svg") &&
+         (!b.opt.log || output_stands(b, s.name + ".log")) && map_stands(b, s.name);
 }
 
 // On a terminal, a progress line once a build has run for a second.
@@ -761,8 +758,7 @@ void write_manifest(Build* b) {
       fs::is_regular_file(path, ec))
     return;
   std::string text = manifest_text(b->next);
-  std::string old;
-  if (read_whole_file(path, &old) && old == text)
+  if (file_holds(path, text))
     return;
   std::string err;
   if (!write_file_atomically(path, text, b->opt.write_fault, &err))
@@ -780,7 +776,7 @@ void write_pages(Build* b) {
   for (const SystemWork& s : b->systems) {
     PageSystem page;
     page.name = s.name;
-    page.has_map = !s.baked_from.empty() && s.map_known && output_stands(*b, s.name + ".map");
+    page.has_map = !s.baked_from.empty() && s.map_known && map_stands(*b, s.name);
     if (page.has_map)
       page.map = s.map;
     page.has_picture = output_stands(*b, s.name + ".svg");

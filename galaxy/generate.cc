@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "galaxy/manifest.h"
 #include "galaxy/platform.h"
 #include "sheetgen/sheetgen.h"
 
@@ -30,7 +31,8 @@ void split_progress(const std::string& text, std::vector<GeneratedSystem>* syste
       auto found = index.find(name);
       if (found == index.end()) {
         found = index.emplace(name, systems->size()).first;
-        systems->push_back({name, "", "", ""});
+        systems->emplace_back();
+        systems->back().name = name;
       }
       current = &(*systems)[found->second];
     }
@@ -49,7 +51,6 @@ namespace {
 struct Outputs {
   std::map<std::string, Capture> open;
   std::map<std::string, std::string> done;
-  bool failed = false;
 };
 
 SheetgenOutputs to_memory(Outputs* o) {
@@ -98,6 +99,8 @@ bool generate_systems(const std::string& design_sheet, std::vector<GeneratedSyst
     }
     s.sheet = std::move(sheet->second);
     s.list = std::move(list->second);
+    s.sheet_hash = content_hash(s.sheet);
+    s.list_hash = content_hash(s.list);
   }
   if (!ok) {
     // sheetgen's own lines begin with "Error: ", which the caller adds.

@@ -12,6 +12,8 @@ struct GeneratedSystem {
   std::string name;
   std::string sheet;     // NAME.csv as sheetgen writes it
   std::string list;      // NAME.txt
+  std::string sheet_hash;  // content_hash of each
+  std::string list_hash;
   std::string progress;  // sheetgen's lines from this system's Center row on
 };
 

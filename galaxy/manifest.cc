@@ -1,8 +1,6 @@
 #include "galaxy/manifest.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -11,8 +9,6 @@
 #include "sheetlint/cell_checks.h"
 
 namespace galaxy {
-
-namespace fs = std::filesystem;
 
 const char kGalaxyVersion[] = "1.1.0";
 const char kManifestName[] = "galaxy.lock";
@@ -38,12 +34,7 @@ bool is_plain_file_name(const std::string& name) {
 }
 
 bool can_record_name(const std::string& name) {
-  try {
-    nlohmann::json(name).dump();
-    return true;
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
+  return is_utf8(name.data(), name.size());
 }
 
 namespace {
@@ -107,10 +98,6 @@ json system_json(const SystemRecord& s) {
   }
   return j;
 }
-
-}  // namespace
-
-namespace {
 
 bool all_utf8(const std::vector<std::string>& texts) {
   for (const std::string& t : texts)

@@ -98,4 +98,9 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   return ok;
 }
 
+bool file_holds(const std::string& path, const std::string& bytes) {
+  std::string old;
+  return read_whole_file(path, &old) && old == bytes;
+}
+
 }  // namespace galaxy

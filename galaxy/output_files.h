@@ -33,6 +33,10 @@ bool commit_temp_file(const std::string& temp, const std::string& final_path,
 // Reads a whole file; false when it does not exist or cannot be read.
 bool read_whole_file(const std::string& path, std::string* bytes);
 
+// Whether the file at `path` holds exactly `bytes`: then writing them again
+// would only change its time.
+bool file_holds(const std::string& path, const std::string& bytes);
+
 }  // namespace galaxy
 
 #endif  // GALAXY_OUTPUT_FILES_H_

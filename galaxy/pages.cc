@@ -33,8 +33,8 @@ std::string path_in(const Pages& p, const std::string& name) {
 
 // Writes `bytes` unless the file already holds them.
 bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
-  std::string path = path_in(*p, name), old;
-  if (read_whole_file(path, &old) && old == bytes)
+  std::string path = path_in(*p, name);
+  if (file_holds(path, bytes))
     return true;
   std::string why;
   if (!write_file_atomically(path, bytes, p->fault, &why)) {
@@ -210,8 +210,6 @@ bool pages_up_to_date(const std::string& dir, const BuildReport& report) {
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
                         const WriteFault& fault, std::FILE* err, BuildReport* report) {
   Pages p{dir, fault, err, report, systems};
-  if (pages_up_to_date(dir, *report))
-    return;
   std::vector<MapSystem> nodes;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     const PageSystem& s = systems[i];

@@ -29,9 +29,9 @@ struct PageSystem {
 // then they need no writing.
 bool pages_up_to_date(const std::string& dir, const BuildReport& report);
 
-// Runs at the end of a build of `dir`. Does nothing when the pages are up
-// to date. Errors go to `err` as "Error: " lines and
-// count in `report`, like the build's own.
+// Writes the pages at the end of a build of `dir` that found them not up
+// to date; a file whose bytes are unchanged is left alone. Errors go to
+// `err` as "Error: " lines and count in `report`, like the build's own.
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
                         const WriteFault& fault, std::FILE* err, BuildReport* report);
 

@@ -1,6 +1,5 @@
 // The three listings over maps the reader accepts, however odd: random
 // damage to a good file, and every single changed byte.
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,23 +22,15 @@ void show_all_ways(const MapContents& map) {
 }
 
 TEST(DamagedMap, EveryListingTakesWhatTheReaderAccepts) {
-  const std::string good = full_sheet_map();
-  std::mt19937 random(20240501);
   int shown = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::string bytes = good;
-    int changes = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < changes; ++k)
-      bytes[random() % bytes.size()] = static_cast<char>(random());
-    if (round % 10 == 0)
-      bytes.resize(random() % (bytes.size() + 1));
+  for_each_damaged_copy(full_sheet_map(), [&](const std::string& bytes) {
     MapContents map;
     std::string err;
     if (parse_bytes(bytes, &map, &err)) {
       show_all_ways(map);
       ++shown;
     }
-  }
+  });
   EXPECT_GT(shown, 100);  // some damage is legal: names, positions, codes
 }
 

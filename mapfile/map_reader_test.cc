@@ -4,7 +4,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -247,16 +246,8 @@ TEST(ReadMap, SurvivesEveryCutOfAGoodFile) {
 }
 
 TEST(ReadMap, SurvivesRandomDamage) {
-  const std::string good = full_sheet_map();
-  std::mt19937 random(20240501);
   int shown = 0;
-  for (int round = 0; round < 3000; ++round) {
-    std::string bytes = good;
-    int changes = 1 + static_cast<int>(random() % 4);
-    for (int k = 0; k < changes; ++k)
-      bytes[random() % bytes.size()] = static_cast<char>(random());
-    if (round % 10 == 0)
-      bytes.resize(random() % (bytes.size() + 1));
+  for_each_damaged_copy(full_sheet_map(), [&](const std::string& bytes) {
     MapContents map;
     std::string err;
     if (parse_bytes(bytes, &map, &err)) {
@@ -264,7 +255,7 @@ TEST(ReadMap, SurvivesRandomDamage) {
     } else {
       EXPECT_EQ(err.compare(0, 8, "at byte "), 0);
     }
-  }
+  });
   EXPECT_GT(shown, 100);  // some damage is legal: names, positions, codes
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,22 @@ inline void put_f64_le_at(std::string* bytes, std::size_t at, double value) {
 inline bool parse_bytes(const std::string& bytes, mapfile::MapContents* map, std::string* err) {
   map->bytes = bytes;
   return parse_map(map, err);
+}
+
+// Calls `take(bytes)` with 3,000 copies of `good`, the same ones every run:
+// each with one to four bytes set at random, and every tenth cut short.
+template <typename Take>
+void for_each_damaged_copy(const std::string& good, Take take) {
+  std::mt19937 random(20240501);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = good;
+    int changes = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < changes; ++k)
+      bytes[random() % bytes.size()] = static_cast<char>(random());
+    if (round % 10 == 0)
+      bytes.resize(random() % (bytes.size() + 1));
+    take(bytes);
+  }
 }
 
 #endif  // MAPFILE_MAP_TEST_UTIL_H_

@@ -227,11 +227,6 @@ void note_system_routes(RouteBook* b, const std::string& system,
   link_sheet_mentions(b, file);
 }
 
-void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
-                            const char* file) {
-  note_system_routes(b, system, system_sheet_routes(text), file);
-}
-
 void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
   while (b->next_report < b->mentions.size() && b->mentions[b->next_report].row <= row) {
     const RouteMention& m = b->mentions[b->next_report++];

@@ -79,10 +79,6 @@ std::vector<SheetRoute> system_sheet_routes(const std::string& text);
 void note_system_routes(RouteBook* b, const std::string& system,
                         const std::vector<SheetRoute>& routes, const char* file);
 
-// note_system_routes with the routes read from the sheet's text.
-void note_system_sheet_text(RouteBook* b, const std::string& system, const std::string& text,
-                            const char* file);
-
 // Reports the route findings of the system sheets noted, however many,
 // saying which systems a route could name: "route 'X' names no system
 // <scope>".
