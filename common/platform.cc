@@ -2,7 +2,41 @@
 
 #ifdef _WIN32
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
+
+#include <cerrno>
+
+std::FILE* create_new_file(const char* path) {
+  // _O_EXCL is CREATE_NEW: it fails on any entry that stands, links too.
+  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return nullptr;
+  std::FILE* f = _fdopen(fd, "wb");
+  if (f == nullptr)
+    _close(fd);
+  return f;
+}
+
+bool replace_file(const char* from, const char* to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    DWORD e = GetLastError();
+    bool held = e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION ||
+                e == ERROR_LOCK_VIOLATION;
+    if (!held || attempt >= 20) {
+      errno = e == ERROR_DISK_FULL ? ENOSPC : held ? EBUSY : EACCES;
+      if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+        errno = ENOENT;
+      return false;
+    }
+    Sleep(50);
+  }
+}
 
 // The volume and the file index tell a file apart on its volume.
 bool file_identity(const char* path, FileIdentity* id) {
@@ -39,7 +73,27 @@ bool file_stamp(const char* path, FileStamp* stamp) {
 
 #else
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+std::FILE* create_new_file(const char* path) {
+  // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so
+  // twice, for systems that would not.
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (f == nullptr)
+    close(fd);
+  return f;
+}
+
+bool replace_file(const char* from, const char* to) {
+  return std::rename(from, to) == 0;
+}
 
 bool file_stamp(const char* path, FileStamp* stamp) {
   struct stat st;

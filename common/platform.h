@@ -3,6 +3,8 @@
 #ifndef COMMON_PLATFORM_H_
 #define COMMON_PLATFORM_H_
 
+#include <cstdio>
+
 // Which file a path names, links followed: two paths with equal identities
 // name one file on disk. False where there is no such file.
 struct FileIdentity {
@@ -25,6 +27,18 @@ struct FileStamp {
   long long mtime = 0;
 };
 bool file_stamp(const char* path, FileStamp* stamp);
+
+// Creates `path` as a new, empty file open for writing in binary mode.
+// Fails (null, errno set) when anything at all stands at that name, a
+// symbolic link included, so that a link planted there can never turn the
+// write into one elsewhere.
+std::FILE* create_new_file(const char* path);
+
+// Renames `from` over `to`, replacing the file that stands there, as one
+// step. Where another program (a virus scanner, an indexer) holds `to` open
+// for a moment, it is tried again for up to about a second. False with
+// errno set otherwise.
+bool replace_file(const char* from, const char* to);
 
 // Marks a printf-like function for the compiler's format checks. MinGW
 // builds use MinGW's own C99 printf (__USE_MINGW_ANSI_STDIO, set by the

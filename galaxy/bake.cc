@@ -24,35 +24,6 @@ std::string path_in(const std::string& dir, const std::string& name) {
   return (fs::path(dir) / name).string();
 }
 
-// Puts a finished temporary file in place unless the final file already
-// holds the same bytes, which then keeps its time stamp. `bytes` gets what
-// the temporary file held.
-bool settle_output(const std::string& dir, const std::string& name, const std::string& temp,
-                   const WriteFault& fault, BakeResult* r, std::string* bytes) {
-  if (!read_whole_file(temp, bytes)) {
-    r->errors.push_back("cannot read back " + temp);
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return false;
-  }
-  std::string final_path = path_in(dir, name);
-  BakedFile f{name, {}, false};
-  if (file_holds(final_path, *bytes)) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-  } else {
-    std::string err;
-    if (!commit_temp_file(temp, final_path, fault, &err)) {
-      r->errors.push_back(err);
-      return false;
-    }
-    f.written = true;
-  }
-  f.record = file_record(final_path, *bytes);
-  r->files.push_back(f);
-  return true;
-}
-
 // Writes `name` with `text` unless it holds that already.
 bool put_output(const std::string& dir, const std::string& name, const std::string& text,
                 const WriteFault& fault, BakeResult* r) {
@@ -71,30 +42,27 @@ bool put_output(const std::string& dir, const std::string& name, const std::stri
   return true;
 }
 
-// mapbake's lines are not even made unless they are kept for the log or
-// needed for an error: a failed run is run again into a capture, which
-// gives the same lines, since mapbake reads nothing but the sheet.
-int run_mapbake_quietly(const char* const* argv, bool keep, std::string* lines) {
-  if (!keep) {
-    int status = run_mapbake(4, argv, nullptr);
-    if (status == 0)
-      return 0;
+// Bakes the sheet into memory. mapbake's lines are not even made unless
+// they are kept for the log. False with the error's text in `err`.
+bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::string* ini,
+                    std::string* lines, std::string* err) {
+  Capture station, out;
+  if (!open_capture(&station) || (keep && !open_capture(&out))) {
+    close_capture(&station);
+    *err = "cannot open a stream in memory for " + sheet;
+    return false;
   }
-  Capture capture;
-  if (!open_capture(&capture))
-    return run_mapbake(4, argv, nullptr);
-  int status = run_mapbake(4, argv, capture.file);
-  *lines = close_capture(&capture);
-  return status;
-}
-
-// The last "Error: " line of mapbake's output, without its prefix.
-std::string last_error_line(const std::string& lines) {
-  std::size_t at = lines.rfind("Error: ");
-  if (at == std::string::npos)
-    return "mapbake failed";
-  std::size_t end = lines.find('\n', at);
-  return lines.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+  std::FILE* f = std::fopen(sheet.c_str(), "rb");
+  bool ok = f != nullptr;
+  if (!ok)
+    *err = "trying to open input file " + sheet;
+  else
+    ok = bake_sheet_to_memory(f, sheet.c_str(), station.file, out.file, map, err);
+  if (f)
+    std::fclose(f);
+  *ini = close_capture(&station);
+  *lines = close_capture(&out);
+  return ok;
 }
 
 // Lints the sheet as it stands and notes the routes it lists. `written`
@@ -161,22 +129,20 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   if (!job.bake)
     return;
   std::string sheet = path_in(job.dir, job.name + ".csv");
+  // A sheet that could not be written and had no earlier version has
+  // nothing to bake: its write error says all there is to say.
+  std::error_code ec;
+  if (written == nullptr && !r->failed_writes.empty() && !fs::exists(sheet, ec))
+    return;
   if (!check_sheet(sheet, written, r))
     return;
-  std::string map_temp = temp_path_for(path_in(job.dir, job.name + ".map"));
-  std::string ini_temp = temp_path_for(path_in(job.dir, job.name + ".ini"));
-  const char* argv[] = {"mapbake", sheet.c_str(), map_temp.c_str(), ini_temp.c_str()};
-  std::string lines;
-  if (run_mapbake_quietly(argv, opt.log, &lines) != 0) {
-    r->errors.push_back(last_error_line(lines));
-    std::error_code ec;
-    fs::remove(map_temp, ec);
-    fs::remove(ini_temp, ec);
+  std::string map, ini, lines, err;
+  if (!bake_in_memory(sheet, opt.log, &map, &ini, &lines, &err)) {
+    r->errors.push_back(err);
     return;
   }
-  std::string map, ini;
-  bool ok = settle_output(job.dir, job.name + ".map", map_temp, opt.write_fault, r, &map);
-  ok = settle_output(job.dir, job.name + ".ini", ini_temp, opt.write_fault, r, &ini) && ok;
+  bool ok = put_output(job.dir, job.name + ".map", map, opt.write_fault, r);
+  ok = put_output(job.dir, job.name + ".ini", ini, opt.write_fault, r) && ok;
   if (ok && opt.log)
     ok = put_output(job.dir, job.name + ".log", job.log_prefix + lines, opt.write_fault, r);
   r->baked = ok;

@@ -1,6 +1,10 @@
 #include "galaxy/build.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,6 +14,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "common/field_reader.h"
+#include "common/line_reader.h"
 #include "common/platform.h"
 #include "galaxy/map_summary.h"
 #include "galaxy/bake.h"
@@ -18,15 +24,36 @@
 #include "galaxy/pages.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
+#include "sheets/row_tables.h"
 #include "sheetlint/sheetlint.h"
 
 namespace galaxy {
 
 namespace fs = std::filesystem;
 
+const char kLockName[] = "galaxy.busy";
+
+std::vector<std::string> own_file_names() {
+  std::vector<std::string> names = {kManifestName, kLockName};
+  for (const std::string& page : page_file_names())
+    names.push_back(page);
+  return names;
+}
+
+bool is_reserved_system_name(const std::string& name) {
+  std::string folded;
+  for (char c : name.substr(0, 7))
+    folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return folded == "galaxy" && (name.size() == 6 || name[6] == '.');
+}
+
 namespace {
 
 const char kSideInfix[] = ".generated";
+
+// Every file name a system's files may take, beside NAME itself.
+const char* const kSystemFileEndings[] = {".csv", ".txt", ".map", ".ini", ".svg", ".log",
+                                          ".generated.csv", ".generated.txt"};
 
 // What to do with one system sheet or name list that the design sheet makes.
 enum class FileAction {
@@ -55,6 +82,7 @@ struct SystemWork {
   bool sheet_known = false;
   bool wrote = false;
   bool kept_edit = false;
+  bool write_failed = false;  // its sheet or name list could not be written
   bool failed = false;
   bool baked = false;
   std::string baked_from;
@@ -92,6 +120,8 @@ struct Build {
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
   std::unordered_set<std::string> present;  // regular files in the folder
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
+  bool made_folder = false;    // the output folder did not stand before
+  FileLock lock;
 };
 
 SystemWork system_work(const std::string& name, const std::string& sheet_hash,
@@ -200,27 +230,84 @@ bool lint_design_while_generating(Build* b) {
   return clean;
 }
 
-// Makes the folder and clears what an interrupted build left in it.
-bool prepare_folder(Build* b) {
+// Makes the output folder, whose lock the build then takes.
+bool make_folder(Build* b) {
   std::error_code ec;
+  b->made_folder = !fs::exists(b->dir, ec);
   fs::create_directories(b->dir, ec);
-  if (!fs::is_directory(b->dir, ec)) {
-    error(b, "cannot make the output folder " + b->dir);
+  std::error_code is_dir_ec;
+  if (!fs::is_directory(b->dir, is_dir_ec)) {
+    error(b, "cannot make the output folder " + b->dir + ": " +
+                 (ec ? ec.message() : std::string("a file of that name stands there")));
     return false;
   }
-  fs::remove_all(fs::path(b->dir) / kStagingName, ec);
-  const std::string suffix = kTempSuffix;
-  for (fs::directory_iterator it(b->dir, ec), end; !ec && it != end; it.increment(ec)) {
-    b->links_in_folder = b->links_in_folder || it->is_symlink(ec);
-    std::string name = it->path().filename().string();
-    if (it->is_regular_file(ec))
-      b->present.insert(name);
-    if (name.size() > suffix.size() && name[0] == '.' &&
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-        it->is_regular_file())
-      fs::remove(it->path(), ec);
-  }
   return true;
+}
+
+// One build at a time in a folder: a second one waits for the first (or,
+// with no_wait, stops at once). Whoever holds the lock wrote its process
+// id into the lock file, to be named here.
+bool lock_folder(Build* b) {
+  std::string path = path_in(*b, kLockName);
+  std::string owner = "galaxy process " + std::to_string(process_id()) + "\n";
+  bool told = false;
+  for (;;) {
+    LockResult r = try_lock_file(path, owner, &b->lock);
+    if (r == LockResult::kTaken)
+      return true;
+    if (r == LockResult::kFailed) {
+      error(b, "cannot lock the output folder through " + path + ": " + std::strerror(errno));
+      return false;
+    }
+    std::string holder;
+    read_whole_file(path, &holder);
+    while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r'))
+      holder.pop_back();
+    std::string who = holder.empty() ? "another galaxy process" : holder;
+    if (b->opt.no_wait) {
+      std::fprintf(b->err, "galaxy: %s is building %s; not waiting (--no-wait)\n", who.c_str(),
+                   b->dir.c_str());
+      b->report->busy = true;
+      return false;
+    }
+    if (!told)
+      notice(b, "waiting for " + who + ", which is building " + b->dir);
+    told = true;
+    if (interrupt_requested()) {
+      error(b, "interrupted while waiting for the build of " + b->dir);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Lets go of the folder; the lock file goes too, so that a finished build
+// leaves only its outputs. A folder this build made and wrote nothing into
+// goes as well: a build stopped by the design check leaves no trace.
+void unlock_folder(Build* b) {
+  release_lock(&b->lock, path_in(*b, kLockName));
+  if (b->made_folder && b->report->written.empty()) {
+    std::error_code ec;
+    fs::remove(b->dir, ec);  // only when empty
+  }
+}
+
+// Clears what an interrupted build left in the folder: temporary files of
+// any kind, links included, removed without following them.
+void prepare_folder(Build* b) {
+  std::error_code ec;
+  fs::remove_all(fs::path(b->dir) / kStagingName, ec);
+  for (fs::directory_iterator it(b->dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    std::string name = it->path().filename().string();
+    if (is_temp_name(name)) {
+      fs::remove_all(it->path(), e);
+      continue;
+    }
+    b->links_in_folder = b->links_in_folder || it->is_symlink(e);
+    if (it->is_regular_file(e))
+      b->present.insert(name);
+  }
 }
 
 // The design sheet's hash: as recorded, when its stamp vouches for it, or
@@ -280,8 +367,55 @@ bool design_may_be_in_folder(const Build& b, const FileIdentity& design) {
   return same_file(parent.empty() ? "." : parent.c_str(), b.dir.c_str());
 }
 
+// " (DESIGN:LINE)" for the design sheet's Center row of `system`, or ""
+// when it cannot be found.
+std::string design_row_text(const Build& b, const std::string& system) {
+  std::FILE* f = std::fopen(b.opt.design_sheet.c_str(), "rb");
+  if (f == nullptr)
+    return "";
+  LineReader lines;
+  lines.file = f;
+  char line[kLineBufferSize];
+  char name[kLineBufferSize];
+  std::string found;
+  while (found.empty() && read_sheet_line(&lines, line)) {
+    FieldReader reader;
+    const char* token = read_row_kind(&reader, line);
+    const sheets::DesignRowKind* kind = token ? sheets::find_design_row(token) : nullptr;
+    if (kind == nullptr || kind->id != sheets::DesignRow::kCenter)
+      continue;
+    read_name_field(&reader, name, sizeof name);
+    if (system == name)
+      found = " (" + b.opt.design_sheet + ":" + std::to_string(lines.line_number) + ")";
+  }
+  std::fclose(f);
+  return found;
+}
+
+// Whether the design sheet is one of the files a build of these systems
+// may write, under any of their names.
+bool design_among_outputs(Build* b, const FileIdentity& design, bool known) {
+  if (!known)
+    return false;
+  for (const std::string& own : own_file_names())
+    if (is_design_sheet(design, known, path_in(*b, own))) {
+      error(b, "the design sheet " + b->opt.design_sheet + " is " + path_in(*b, own) +
+                   ", a file galaxy writes; keep the design sheet under another name");
+      return true;
+    }
+  for (const SystemWork& s : b->systems)
+    for (const char* ending : kSystemFileEndings)
+      if (is_design_sheet(design, known, path_in(*b, s.name + ending))) {
+        error(b, "system " + s.name + " would write over the design sheet " +
+                     b->opt.design_sheet);
+        return true;
+      }
+  return false;
+}
+
 // Names the whole build can live with: recordable in galaxy.lock, not
-// clashing with another system's side files, not the design sheet itself.
+// clashing with another system's side files or galaxy's own files, not the
+// design sheet itself.
 bool check_names(Build* b) {
   FileIdentity design;
   bool known = file_identity(b->opt.design_sheet.c_str(), &design) &&
@@ -289,10 +423,15 @@ bool check_names(Build* b) {
   std::set<std::string> names;
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
-  std::error_code ec;
   for (const SystemWork& s : b->systems) {
     if (!can_record_name(s.name)) {
       error(b, "system name '" + s.name + "' is not UTF-8 text; galaxy.lock cannot record it");
+      return false;
+    }
+    if (is_reserved_system_name(s.name)) {
+      error(b, "system name '" + s.name + "'" + design_row_text(*b, s.name) +
+                   " is kept for galaxy's own files (galaxy.lock, galaxy.svg, ...); "
+                   "rename the system");
       return false;
     }
     const std::string infix = kSideInfix;
@@ -303,15 +442,8 @@ bool check_names(Build* b) {
                    s.name.substr(0, s.name.size() - infix.size()) + ".csv");
       return false;
     }
-    for (const char* ext : {".csv", ".txt", ".map", ".ini", ".log"}) {
-      if (is_design_sheet(design, known, path_in(*b, s.name + ext))) {
-        error(b, "system " + s.name + " would write over the design sheet " +
-                     b->opt.design_sheet);
-        return false;
-      }
-    }
   }
-  return true;
+  return !design_among_outputs(b, design, known);
 }
 
 // The systems and their generated hashes: from sheetgen, or, when the
@@ -609,6 +741,7 @@ void bake(Build* b) {
       error(b, e);
     for (const std::string& name : r.failed_writes) {
       s->failed = true;
+      s->write_failed = true;
       if (name == s->name + ".csv") {
         s->sheet_now_hash = s->sheet_plan.current_hash;
         s->sheet_known = s->sheet_plan.read;
@@ -700,7 +833,7 @@ void check_routes(Build* b) {
 
 // Files galaxy wrote for systems that the design sheet no longer makes.
 void stale_files(Build* b) {
-  std::set<std::string> current;
+  std::set<std::string> current(page_file_names().begin(), page_file_names().end());
   for (const SystemWork& s : b->systems)
     for (const char* ext : {".csv", ".txt", ".map", ".ini", ".svg", ".log"}) {
       current.insert(s.name + ext);
@@ -768,8 +901,23 @@ void write_manifest(Build* b) {
 }
 
 // What the pages show of each system, from this build and the last.
+// Whether the pages stand as galaxy.lock recorded them and this build
+// changed nothing they show.
+bool pages_stand(const Build& b) {
+  if (!b.report->written.empty())
+    return false;
+  for (const std::string& name : page_file_names()) {
+    const FileRecord* r = recorded(b, name);
+    FileStamp stamp;
+    if (r == nullptr || !present(b, name) || !file_stamp(path_in(b, name).c_str(), &stamp) ||
+        stamp.size != r->size || (r->mtime != 0 && stamp.mtime != r->mtime))
+      return false;
+  }
+  return true;
+}
+
 void write_pages(Build* b) {
-  if (pages_up_to_date(b->dir, *b->report))
+  if (pages_stand(*b))
     return;
   std::vector<PageSystem> pages;
   std::error_code ec;
@@ -790,7 +938,22 @@ void write_pages(Build* b) {
                                "; to take it: galaxy build --regenerate " + s.name);
     pages.push_back(std::move(page));
   }
-  write_galaxy_pages(pages, b->dir, b->opt.write_fault, b->err, b->report);
+  const FileRecord* svg = recorded(*b, "galaxy.svg");
+  std::vector<PageFile> standing;
+  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", b->opt.write_fault, b->err, b->report,
+                     &standing);
+  // A page that could not be written is not recorded: the next build
+  // writes it again, whatever else it finds to do.
+  for (const std::string& name : page_file_names()) {
+    auto it = std::find_if(standing.begin(), standing.end(),
+                           [&](const PageFile& f) { return f.name == name; });
+    if (it == standing.end()) {
+      forget_file(b, name);
+    } else {
+      record_file(b, name, it->record);
+      b->present.insert(name);
+    }
+  }
 }
 
 const char* plural(int n, const char* one, const char* many) {
@@ -801,10 +964,10 @@ void summarise(Build* b) {
   BuildReport* r = b->report;
   r->systems = static_cast<int>(b->systems.size());
   for (const SystemWork& s : b->systems) {
-    r->generated += s.sheet_plan.action == FileAction::kWrite ||
-                    s.sheet_plan.action == FileAction::kRegenerate ||
-                    s.list_plan.action == FileAction::kWrite ||
-                    s.list_plan.action == FileAction::kRegenerate;
+    r->generated += !s.write_failed && (s.sheet_plan.action == FileAction::kWrite ||
+                                        s.sheet_plan.action == FileAction::kRegenerate ||
+                                        s.list_plan.action == FileAction::kWrite ||
+                                        s.list_plan.action == FileAction::kRegenerate);
     r->edits_kept += s.kept_edit;
     r->baked += s.baked;
     r->up_to_date += !s.wrote && !s.failed;
@@ -836,33 +999,62 @@ int stop(Build* b) {
   return 1;
 }
 
+// Whether the test hook ends the build after `step`, as if the process
+// were killed there: nothing after it is written.
+bool stopped_at(const Build& b, const char* step) {
+  return b.opt.stop_after && b.opt.stop_after(step);
+}
+
+int build_in_locked_folder(Build* b) {
+  prepare_folder(b);
+  load_old_manifest(b);
+  if (!hash_design_sheet(b))
+    return stop(b);
+  // An unchanged design sheet was checked by the build that recorded it, and
+  // makes the same files as then: galaxy.lock knows them.
+  bool known = b->state == ManifestState::kLoaded && b->old.version == kGalaxyVersion &&
+               b->old.design_sheet == b->design_hash;
+  if (!known && !lint_design_while_generating(b))
+    return stop(b);
+  if (!collect_systems(b, !known) || !check_names(b))
+    return stop(b);
+  if (!plan_files(b) && (!collect_systems(b, true) || !check_names(b) || !plan_files(b)))
+    return stop(b);
+  warn_unknown_regenerate(b);
+  settle_files(b);
+  if (stopped_at(*b, "files"))
+    return 1;
+  bake(b);
+  if (stopped_at(*b, "bake"))
+    return 1;
+  check_routes(b);
+  stale_files(b);
+  if (stopped_at(*b, "stale"))
+    return 1;
+  // galaxy.lock is the record of a finished build, written last: a build
+  // stopped before it is taken up again by the next.
+  write_pages(b);
+  if (stopped_at(*b, "pages"))
+    return 1;
+  write_manifest(b);
+  summarise(b);
+  return b->report->errors > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildReport* report) {
   *report = BuildReport();
   Build b(opt, out, err, report);
-  load_old_manifest(&b);
-  if (!hash_design_sheet(&b))
+  if (!make_folder(&b))
     return stop(&b);
-  // An unchanged design sheet was checked by the build that recorded it, and
-  // makes the same files as then: galaxy.lock knows them.
-  bool known = b.state == ManifestState::kLoaded && b.old.version == kGalaxyVersion &&
-               b.old.design_sheet == b.design_hash;
-  if ((!known && !lint_design_while_generating(&b)) || !prepare_folder(&b))
-    return stop(&b);
-  if (!collect_systems(&b, !known) || !check_names(&b))
-    return stop(&b);
-  if (!plan_files(&b) && (!collect_systems(&b, true) || !check_names(&b) || !plan_files(&b)))
-    return stop(&b);
-  warn_unknown_regenerate(&b);
-  settle_files(&b);
-  bake(&b);
-  check_routes(&b);
-  stale_files(&b);
-  write_manifest(&b);
-  write_pages(&b);
-  summarise(&b);
-  return report->errors > 0 ? 1 : 0;
+  if (!lock_folder(&b)) {
+    unlock_folder(&b);
+    return report->busy ? 2 : stop(&b);
+  }
+  int status = build_in_locked_folder(&b);
+  unlock_folder(&b);
+  return status;
 }
 
 }  // namespace galaxy

@@ -5,6 +5,7 @@
 #define GALAXY_BUILD_H_
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,11 @@ struct BuildOptions {
   bool log = false;               // DIR/NAME.log for every baked system
   int jobs = 0;                   // bake threads; 0 for one per core
   bool progress = true;           // a progress line on a terminal
+  bool no_wait = false;           // another build holds the folder: stop, do not wait
   WriteFault write_fault;         // tests: make chosen writes fail
+  // Tests: asked after each step of the build ("files", "bake", "stale",
+  // "pages"); true ends the build there as a killed process would end.
+  std::function<bool(const std::string& step)> stop_after;
 };
 
 struct BuildReport {
@@ -33,11 +38,21 @@ struct BuildReport {
   int errors = 0;
   int warnings = 0;
   bool stopped = false;              // an error ended the build early
+  bool busy = false;                 // another build held the folder (no_wait)
   std::vector<std::string> written;  // every path written, in order
 };
 
-// Runs one build. Findings and notices go to `err`, the summary line to
-// `out`. Returns the exit status: 0, or 1 after any error.
+// The lock file that one build at a time holds in the output folder.
+extern const char kLockName[];
+
+// Whether a system of this name could not have files of its own beside
+// galaxy's (galaxy.lock, galaxy.svg, ...): "galaxy" and "galaxy.*", in
+// any letter case.
+bool is_reserved_system_name(const std::string& name);
+
+// Runs one build, holding the folder's lock throughout. Findings and
+// notices go to `err`, the summary line to `out`. Returns the exit status:
+// 0, or 1 after any error, or 2 when `no_wait` found another build at work.
 int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildReport* report);
 
 }  // namespace galaxy

@@ -29,11 +29,16 @@ const char kHelp[] =
     "  --werror             make cross-system route warnings errors\n"
     "  --log                keep each baked system's progress lines in DIR/NAME.log\n"
     "  --jobs N             bake on N threads (default: one per core)\n"
+    "  --no-wait            when another build is at work in DIR, stop at once\n"
+    "                       (exit status 2) instead of waiting for it\n"
     "  --max-builds N       watch: stop after N builds\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 after any error, 2 for a wrong command line.\n";
+    "One build at a time works in DIR: another one waits until it is done.\n"
+    "\n"
+    "Exit status: 0 on success, 1 after any error, 2 for a wrong command line\n"
+    "or, with --no-wait, when another build is at work in DIR.\n";
 
 struct CommandLine {
   bool help = false;
@@ -79,6 +84,7 @@ bool parse_option(int argc, const char* const* argv, int* i, CommandLine* c, std
   if (std::strcmp(a, "--prune") == 0) return b.prune = true;
   if (std::strcmp(a, "--werror") == 0) return b.werror = true;
   if (std::strcmp(a, "--log") == 0) return b.log = true;
+  if (std::strcmp(a, "--no-wait") == 0) return b.no_wait = true;
   std::string value;
   bool matched = false;
   for (const char* name : {"--out", "--regenerate", "--jobs", "--max-builds"}) {
@@ -157,6 +163,7 @@ int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     std::fputs(tool_options::version_line("galaxy").c_str(), out);
     return 0;
   }
+  galaxy::ignore_file_size_signal();
   if (!c.watch) {
     galaxy::BuildReport report;
     return galaxy::build_galaxy(c.build, out, err, &report);

@@ -1,10 +1,14 @@
 #include "galaxy/output_files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
+
+#include "common/platform.h"
 
 namespace galaxy {
 
@@ -12,65 +16,90 @@ namespace fs = std::filesystem;
 
 const char kTempSuffix[] = ".galaxy-tmp";
 
-std::string temp_path_for(const std::string& final_path) {
-  fs::path p(final_path);
-  return (p.parent_path() / ("." + p.filename().string() + kTempSuffix)).string();
+bool is_temp_name(const std::string& name) {
+  const std::size_t n = sizeof kTempSuffix - 1;
+  return name.size() > n + 1 && name[0] == '.' &&
+         name.compare(name.size() - n, n, kTempSuffix) == 0;
 }
 
 namespace {
 
-bool fail(const std::string& what, const std::string& path, std::string* err) {
-  *err = what + " " + path + ": " + std::strerror(errno);
-  return false;
+// 64 bits no other program can guess: a name it cannot plant a link at in
+// advance. Each thread draws from its own generator.
+std::string random_token() {
+  thread_local std::mt19937_64 engine([] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }());
+  static const char hex[] = "0123456789abcdef";
+  std::uint64_t v = engine();
+  std::string token(16, '0');
+  for (char& c : token) {
+    c = hex[v & 15];
+    v >>= 4;
+  }
+  return token;
 }
 
-// Errors name `shown`, the final name, which is what the user knows.
-bool write_bytes(const std::string& path, const std::string& shown, const std::string& bytes,
-                 bool cut_short, std::string* err) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr)
-    return fail("cannot create", shown, err);
+std::string reason(int error_number) {
+  return std::strerror(error_number);
+}
+
+// A new temporary file beside `final_path`: `.NAME.TOKEN.galaxy-tmp`.
+std::FILE* create_temp_file(const std::string& final_path, std::string* temp) {
+  fs::path p(final_path);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *temp = (p.parent_path() / ("." + p.filename().string() + "." + random_token() +
+                                kTempSuffix)).string();
+    std::FILE* f = create_new_file(temp->c_str());
+    if (f != nullptr || errno != EEXIST)
+      return f;
+  }
+  return nullptr;
+}
+
+// Writes all of `bytes` (half when `cut_short`, as a full disk would) and
+// closes the file; false with errno set when any of it failed.
+bool write_and_close(std::FILE* f, const std::string& bytes, bool cut_short) {
   std::size_t n = cut_short ? bytes.size() / 2 : bytes.size();
   bool ok = std::fwrite(bytes.data(), 1, n, f) == n;
+  int saved = errno;
   ok = std::fclose(f) == 0 && ok;
-  if (cut_short) {
+  if (ok && cut_short) {
     errno = ENOSPC;
-    ok = false;
+    return false;
   }
-  if (!ok)
-    return fail("cannot write", shown, err);
-  return true;
+  if (!ok && saved != 0 && errno == 0)
+    errno = saved;
+  return ok;
 }
 
 }  // namespace
 
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err) {
-  std::string temp = temp_path_for(final_path);
+  std::string temp;
+  errno = 0;
+  std::FILE* f = create_temp_file(final_path, &temp);
+  if (f == nullptr) {
+    *err = "cannot write " + final_path + ": " + reason(errno);
+    return false;
+  }
   bool cut_short = fault && fault(final_path);
-  std::error_code ec;
-  if (!write_bytes(temp, final_path, bytes, cut_short, err)) {
-    fs::remove(temp, ec);
-    return false;
+  errno = 0;
+  bool ok = write_and_close(f, bytes, cut_short);
+  int saved = errno;
+  if (ok && !replace_file(temp.c_str(), final_path.c_str())) {
+    saved = errno;
+    ok = false;
   }
-  return commit_temp_file(temp, final_path, nullptr, err);
-}
-
-bool commit_temp_file(const std::string& temp, const std::string& final_path,
-                      const WriteFault& fault, std::string* err) {
-  std::error_code ec;
-  if (fault && fault(final_path)) {
+  if (!ok) {
+    std::error_code ec;
     fs::remove(temp, ec);
-    *err = "cannot write " + final_path + ": " + std::strerror(ENOSPC);
-    return false;
+    *err = "cannot write " + final_path + ": " + reason(saved != 0 ? saved : EIO);
   }
-  fs::rename(temp, final_path, ec);
-  if (ec) {
-    *err = "cannot put " + final_path + " in place: " + ec.message();
-    fs::remove(temp, ec);
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 bool read_whole_file(const std::string& path, std::string* bytes) {

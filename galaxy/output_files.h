@@ -17,18 +17,17 @@ extern const char kTempSuffix[];
 // returning true makes that write fail halfway, as a full disk would.
 using WriteFault = std::function<bool(const std::string& final_path)>;
 
-// The temporary name for `final_path`, in the same folder.
-std::string temp_path_for(const std::string& final_path);
+// Whether `name` (a file name, no folder) is one that galaxy gives its
+// temporary files.
+bool is_temp_name(const std::string& name);
 
-// Writes `bytes` to `final_path` through a temporary file. False, with
-// `err` set and no temporary file left, when any step fails; the final
-// name then still holds what it held before.
+// Writes `bytes` to `final_path` through a temporary file of its folder,
+// made new under a name no other program can foresee and never through a
+// link. False, with `err` naming `final_path` and the system's reason, when
+// any step fails; no temporary file is left then, and the final name
+// still holds what it held before.
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err);
-
-// Puts the finished temporary file `temp` in place as `final_path`.
-bool commit_temp_file(const std::string& temp, const std::string& final_path,
-                      const WriteFault& fault, std::string* err);
 
 // Reads a whole file; false when it does not exist or cannot be read.
 bool read_whole_file(const std::string& path, std::string* bytes);

@@ -25,6 +25,7 @@ struct Pages {
   std::FILE* err;
   BuildReport* report;
   const std::vector<PageSystem>& systems;
+  std::vector<PageFile>* standing;
 };
 
 std::string path_in(const Pages& p, const std::string& name) {
@@ -34,15 +35,16 @@ std::string path_in(const Pages& p, const std::string& name) {
 // Writes `bytes` unless the file already holds them.
 bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
   std::string path = path_in(*p, name);
-  if (file_holds(path, bytes))
-    return true;
-  std::string why;
-  if (!write_file_atomically(path, bytes, p->fault, &why)) {
-    std::fprintf(p->err, "Error: %s\n", why.c_str());
-    ++p->report->errors;
-    return false;
+  if (!file_holds(path, bytes)) {
+    std::string why;
+    if (!write_file_atomically(path, bytes, p->fault, &why)) {
+      std::fprintf(p->err, "Error: %s\n", why.c_str());
+      ++p->report->errors;
+      return false;
+    }
+    p->report->written.push_back(path);
   }
-  p->report->written.push_back(path);
+  p->standing->push_back({name, file_record(path, bytes)});
   return true;
 }
 
@@ -200,16 +202,15 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
 
 }  // namespace
 
-bool pages_up_to_date(const std::string& dir, const BuildReport& report) {
-  std::error_code ec;
-  return report.written.empty() && fs::is_regular_file(fs::path(dir) / kIndexName, ec) &&
-         fs::is_regular_file(fs::path(dir) / kMapSvgName, ec) &&
-         fs::is_regular_file(fs::path(dir) / kMapDotName, ec);
+const std::vector<std::string>& page_file_names() {
+  static const std::vector<std::string> names = {kMapDotName, kMapSvgName, kIndexName};
+  return names;
 }
 
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
-                        const WriteFault& fault, std::FILE* err, BuildReport* report) {
-  Pages p{dir, fault, err, report, systems};
+                        const std::string& recorded_svg, const WriteFault& fault,
+                        std::FILE* err, BuildReport* report, std::vector<PageFile>* standing) {
+  Pages p{dir, fault, err, report, systems, standing};
   std::vector<MapSystem> nodes;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     const PageSystem& s = systems[i];
@@ -226,8 +227,10 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   std::string dot = galaxy_dot(nodes), svg, why;
   // Laying out the graph is the slow part: an unchanged graph keeps its map.
   std::string old_dot;
-  bool same_graph = read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot &&
-                    read_whole_file(path_in(p, kMapSvgName), &svg);
+  bool same_graph = !recorded_svg.empty() &&
+                    read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot &&
+                    read_whole_file(path_in(p, kMapSvgName), &svg) &&
+                    content_hash(svg) == recorded_svg;
   if (!put_file(&p, kMapDotName, dot))
     return;
   if (!same_graph && !render_dot_svg(dot, &svg, &why)) {

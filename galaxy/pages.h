@@ -25,15 +25,26 @@ struct PageSystem {
   std::vector<std::string> notices;   // about edits kept
 };
 
-// Whether the pages of `dir` stand and the build of `report` wrote nothing:
-// then they need no writing.
-bool pages_up_to_date(const std::string& dir, const BuildReport& report);
+// The files the pages are made of: galaxy.dot, galaxy.svg and index.html.
+// galaxy.lock records them like every other output.
+const std::vector<std::string>& page_file_names();
 
-// Writes the pages at the end of a build of `dir` that found them not up
-// to date; a file whose bytes are unchanged is left alone. Errors go to
-// `err` as "Error: " lines and count in `report`, like the build's own.
+// A page file as it stands after write_galaxy_pages: holding what this
+// build made of it, whether written now or already there.
+struct PageFile {
+  std::string name;
+  FileRecord record;
+};
+
+// Writes the pages of `dir`; a file whose bytes are unchanged is left
+// alone. `recorded_svg` is the hash galaxy.lock holds for galaxy.svg (""
+// for none): an unchanged graph keeps that map only when the file still
+// holds it. Errors go to `err` as "Error: " lines and count in `report`,
+// like the build's own; `standing` gets every page file that holds what it
+// should (a file that failed is left out).
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
-                        const WriteFault& fault, std::FILE* err, BuildReport* report);
+                        const std::string& recorded_svg, const WriteFault& fault,
+                        std::FILE* err, BuildReport* report, std::vector<PageFile>* standing);
 
 }  // namespace galaxy
 

@@ -3,9 +3,18 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <cerrno>
+
+#include "common/platform.h"
+
 #if defined(_WIN32)
 #include <io.h>
+#include <process.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -68,6 +77,129 @@ std::string close_capture(Capture* c) {
   std::free(c->buffer);
   *c = Capture();
   return text;
+}
+
+#endif
+
+#if defined(_WIN32)
+
+namespace {
+
+// The lock covers one byte far past the end of the file, so that the
+// owner's text in the file stays readable to the processes that wait.
+OVERLAPPED lock_range() {
+  OVERLAPPED o = {};
+  o.OffsetHigh = 1;
+  return o;
+}
+
+}  // namespace
+
+LockResult try_lock_file(const std::string& path, const std::string& owner, FileLock* lock) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    // A lock file removed by its last holder while another process still
+    // had it open refuses to open until that one closes it.
+    DWORD e = GetLastError();
+    if (e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION)
+      return LockResult::kBusy;
+    errno = EACCES;
+    return LockResult::kFailed;
+  }
+  OVERLAPPED o = lock_range();
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
+    DWORD e = GetLastError();
+    CloseHandle(h);
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING)
+      return LockResult::kBusy;
+    errno = EACCES;
+    return LockResult::kFailed;
+  }
+  DWORD n = 0;
+  SetFilePointer(h, 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(h);
+  WriteFile(h, owner.data(), static_cast<DWORD>(owner.size()), &n, nullptr);
+  lock->handle = h;
+  return LockResult::kTaken;
+}
+
+void release_lock(FileLock* lock, const std::string& path) {
+  if (lock->handle == nullptr)
+    return;
+  HANDLE h = static_cast<HANDLE>(lock->handle);
+  // Marked for removal while still locked: whoever opens it meanwhile
+  // cannot lock it before it is gone.
+  DeleteFileA(path.c_str());
+  OVERLAPPED o = lock_range();
+  UnlockFileEx(h, 0, 1, 0, &o);
+  CloseHandle(h);
+  lock->handle = nullptr;
+}
+
+long process_id() {
+  return static_cast<long>(_getpid());
+}
+
+void ignore_file_size_signal() {}
+
+#else
+
+namespace {
+
+// Whether the open file is still the one at `path`: a process that waited
+// for the lock may hold a file that its owner removed meanwhile.
+bool still_named(int fd, const std::string& path) {
+  struct stat open_file, named;
+  return fstat(fd, &open_file) == 0 && lstat(path.c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+LockResult try_lock_file(const std::string& path, const std::string& owner, FileLock* lock) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return LockResult::kFailed;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    close(fd);
+    if (e == EWOULDBLOCK)
+      return LockResult::kBusy;
+    errno = e;
+    return LockResult::kFailed;
+  }
+  if (!still_named(fd, path)) {
+    close(fd);
+    return LockResult::kBusy;
+  }
+  if (ftruncate(fd, 0) == 0) {
+    ssize_t n = write(fd, owner.data(), owner.size());
+    static_cast<void>(n);  // the owner's text is a courtesy to others
+  }
+  lock->fd = fd;
+  return LockResult::kTaken;
+}
+
+void release_lock(FileLock* lock, const std::string& path) {
+  if (lock->fd < 0)
+    return;
+  // Removed while still locked: a process that takes the lock on the old
+  // file afterwards finds it gone from the folder (still_named) and tries
+  // again.
+  unlink(path.c_str());
+  close(lock->fd);
+  lock->fd = -1;
+}
+
+long process_id() {
+  return static_cast<long>(getpid());
+}
+
+void ignore_file_size_signal() {
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 #endif

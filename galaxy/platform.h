@@ -25,6 +25,32 @@ bool open_capture(Capture* c);
 // Closes the stream and returns what was written to it; "" for none.
 std::string close_capture(Capture* c);
 
+// An exclusive lock on a file, which the system lets go of when the process
+// ends, however it ends: a build killed halfway never leaves its folder
+// locked.
+struct FileLock {
+  int fd = -1;               // POSIX
+  void* handle = nullptr;    // Windows
+};
+enum class LockResult { kTaken, kBusy, kFailed };
+
+// Opens (creating it when missing, never through a link) and locks `path`
+// without waiting. kTaken: `lock` holds it, and the file holds `owner`
+// for others to read. kBusy: another process holds it. kFailed: errno
+// tells why.
+LockResult try_lock_file(const std::string& path, const std::string& owner, FileLock* lock);
+
+// Removes the lock file and lets go of the lock. A process that waited on
+// the removed file sees it gone and makes a new one.
+void release_lock(FileLock* lock, const std::string& path);
+
+// This process's id, to name it to others.
+long process_id();
+
+// A write past the file-size limit (ulimit -f) is an ordinary write error,
+// not a signal that ends the process without a word.
+void ignore_file_size_signal();
+
 // From the first call on, the interrupt key (Ctrl-C) sets a flag instead of
 // ending the process; interrupt_requested() reads it.
 void catch_interrupt();

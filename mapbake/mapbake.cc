@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/line_reader.h"
+#include "common/sheet_encoding.h"
 #include "mapbake/bake_files.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
@@ -127,15 +128,12 @@ bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
 
 // Writes the map file whole; a file that could not be written completely
 // is removed, so that no build step takes it for a good one.
-bool write_map_file(const char* path, const MapTables& tables, std::FILE* out,
-                    std::string* err) {
+bool write_map_file(const char* path, const std::string& bytes, std::string* err) {
   std::FILE* f = std::fopen(path, "w+b");
   if (f == nullptr) {
     *err = std::string("trying to open output file ") + path;
     return false;
   }
-  std::string bytes;
-  build_map_bytes(tables, out, &bytes);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   written = std::fflush(f) == 0 && written;
   written = std::fclose(f) == 0 && written;
@@ -150,6 +148,25 @@ bool write_map_file(const char* path, const MapTables& tables, std::FILE* out,
 // Flushes what the station file holds so far; false when any of it failed.
 bool flush_station_file(std::FILE* f) {
   return std::fflush(f) == 0 && !std::ferror(f);
+}
+
+// Reads every row of the open sheet into `tables`, Station rows onto
+// `station_file` when there is one.
+bool compile_open_sheet(std::FILE* sheet, const char* sheet_path, std::FILE* out,
+                        MapTables* tables, std::FILE* station_file, std::string* err) {
+  if (station_file)
+    std::fputs(kStationFileHeader, station_file);
+  RowContext ctx = {nullptr, tables, out, station_file, 0};
+  bool read_ok = read_sheet(sheet, &ctx, err);
+  // A read error is not the end of the sheet: the rows after it are lost.
+  if (read_ok && std::ferror(sheet)) {
+    *err = std::string("trying to read input file ") + sheet_path;
+    read_ok = false;
+  }
+  if (!read_ok)
+    return false;
+  progress_line(out, "Entries %d\n", tables->entity_count);
+  return true;
 }
 
 bool compile(const char* sheet_path, const char* map_path, const char* station_path,
@@ -178,33 +195,29 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
       std::remove(station_path);
       return false;
     }
-    std::fputs(kStationFileHeader, *station_file);
   }
-
-  RowContext ctx = {nullptr, tables, out, *station_file, 0};
-  bool read_ok = read_sheet(sheet, &ctx, err);
-  // A read error is not the end of the sheet: the rows after it are lost.
-  if (read_ok && std::ferror(sheet)) {
-    *err = std::string("trying to read input file ") + sheet_path;
-    read_ok = false;
-  }
+  bool ok = compile_open_sheet(sheet, sheet_path, out, tables, *station_file, err);
   std::fclose(sheet);
-  if (!read_ok)
+  if (!ok)
     return false;
-  progress_line(out, "Entries %d\n", tables->entity_count);
-
   if (*station_file && !flush_station_file(*station_file)) {
     *err = std::string("writing output station file ") + station_path;
     return false;
   }
-  return write_map_file(map_path, *tables, out, err);
+  std::string bytes;
+  build_map_bytes(*tables, out, &bytes);
+  return write_map_file(map_path, bytes, err);
+}
+
+void print_sizes(std::FILE* out) {
+  progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
+               kEntityRecordSize, kEntityRecordSize);
 }
 
 }  // namespace
 
 int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
-  progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
-               kEntityRecordSize, kEntityRecordSize);
+  print_sizes(out);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
   if (argc != 3 && argc != 4) {
@@ -231,4 +244,19 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
     return 1;
   }
   return 0;
+}
+
+bool bake_sheet_to_memory(std::FILE* sheet, const char* sheet_path, std::FILE* station,
+                          std::FILE* out, std::string* map, std::string* err) {
+  print_sizes(out);
+  std::unique_ptr<MapTables> tables(new MapTables());
+  if (!check_sheet_encoding(sheet, sheet_path, err) ||
+      !compile_open_sheet(sheet, sheet_path, out, tables.get(), station, err))
+    return false;
+  if (station && !flush_station_file(station)) {
+    *err = "writing the station file";
+    return false;
+  }
+  build_map_bytes(*tables, out, map);
+  return true;
 }
