@@ -42,7 +42,7 @@ std::vector<std::string> own_file_names() {
 
 bool is_reserved_system_name(const std::string& name) {
   std::string folded;
-  for (char c : name.substr(0, 7))
+  for (char c : name.substr(0, 6))
     folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return folded == "galaxy" && (name.size() == 6 || name[6] == '.');
 }
@@ -901,10 +901,12 @@ void write_manifest(Build* b) {
 }
 
 // What the pages show of each system, from this build and the last.
-// Whether the pages stand as galaxy.lock recorded them and this build
-// changed nothing they show.
+// Whether the pages stand as galaxy.lock recorded them, and every other
+// file is as galaxy.lock recorded it: then the pages show what stands. (A
+// build stopped before its galaxy.lock may have changed files that the
+// pages show; the next build finds them changed.)
 bool pages_stand(const Build& b) {
-  if (!b.report->written.empty())
+  if (!b.report->written.empty() || b.files_changed || b.state != ManifestState::kLoaded)
     return false;
   for (const std::string& name : page_file_names()) {
     const FileRecord* r = recorded(b, name);

@@ -10,6 +10,7 @@
 #include "bench/galaxy_gen.h"
 #include "common/test_util.h"
 #include "galaxy/galaxy.h"
+#include "galaxy/galaxy_test_util.h"
 #include "galaxy/manifest.h"
 #include "galaxy/watch.h"
 #include "mapbake/mapbake.h"
@@ -19,32 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kSmallGalaxy[] =
-    "Kind,Name,Station type,Faction\n"
-    "Center,Alpha\n"
-    "Star,Alpha Star\n"
-    "Planet,Alpha I\n"
-    "Moon,Alpha Ia\n"
-    "Station,Alpha Dock,Shipyard,Solvane\n"
-    "Lpoint,Alpha Gate,Alpha Star,Alpha I,1,Beta\n"
-    "Center,Beta\n"
-    "Star,Beta Star\n"
-    "Planet,Beta I\n"
-    "Lpoint,Beta Gate,Beta Star,Beta I,2,Alpha,Gamma\n"
-    "Center,Gamma\n"
-    "Star,Gamma Star\n"
-    "Giant,Gamma I\n"
-    "Lpoint,Gamma Gate,Gamma Star,Gamma I,1,Beta\n";
-
-using Files = std::map<std::string, std::string>;
-
-Files files_in(const fs::path& dir) {
-  Files f;
-  for (const auto& e : fs::directory_iterator(dir))
-    if (e.is_regular_file())
-      f[e.path().filename().string()] = read_file_bytes(e.path().string());
-  return f;
-}
+using namespace galaxy_test;
 
 std::map<std::string, fs::file_time_type> stamps_in(const fs::path& dir) {
   std::map<std::string, fs::file_time_type> s;
@@ -69,42 +45,6 @@ Files separate_tools(const std::string& design) {
     EXPECT_EQ(run_mapbake(4, bake_argv, progress.file), 0) << name;
   }
   return files_in(dir.path);
-}
-
-struct Galaxy {
-  ScratchDir scratch;
-  std::string design = scratch.file("design.csv");
-  std::string out = scratch.file("out");
-  galaxy::BuildOptions opt;
-  std::string out_text, err_text;
-  galaxy::BuildReport report;
-
-  explicit Galaxy(const std::string& design_text) {
-    write_file_bytes(design, design_text);
-    opt.design_sheet = design;
-    opt.out_dir = out;
-    opt.progress = false;
-  }
-  int build() {
-    CapturedOutput o, e;
-    int status = galaxy::build_galaxy(opt, o.file, e.file, &report);
-    out_text = o.text();
-    err_text = e.text();
-    return status;
-  }
-  std::string path(const std::string& name) const { return (fs::path(out) / name).string(); }
-  std::string read(const std::string& name) const { return read_file_bytes(path(name)); }
-  // A save as editors do it: a new file renamed over the old one.
-  void save(const std::string& file, const std::string& bytes) const {
-    write_file_bytes(file + ".new", bytes);
-    fs::rename(file + ".new", file);
-  }
-};
-
-std::string replaced(std::string s, const std::string& from, const std::string& to) {
-  std::size_t at = s.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  return at == std::string::npos ? s : s.replace(at, from.size(), to);
 }
 
 // What the separate tools make too: without galaxy.lock and the pictures

@@ -1,0 +1,239 @@
+// galaxy against an attacker and against bad luck: links planted in the
+// output folder, builds stopped halfway, two builds at once, names that
+// clash with galaxy's own files, and writes that fail.
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "bench/galaxy_gen.h"
+#include "galaxy/build.h"
+#include "galaxy/galaxy_test_util.h"
+#include "galaxy/manifest.h"
+#include "galaxy/output_files.h"
+#include "galaxy/platform.h"
+
+namespace {
+
+using namespace galaxy_test;
+
+// Every file of the folder but galaxy.lock, whose stamps differ from one
+// build to the next; the page names the folder, which is spelt "DIR" here.
+Files outputs_of(const std::string& dir) {
+  Files f = files_in(dir);
+  f.erase(galaxy::kManifestName);
+  std::string& page = f["index.html"];
+  for (std::size_t at = page.find(dir); at != std::string::npos; at = page.find(dir, at))
+    page.replace(at, dir.size(), "DIR");
+  return f;
+}
+
+// What a build of `design` into an empty folder leaves.
+Files clean_build(const std::string& design) {
+  Galaxy g(design);
+  EXPECT_EQ(g.build(), 0) << g.err_text;
+  return outputs_of(g.out);
+}
+
+bool can_make_links(const ScratchDir& dir) {
+  std::error_code ec;
+  fs::create_symlink(dir.file("nowhere"), dir.file("probe"), ec);
+  bool ok = !ec;
+  fs::remove(dir.file("probe"), ec);
+  return ok;
+}
+
+// Links at the temporary names earlier versions used for every file a
+// build writes, some leading out of the folder (to a file that does not
+// stand yet), some to themselves (unreadable): the build follows none.
+TEST(GalaxyHardening, LinksPlantedInTheFolderLeadNowhere) {
+  Galaxy g(kSmallGalaxy);
+  if (!can_make_links(g.scratch))
+    GTEST_SKIP() << "no symbolic links here";
+  ScratchDir outside;
+  fs::create_directories(g.out);
+  std::vector<std::string> names = {"galaxy.lock", "index.html", "galaxy.svg", "galaxy.dot"};
+  for (const char* system : {"Alpha", "Beta", "Gamma"})
+    for (const char* ext : {".csv", ".txt", ".map", ".ini", ".svg"})
+      names.push_back(std::string(system) + ext);
+  int n = 0;
+  for (const std::string& name : names) {
+    std::string link = g.path("." + name + galaxy::kTempSuffix);
+    if (++n % 3 == 0)
+      fs::create_symlink(link, link);
+    else
+      fs::create_symlink(outside.file(name), link);
+  }
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_TRUE(fs::is_empty(outside.path));
+  for (const auto& entry : fs::directory_iterator(g.out)) {
+    EXPECT_FALSE(entry.is_symlink()) << entry.path();
+    EXPECT_FALSE(galaxy::is_temp_name(entry.path().filename().string())) << entry.path();
+  }
+  EXPECT_EQ(differences(outputs_of(g.out), clean_build(kSmallGalaxy)), "");
+}
+
+// A build stopped after any step (as a kill or a power cut would stop it)
+// or one whose page writes failed is finished by the next build, which
+// leaves exactly what a clean build leaves.
+TEST(GalaxyHardening, TheBuildAfterAnInterruptionEqualsACleanBuild) {
+  const std::string before = kSmallGalaxy;
+  const std::string after =
+      replaced(replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"),
+               "Lpoint,Gamma Gate,Gamma Star,Gamma I,1,Beta\n", "");
+  const Files wanted = clean_build(after);
+  struct Case {
+    const char* what;
+    const char* stop_after;  // a step, or null for none
+    const char* failing;     // a file whose write fails, or null
+  } cases[] = {
+      {"stopped after the sheets", "files", nullptr},
+      {"stopped after the bake", "bake", nullptr},
+      {"stopped before the pages", "stale", nullptr},
+      {"stopped before galaxy.lock", "pages", nullptr},
+      {"index.html not written", nullptr, "index.html"},
+      {"galaxy.svg not written", nullptr, "galaxy.svg"},
+      {"galaxy.lock not written", nullptr, "galaxy.lock"},
+  };
+  for (const Case& c : cases) {
+    Galaxy g(before);
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    g.save(g.design, after);
+    std::string step = c.stop_after ? c.stop_after : "";
+    g.opt.stop_after = [step](const std::string& s) { return s == step; };
+    std::string failing = c.failing ? g.path(c.failing) : "";
+    g.opt.write_fault = [failing](const std::string& path) { return path == failing; };
+    g.build();
+    g.opt.stop_after = nullptr;
+    g.opt.write_fault = nullptr;
+    EXPECT_EQ(g.build(), 0) << c.what << "\n" << g.err_text;
+    EXPECT_EQ(differences(outputs_of(g.out), wanted), "") << c.what;
+    EXPECT_EQ(g.build(), 0) << c.what;
+    EXPECT_TRUE(g.report.written.empty()) << c.what << ": " << g.report.written.front();
+  }
+}
+
+TEST(GalaxyHardening, TwoBuildsAtOnceTakeTurns) {
+  const std::string design = make_design_sheet(30);
+  Galaxy a(design);
+  galaxy::BuildOptions second = a.opt;
+  int status[2] = {-1, -1};
+  std::string err[2];
+  std::vector<std::thread> builds;
+  for (int i = 0; i < 2; ++i)
+    builds.emplace_back([&, i] {
+      CapturedOutput o, e;
+      galaxy::BuildReport report;
+      status[i] = galaxy::build_galaxy(i == 0 ? a.opt : second, o.file, e.file, &report);
+      err[i] = e.text();
+    });
+  for (std::thread& t : builds)
+    t.join();
+  EXPECT_EQ(status[0], 0) << err[0];
+  EXPECT_EQ(status[1], 0) << err[1];
+  EXPECT_EQ(differences(outputs_of(a.out), clean_build(design)), "");
+}
+
+TEST(GalaxyHardening, ABuildWaitsForTheFolderOrWithNoWaitStops) {
+  Galaxy g(kSmallGalaxy);
+  fs::create_directories(g.out);
+  galaxy::FileLock held;
+  std::string lock = g.path(galaxy::kLockName);
+  ASSERT_EQ(galaxy::try_lock_file(lock, "galaxy process 4242\n", &held),
+            galaxy::LockResult::kTaken);
+
+  g.opt.no_wait = true;
+  EXPECT_EQ(g.build(), 2);
+  EXPECT_NE(g.err_text.find("galaxy process 4242 is building"), std::string::npos)
+      << g.err_text;
+  EXPECT_FALSE(fs::exists(g.path("Alpha.csv")));
+
+  g.opt.no_wait = false;
+  std::atomic<bool> done{false};
+  int status = -1;
+  std::thread waiting([&] {
+    status = g.build();
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(done.load());
+  galaxy::release_lock(&held, lock);
+  waiting.join();
+  EXPECT_EQ(status, 0) << g.err_text;
+  EXPECT_NE(g.err_text.find("waiting for galaxy process 4242"), std::string::npos)
+      << g.err_text;
+  EXPECT_FALSE(fs::exists(lock));
+}
+
+TEST(GalaxyHardening, NamesOfGalaxysOwnFilesAreNoSystemsNames) {
+  for (const char* name : {"galaxy", "Galaxy", "GALAXY.old"}) {
+    Galaxy g(replaced(kSmallGalaxy, "Center,Beta", std::string("Center,") + name));
+    EXPECT_EQ(g.build(), 1) << name;
+    EXPECT_NE(g.err_text.find("Error: system name '" + std::string(name) + "' (" + g.design +
+                              ":8) is kept for galaxy's own files"),
+              std::string::npos)
+        << g.err_text;
+    EXPECT_FALSE(fs::exists(g.out)) << name;
+  }
+  for (const char* name : {"Galaxy Prime", "galaxyA", "Milky galaxy"})
+    EXPECT_FALSE(galaxy::is_reserved_system_name(name)) << name;
+}
+
+// A design sheet kept inside the output folder under a name that galaxy
+// writes is never written over.
+TEST(GalaxyHardening, ADesignSheetAtAnyNameGalaxyWritesIsRefused) {
+  for (const char* name : {"index.html", "galaxy.svg", "galaxy.dot", "Beta.svg",
+                           "Beta.generated.csv"}) {
+    Galaxy g(kSmallGalaxy);
+    fs::create_directories(g.out);
+    std::string design = g.path(name);
+    fs::copy_file(g.design, design);
+    g.opt.design_sheet = design;
+    EXPECT_EQ(g.build(), 1) << name;
+    EXPECT_NE(g.err_text.find("Error: "), std::string::npos) << g.err_text;
+    EXPECT_EQ(read_file_bytes(design), kSmallGalaxy) << name;
+  }
+}
+
+// A system whose sheet cannot be written gets one error, for that file,
+// and counts as failed, not generated.
+TEST(GalaxyHardening, AFailedSheetWriteIsOneErrorAndNotGenerated) {
+  Galaxy g(kSmallGalaxy);
+  std::string target = g.path("Beta.csv");
+  g.opt.write_fault = [target](const std::string& path) { return path == target; };
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_EQ(g.report.errors, 1) << g.err_text;
+  EXPECT_NE(g.err_text.find("Error: cannot write " + target + ": "), std::string::npos)
+      << g.err_text;
+  EXPECT_EQ(g.report.generated, 2) << g.out_text;
+  EXPECT_FALSE(fs::exists(target));
+}
+
+#ifndef _WIN32
+// Over the file-size limit a write fails like any other: galaxy reports it
+// and ends with status 1, instead of being killed by SIGXFSZ.
+TEST(GalaxyHardening, TheFileSizeLimitIsAWriteError) {
+  Galaxy g(make_design_sheet(3));
+  std::string command = "ulimit -f 4; exec '" + std::string(GALAXY_PROGRAM) + "' build '" +
+                        g.design + "' --out '" + g.out + "' > '" + g.scratch.file("log") +
+                        "' 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string log = read_file_bytes(g.scratch.file("log"));
+  EXPECT_NE(log.find("Error: cannot write "), std::string::npos) << log;
+  EXPECT_NE(log.find("File too large"), std::string::npos) << log;
+  for (const auto& entry : fs::directory_iterator(g.out))
+    EXPECT_FALSE(galaxy::is_temp_name(entry.path().filename().string())) << entry.path();
+}
+#endif
+
+}  // namespace
