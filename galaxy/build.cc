@@ -195,10 +195,16 @@ std::string side_name(const std::string& system, const char* ext) {
   return system + kSideInfix + ext;
 }
 
+// How the systems' draws were seeded, as galaxy.lock records it.
+std::string seeds_name(const BuildOptions& opt) {
+  return opt.stable_seeds ? kSeedsPerSystem : "";
+}
+
 // Runs sheetgen into memory; its bytes are kept for the build, or the error.
 void generate(Build* b) {
   b->have_bytes = true;
-  b->generated_ok = generate_systems(b->opt.design_sheet, &b->generated, &b->generate_error);
+  b->generated_ok = generate_systems(b->opt.design_sheet, b->opt.stable_seeds, &b->generated,
+                                     &b->generate_error);
 }
 
 // The design sheet is checked before anything is written.
@@ -874,6 +880,7 @@ void stale_files(Build* b) {
 
 void write_manifest(Build* b) {
   b->next.version = kGalaxyVersion;
+  b->next.seeds = seeds_name(b->opt);
   b->next.design_sheet = b->design_hash;
   b->next.systems.clear();
   for (const SystemWork& s : b->systems)
@@ -1015,7 +1022,7 @@ int build_in_locked_folder(Build* b) {
   // An unchanged design sheet was checked by the build that recorded it, and
   // makes the same files as then: galaxy.lock knows them.
   bool known = b->state == ManifestState::kLoaded && b->old.version == kGalaxyVersion &&
-               b->old.design_sheet == b->design_hash;
+               b->old.design_sheet == b->design_hash && b->old.seeds == seeds_name(b->opt);
   if (!known && !lint_design_while_generating(b))
     return stop(b);
   if (!collect_systems(b, !known) || !check_names(b))

@@ -23,6 +23,7 @@ struct BuildOptions {
   int jobs = 0;                   // bake threads; 0 for one per core
   bool progress = true;           // a progress line on a terminal
   bool no_wait = false;           // another build holds the folder: stop, do not wait
+  bool stable_seeds = false;      // each system's draws seeded by its name
   WriteFault write_fault;         // tests: make chosen writes fail
   // Tests: asked after each step of the build ("files", "bake", "stale",
   // "pages"); true ends the build there as a killed process would end.

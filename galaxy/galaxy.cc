@@ -28,6 +28,9 @@ const char kHelp[] =
     "  --prune              remove files galaxy wrote for systems that are gone\n"
     "  --werror             make cross-system route warnings errors\n"
     "  --log                keep each baked system's progress lines in DIR/NAME.log\n"
+    "  --stable-seeds       seed each system's random draws from its own name, so\n"
+    "                       that an edit changes that system alone (the sheets\n"
+    "                       then differ from sheetgen's own)\n"
     "  --jobs N             bake on N threads (default: one per core)\n"
     "  --no-wait            when another build is at work in DIR, stop at once\n"
     "                       (exit status 2) instead of waiting for it\n"
@@ -85,6 +88,7 @@ bool parse_option(int argc, const char* const* argv, int* i, CommandLine* c, std
   if (std::strcmp(a, "--werror") == 0) return b.werror = true;
   if (std::strcmp(a, "--log") == 0) return b.log = true;
   if (std::strcmp(a, "--no-wait") == 0) return b.no_wait = true;
+  if (std::strcmp(a, "--stable-seeds") == 0) return b.stable_seeds = true;
   std::string value;
   bool matched = false;
   for (const char* name : {"--out", "--regenerate", "--jobs", "--max-builds"}) {

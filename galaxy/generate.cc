@@ -72,8 +72,8 @@ SheetgenOutputs to_memory(Outputs* o) {
 
 }  // namespace
 
-bool generate_systems(const std::string& design_sheet, std::vector<GeneratedSystem>* systems,
-                      std::string* err) {
+bool generate_systems(const std::string& design_sheet, bool seed_each_system,
+                      std::vector<GeneratedSystem>* systems, std::string* err) {
   systems->clear();
   Capture progress;
   if (!open_capture(&progress)) {
@@ -82,7 +82,8 @@ bool generate_systems(const std::string& design_sheet, std::vector<GeneratedSyst
   }
   Outputs outputs;
   const char* argv[] = {"sheetgen", design_sheet.c_str()};
-  int status = run_sheetgen_to(2, argv, progress.file, "", to_memory(&outputs));
+  int status =
+      run_sheetgen_to(2, argv, progress.file, "", to_memory(&outputs), seed_each_system);
   std::string error_lines;
   split_progress(close_capture(&progress), systems, &error_lines);
 

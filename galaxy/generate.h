@@ -25,8 +25,10 @@ extern const char kStagingName[];
 // order (a name given twice counts once, at its first place, with the
 // later system's files, as sheetgen would leave them). False with `err`
 // holding sheetgen's error lines when it fails.
-bool generate_systems(const std::string& design_sheet, std::vector<GeneratedSystem>* systems,
-                      std::string* err);
+// With `seed_each_system`, each system's draws start from its own name
+// (see run_sheetgen_to).
+bool generate_systems(const std::string& design_sheet, bool seed_each_system,
+                      std::vector<GeneratedSystem>* systems, std::string* err);
 
 }  // namespace galaxy
 

@@ -236,4 +236,59 @@ TEST(GalaxyHardening, TheFileSizeLimitIsAWriteError) {
 }
 #endif
 
+// `design` with a planet added after the first Star row of system `index`.
+std::string with_planet_in(const std::string& design, int index) {
+  std::size_t center = design.find("\nCenter," + galaxy_system_name(index) + ",");
+  std::size_t star = design.find("\nStar,", center);
+  std::size_t end = design.find('\n', star + 1);
+  return design.substr(0, end + 1) + "Planet,Added Planet\n" + design.substr(end + 1);
+}
+
+// With --stable-seeds an edit of one system regenerates that system alone;
+// sheetgen's own seeding runs its draws on into every later system.
+TEST(GalaxyStableSeeds, AnEditChangesOnlyItsSystem) {
+  const std::string design = make_design_sheet(12, kGalaxyMinObjects);
+  for (bool stable : {true, false}) {
+    Galaxy g(design);
+    g.opt.stable_seeds = stable;
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    g.save(g.design, with_planet_in(design, 3));
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    if (stable)
+      EXPECT_EQ(g.report.generated, 1) << g.out_text;
+    else
+      EXPECT_GT(g.report.generated, 1) << g.out_text;
+  }
+}
+
+// Switching the seeding regenerates every system, keeping hand edits as
+// ever; galaxy.lock records the choice.
+TEST(GalaxyStableSeeds, SwitchingRegeneratesAndKeepsEdits) {
+  const std::string design = make_design_sheet(6, kGalaxyMinObjects);
+  Galaxy g(design);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  const Files sheetgen_seeded = outputs_of(g.out);
+  std::string edited = g.read(galaxy_system_name(2) + ".csv") + "\n";
+  g.save(g.path(galaxy_system_name(2) + ".csv"), edited);
+
+  g.opt.stable_seeds = true;
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.report.generated, 5) << g.out_text;
+  EXPECT_EQ(g.report.edits_kept, 1) << g.out_text;
+  EXPECT_EQ(g.read(galaxy_system_name(2) + ".csv"), edited);
+  galaxy::Manifest m;
+  std::string why;
+  ASSERT_EQ(galaxy::load_manifest(g.path(galaxy::kManifestName), &m, &why),
+            galaxy::ManifestState::kLoaded);
+  EXPECT_EQ(m.seeds, galaxy::kSeedsPerSystem);
+  EXPECT_NE(g.read(galaxy_system_name(4) + ".csv"),
+            sheetgen_seeded.at(galaxy_system_name(4) + ".csv"));
+
+  g.opt.stable_seeds = false;
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.read(galaxy_system_name(4) + ".csv"),
+            sheetgen_seeded.at(galaxy_system_name(4) + ".csv"));
+  EXPECT_EQ(g.read(galaxy_system_name(2) + ".csv"), edited);
+}
+
 }  // namespace

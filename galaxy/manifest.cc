@@ -10,8 +10,9 @@
 
 namespace galaxy {
 
-const char kGalaxyVersion[] = "1.1.0";
+const char kGalaxyVersion[] = "1.2.0";
 const char kManifestName[] = "galaxy.lock";
+const char kSeedsPerSystem[] = "per system";
 
 std::string content_hash(const std::string& bytes) {
   std::uint64_t h = 14695981039346656037ull;  // FNV-1a 64 offset basis
@@ -137,7 +138,7 @@ void drop_unrecordable(Manifest* m) {
 }
 
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
-  if (a.version != b.version || a.design_sheet != b.design_sheet ||
+  if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
       a.route_key != b.route_key || a.systems.size() != b.systems.size())
     return false;
   for (std::size_t i = 0; i < a.systems.size(); ++i)
@@ -168,6 +169,8 @@ std::string manifest_text(const Manifest& m) {
   json j;
   j["galaxy_version"] = m.version;
   j["design_sheet"] = m.design_sheet;
+  if (!m.seeds.empty())
+    j["seeds"] = m.seeds;
   if (m.design_mtime != 0)
     j["design_stamp"] = {{"size", m.design_size}, {"mtime", m.design_mtime}};
   j["systems"] = json::array();

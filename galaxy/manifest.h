@@ -4,9 +4,10 @@
 // reading every sheet again.
 //
 //   {
-//     "galaxy_version": "1.1.0",
+//     "galaxy_version": "1.2.0",
 //     "design_sheet": "<hash of the design sheet last generated from>",
 //     "design_stamp": {"size": 4218931, "mtime": <ns>},
+//     "seeds": "per system",                       (only with --stable-seeds)
 //     "systems": [ {"name": "Sol", "sheet": "<hash>", "list": "<hash>",
 //                   "baked_from": "<hash>",
 //                   "map": {"bodies": 3, "stations": 2, "entities": 9,
@@ -27,6 +28,10 @@
 // message) and the hash of what it checked: the systems in order, and the
 // hash of each one's sheet. Hashes are FNV-1a 64 (not
 // cryptographic: they tell edits apart, they do not guard against forgery).
+//
+// "files" holds the pages too (galaxy.svg, galaxy.dot, index.html): the
+// manifest is written last, after them, as the record of a finished
+// build, so what a build stopped before it changed is found by the next.
 //
 // A stamp (size and modification time) lets a later build take a file's
 // hash as recorded without reading it: only when both are unchanged and the
@@ -88,9 +93,14 @@ struct RouteNote {
   std::string message;
 };
 
+// galaxy.lock's "seeds" for systems seeded each by its own name; without
+// it, the draws ran through the design sheet as sheetgen's do.
+extern const char kSeedsPerSystem[];
+
 struct Manifest {
   std::string version;
   std::string design_sheet;
+  std::string seeds;  // "" or kSeedsPerSystem
   std::uint64_t design_size = 0;
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;

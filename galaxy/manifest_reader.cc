@@ -110,6 +110,8 @@ struct Reader : nlohmann::json_sax<json> {
       root |= kDesign;
       return take_hash(v, &m->design_sheet) || fail("it lacks the fields of a manifest");
     }
+    if (field == "seeds")
+      return take_string(v, &m->seeds) || fail("its \"seeds\" is not text");
     return true;  // a field this version does not know
   }
 

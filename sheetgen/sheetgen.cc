@@ -7,6 +7,7 @@
 #include "common/line_reader.h"
 #include "common/platform.h"
 #include "common/sheet_encoding.h"
+#include "common/text.h"
 #include "sheetgen/emitters.h"
 #include "sheets/code_tables.h"
 #include "sheets/design_parents.h"
@@ -51,6 +52,7 @@ struct Run {
   const SheetgenOutputs* outputs = nullptr;  // null: files
   const char* output_dir = "";
   const char* design_path = "";
+  bool seed_each_system = false;  // each Center row seeds the draws anew
   std::FILE* design = nullptr;
   LineReader lines;
   FieldReader fields;
@@ -211,6 +213,8 @@ bool handle_center(Run* run, std::string* err) {
   if (!open_system(run, name, err))
     return false;
 
+  if (run->seed_each_system)
+    seed_random(common::hash_name(name));
   RunningState* s = &run->state;
   std::snprintf(s->center_name, kNameSize, "%.*s_center", sheets::kMaxSystemName, name);
   std::fprintf(run->files.sheet, "Center,%s,0,0,0,1,0,0,0,0,,,,\n", s->center_name);
@@ -380,7 +384,7 @@ bool read_design_sheet(Run* run, std::string* err) {
 }
 
 int run_generator(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
-                  const SheetgenOutputs* outputs) {
+                  const SheetgenOutputs* outputs, bool seed_each_system) {
   if (argc != 2) {
     std::fprintf(out, "Usage: sheetgen <input spreadsheet name>\n");
     return 1;
@@ -393,6 +397,7 @@ int run_generator(int argc, const char* const* argv, std::FILE* out, const char*
   Run run;
   run.out = out;
   run.outputs = outputs;
+  run.seed_each_system = seed_each_system;
   run.output_dir = output_dir;
   run.design_path = argv[1];
   run.design = std::fopen(argv[1], "rb");
@@ -429,10 +434,10 @@ int run_generator(int argc, const char* const* argv, std::FILE* out, const char*
 }  // namespace
 
 int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir) {
-  return run_generator(argc, argv, out, output_dir, nullptr);
+  return run_generator(argc, argv, out, output_dir, nullptr, false);
 }
 
 int run_sheetgen_to(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
-                    const SheetgenOutputs& outputs) {
-  return run_generator(argc, argv, out, output_dir, &outputs);
+                    const SheetgenOutputs& outputs, bool seed_each_system) {
+  return run_generator(argc, argv, out, output_dir, &outputs, seed_each_system);
 }

@@ -23,8 +23,12 @@ struct SheetgenOutputs {
   std::function<bool(const std::string& path, std::FILE* f)> close;
 };
 
-// As run_sheetgen, with the outputs given to `outputs`.
+// As run_sheetgen, with the outputs given to `outputs`. With
+// `seed_each_system`, each system's random draws start afresh from a seed
+// made of its own name, instead of running on from the system before: an
+// edit of one system then changes that system's files alone. Its sheets
+// differ from sheetgen's own.
 int run_sheetgen_to(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
-                    const SheetgenOutputs& outputs);
+                    const SheetgenOutputs& outputs, bool seed_each_system = false);
 
 #endif  // SHEETGEN_SHEETGEN_H_
