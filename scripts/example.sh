@@ -4,7 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh
-scripts/build.sh default
+# The tools alone: the tests, benchmarks and fuzz replays are built by
+# scripts/test.sh.
+cmake --preset default >/dev/null
+cmake --build --preset default --target galaxy mapbake sheetgen mapdump sheetlint
 # galaxy lints the design sheet, writes one system sheet (NAME.csv) and name
 # list (NAME.txt) per star system into out/, and bakes each into a map file
 # (NAME.map) and a station file (NAME.ini) beside it. Run again, it writes
