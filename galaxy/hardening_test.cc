@@ -121,27 +121,6 @@ TEST(GalaxyHardening, TheBuildAfterAnInterruptionEqualsACleanBuild) {
   }
 }
 
-TEST(GalaxyHardening, TwoBuildsAtOnceTakeTurns) {
-  const std::string design = make_design_sheet(30);
-  Galaxy a(design);
-  galaxy::BuildOptions second = a.opt;
-  int status[2] = {-1, -1};
-  std::string err[2];
-  std::vector<std::thread> builds;
-  for (int i = 0; i < 2; ++i)
-    builds.emplace_back([&, i] {
-      CapturedOutput o, e;
-      galaxy::BuildReport report;
-      status[i] = galaxy::build_galaxy(i == 0 ? a.opt : second, o.file, e.file, &report);
-      err[i] = e.text();
-    });
-  for (std::thread& t : builds)
-    t.join();
-  EXPECT_EQ(status[0], 0) << err[0];
-  EXPECT_EQ(status[1], 0) << err[1];
-  EXPECT_EQ(differences(outputs_of(a.out), clean_build(design)), "");
-}
-
 TEST(GalaxyHardening, ABuildWaitsForTheFolderOrWithNoWaitStops) {
   Galaxy g(kSmallGalaxy);
   fs::create_directories(g.out);
@@ -233,6 +212,25 @@ TEST(GalaxyHardening, TheFileSizeLimitIsAWriteError) {
   EXPECT_NE(log.find("File too large"), std::string::npos) << log;
   for (const auto& entry : fs::directory_iterator(g.out))
     EXPECT_FALSE(galaxy::is_temp_name(entry.path().filename().string())) << entry.path();
+}
+
+// Two galaxy processes started together on one folder: one waits for the
+// other, and the folder holds what one clean build leaves. (Processes, not
+// threads: the lock is the system's, between processes.)
+TEST(GalaxyHardening, TwoBuildsAtOnceTakeTurns) {
+  const std::string design = make_design_sheet(30);
+  Galaxy g(design);
+  std::string build = "'" + std::string(GALAXY_PROGRAM) + "' build '" + g.design + "' --out '" +
+                      g.out + "'";
+  std::string command = "(" + build + " > '" + g.scratch.file("1.log") + "' 2>&1; echo $? > '" +
+                        g.scratch.file("1.status") + "') & " + build + " > '" +
+                        g.scratch.file("2.log") + "' 2>&1; echo $? > '" +
+                        g.scratch.file("2.status") + "'; wait";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* run : {"1", "2"})
+    EXPECT_EQ(read_file_bytes(g.scratch.file(std::string(run) + ".status")), "0\n")
+        << read_file_bytes(g.scratch.file(std::string(run) + ".log"));
+  EXPECT_EQ(differences(outputs_of(g.out), clean_build(design)), "");
 }
 #endif
 
