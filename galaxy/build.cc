@@ -80,8 +80,6 @@ struct SystemWork {
   FilePlan sheet_plan, list_plan;
   std::string sheet_now_hash;  // NAME.csv as it stands after the files are settled
   bool sheet_known = false;
-  bool wrote = false;
-  bool kept_edit = false;
   bool write_failed = false;  // its sheet or name list could not be written
   bool failed = false;
   bool baked = false;
@@ -596,7 +594,6 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
   }
   if (p.side_write && !write_recorded(b, s, side, bytes))
     return;
-  s->kept_edit = true;
   notice(b, path_in(*b, name) + (p.unproven ? " was not written by galaxy" : " was edited by hand") +
                 " and is kept; the generated version is in " + path_in(*b, side) +
                 "; to take it: galaxy build --regenerate " + s->name);
@@ -761,10 +758,8 @@ void bake(Build* b) {
     for (const BakedFile& f : r.files) {
       record_file(b, f.name, f.record);
       b->present.insert(f.name);
-      if (f.written) {
-        s->wrote = true;
+      if (f.written)
         b->report->written.push_back(path_in(*b, f.name));
-      }
     }
     if (r.lint_errors > 0)
       notice(b, path_in(*b, s->name + ".csv") + " has errors: " + s->name +
@@ -969,26 +964,52 @@ const char* plural(int n, const char* one, const char* many) {
   return n == 1 ? one : many;
 }
 
+// Whether the file stands as a designer edited it: kept, whether or not
+// the design sheet had something new for it.
+bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
+  return p.action == FileAction::kKeepEdit ||
+         (p.action == FileAction::kUpToDate && p.read && p.current_hash != generated_hash);
+}
+
+bool wrote_generated(const FilePlan& p) {
+  return p.action == FileAction::kWrite || p.action == FileAction::kRegenerate;
+}
+
+// Each system is in exactly one state, the first that holds of: failed,
+// kept edit, generated, baked, up to date.
+void count_state(const SystemWork& s, BuildReport* r) {
+  if (s.failed)
+    ++r->failed;
+  else if (stands_edited(s.sheet_plan, s.sheet_hash) || stands_edited(s.list_plan, s.list_hash))
+    ++r->edits_kept;
+  else if (wrote_generated(s.sheet_plan) || wrote_generated(s.list_plan))
+    ++r->generated;
+  else if (s.baked)
+    ++r->baked;
+  else
+    ++r->up_to_date;
+}
+
 void summarise(Build* b) {
   BuildReport* r = b->report;
   r->systems = static_cast<int>(b->systems.size());
-  for (const SystemWork& s : b->systems) {
-    r->generated += !s.write_failed && (s.sheet_plan.action == FileAction::kWrite ||
-                                        s.sheet_plan.action == FileAction::kRegenerate ||
-                                        s.list_plan.action == FileAction::kWrite ||
-                                        s.list_plan.action == FileAction::kRegenerate);
-    r->edits_kept += s.kept_edit;
-    r->baked += s.baked;
-    r->up_to_date += !s.wrote && !s.failed;
+  if (r->stopped) {
+    std::fprintf(b->out, "galaxy: stopped before building any system; %d %s, %d %s\n",
+                 r->errors, plural(r->errors, "error", "errors"), r->warnings,
+                 plural(r->warnings, "warning", "warnings"));
+    return;
   }
+  for (const SystemWork& s : b->systems)
+    count_state(s, r);
   if (r->written.empty() && r->errors == 0)
     std::fprintf(b->out, "galaxy: nothing to do: every file in %s is up to date\n",
                  b->dir.c_str());
   std::fprintf(b->out,
-               "galaxy: %d %s: %d generated, %d %s kept, %d baked, %d up to date; %d %s, %d %s\n",
+               "galaxy: %d %s: %d generated, %d %s kept, %d baked, %d up to date, %d failed; "
+               "%d %s, %d %s\n",
                r->systems, plural(r->systems, "system", "systems"), r->generated, r->edits_kept,
-               plural(r->edits_kept, "edit", "edits"), r->baked, r->up_to_date, r->errors,
-               plural(r->errors, "error", "errors"), r->warnings,
+               plural(r->edits_kept, "edit", "edits"), r->baked, r->up_to_date, r->failed,
+               r->errors, plural(r->errors, "error", "errors"), r->warnings,
                plural(r->warnings, "warning", "warnings"));
 }
 

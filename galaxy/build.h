@@ -32,10 +32,12 @@ struct BuildOptions {
 
 struct BuildReport {
   int systems = 0;
-  int generated = 0;   // systems whose sheet or name list was written
-  int edits_kept = 0;  // systems with a hand edit that was kept
-  int baked = 0;
-  int up_to_date = 0;  // systems of which no file was written
+  // Each system counts once, in the first of these states that holds.
+  int failed = 0;      // an error of its own: a write, its sheet's check, its bake
+  int edits_kept = 0;  // its sheet or name list stands as edited by hand
+  int generated = 0;   // its sheet or name list was written from the design
+  int baked = 0;       // its map was baked again, nothing else changed
+  int up_to_date = 0;  // nothing was written for it
   int errors = 0;
   int warnings = 0;
   bool stopped = false;              // an error ended the build early

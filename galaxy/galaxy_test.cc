@@ -1,6 +1,7 @@
 #include "galaxy/build.h"
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -76,7 +77,7 @@ TEST(GalaxyBuild, MakesTheSameBytesAsTheSeparateTools) {
     Files built = files_in(g.out);
     EXPECT_EQ(built.count(galaxy::kManifestName), 1u) << c.what;
     EXPECT_EQ(without_lock(built), separate_tools(g.design)) << c.what;
-    EXPECT_EQ(g.report.baked, g.report.systems) << c.what;
+    EXPECT_EQ(g.report.generated, g.report.systems) << c.what;
   }
 }
 
@@ -91,7 +92,7 @@ TEST(GalaxyBuild, ASecondBuildWithNothingChangedWritesNothing) {
   EXPECT_EQ(files_in(g.out), bytes);
   EXPECT_TRUE(g.report.written.empty());
   EXPECT_NE(g.out_text.find("nothing to do"), std::string::npos) << g.out_text;
-  EXPECT_NE(g.out_text.find("3 systems: 0 generated, 0 edits kept, 0 baked, 3 up to date"),
+  EXPECT_NE(g.out_text.find("3 systems: 0 generated, 0 edits kept, 0 baked, 3 up to date, 0 failed"),
             std::string::npos)
       << g.out_text;
 }
@@ -106,7 +107,8 @@ TEST(GalaxyBuild, AnEditedSheetIsKeptAndBakedFromUntilRegenerated) {
                                 "Body,Beta I,Beta Star,50000000000");
   g.save(g.path("Beta.csv"), edited);
   ASSERT_EQ(g.build(), 0) << g.err_text;
-  EXPECT_EQ(g.report.baked, 1);
+  EXPECT_EQ(g.report.edits_kept, 1);
+  EXPECT_EQ(g.report.up_to_date, 2);
   EXPECT_EQ(g.read("Beta.csv"), edited);
   EXPECT_EQ(stamps_in(g.out)["Alpha.map"], before["Alpha.map"]);
   std::string sheet = g.path("Beta.csv");
@@ -199,7 +201,64 @@ TEST(GalaxyBuild, ASystemSheetWithErrorsKeepsItsMapAndTheOthersAreBuilt) {
   EXPECT_EQ(g.read("Gamma.map"), old_map);
   EXPECT_NE(g.err_text.find(g.path("Gamma.csv") + ":"), std::string::npos) << g.err_text;
   EXPECT_NE(g.err_text.find(": error: "), std::string::npos) << g.err_text;
-  EXPECT_EQ(g.report.baked, 1) << g.err_text;
+  EXPECT_EQ(g.report.edits_kept, 1) << g.err_text;
+  EXPECT_EQ(g.report.failed, 1) << g.err_text;
+  EXPECT_EQ(g.report.up_to_date, 1) << g.err_text;
+}
+
+// However a build goes, the summary puts each system in exactly one state.
+TEST(GalaxyBuild, TheSummaryCountsEachSystemOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(Galaxy*)> change;
+    int failed, edits_kept, generated, baked, up_to_date;
+  } cases[] = {
+      {"nothing changed", [](Galaxy*) {}, 0, 0, 0, 0, 3},
+      {"a row appended to a sheet",
+       [](Galaxy* g) {
+         std::string sheet = g->read("Beta.csv");
+         std::size_t planet = sheet.find("Body,Beta I,");
+         std::string row = sheet.substr(planet, sheet.find('\n', planet) + 1 - planet);
+         g->save(g->path("Beta.csv"), sheet + replaced(row, "Beta I,", "Beta II,"));
+       },
+       0, 1, 0, 0, 2},
+      {"a sheet saved again unchanged",
+       [](Galaxy* g) { g->save(g->path("Beta.csv"), g->read("Beta.csv")); }, 0, 0, 0, 0, 3},
+      {"galaxy.lock deleted",
+       [](Galaxy* g) { fs::remove(g->path(galaxy::kManifestName)); }, 0, 0, 0, 3, 0},
+      {"a map deleted", [](Galaxy* g) { fs::remove(g->path("Gamma.map")); }, 0, 0, 0, 1, 2},
+      {"a system added to the design",
+       [](Galaxy* g) { g->save(g->design, std::string(kSmallGalaxy) + "Center,Delta\nStar,Delta Star\n"); },
+       0, 0, 1, 0, 3},
+      {"a failed write",
+       [](Galaxy* g) {
+         g->save(g->design, replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ib\n"));
+         std::string target = g->path("Beta.csv");
+         g->opt.write_fault = [target](const std::string& p) { return p == target; };
+       },
+       1, 0, 1, 0, 1},  // Gamma comes after Beta in sheetgen's draws
+  };
+  for (const Case& c : cases) {
+    Galaxy g(kSmallGalaxy);
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    c.change(&g);
+    g.build();
+    const galaxy::BuildReport& r = g.report;
+    EXPECT_EQ(r.failed + r.edits_kept + r.generated + r.baked + r.up_to_date, r.systems) << c.what;
+    EXPECT_EQ(r.failed, c.failed) << c.what << "\n" << g.out_text << g.err_text;
+    EXPECT_EQ(r.edits_kept, c.edits_kept) << c.what << "\n" << g.out_text << g.err_text;
+    EXPECT_EQ(r.generated, c.generated) << c.what << "\n" << g.out_text << g.err_text;
+    EXPECT_EQ(r.baked, c.baked) << c.what << "\n" << g.out_text << g.err_text;
+    EXPECT_EQ(r.up_to_date, c.up_to_date) << c.what << "\n" << g.out_text << g.err_text;
+  }
+}
+
+TEST(GalaxyBuild, AStoppedBuildSaysSoInItsSummary) {
+  Galaxy g(replaced(kSmallGalaxy, "Shipyard", "Shipyrd"));
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_NE(g.out_text.find("galaxy: stopped before building any system; 1 error"),
+            std::string::npos)
+      << g.out_text;
 }
 
 // The design sheet kept in the output folder under a system's file name,
