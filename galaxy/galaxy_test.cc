@@ -386,6 +386,9 @@ TEST(GalaxyWatch, BuildsAgainAfterASaveByRename) {
   g.save(g.design, changed);
   watcher.join();
   EXPECT_EQ(last, 0) << e.text();
+  // The design sheet and three system sheets.
+  EXPECT_NE(o.text().find("galaxy: watching 4 files; Ctrl-C to stop\n"), std::string::npos)
+      << o.text();
   EXPECT_EQ(g.read("Beta.csv"), separate_tools(g.design)["Beta.csv"]);
 }
 

@@ -78,6 +78,9 @@ int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
     if (w.max_builds > 0 && ++builds >= w.max_builds)
       break;
     Stamps seen = after_build(before, take_stamps(opt), report);
+    std::fprintf(out, "galaxy: watching %zu %s; Ctrl-C to stop\n", seen.size(),
+                 seen.size() == 1 ? "file" : "files");
+    std::fflush(out);
     while (!should_stop(w) && take_stamps(opt) == seen)
       std::this_thread::sleep_for(std::chrono::milliseconds(w.poll_ms));
   }
