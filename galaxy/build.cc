@@ -24,6 +24,7 @@
 #include "galaxy/pages.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
+#include "mapdump/dump_format.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/sheetlint.h"
 
@@ -429,7 +430,10 @@ bool check_names(Build* b) {
     names.insert(s.name);
   for (const SystemWork& s : b->systems) {
     if (!can_record_name(s.name)) {
-      error(b, "system name '" + s.name + "' is not UTF-8 text; galaxy.lock cannot record it");
+      std::string shown;
+      append_escaped(&shown, s.name, false);
+      error(b, "system name '" + shown + "'" + design_row_text(*b, s.name) +
+                   " is not UTF-8 text; save the design sheet as CSV UTF-8");
       return false;
     }
     if (is_reserved_system_name(s.name)) {

@@ -421,3 +421,20 @@ TEST(GalaxyCommandLine, HelpVersionAndWrongUse) {
 }
 
 }  // namespace
+
+namespace {
+
+// A design sheet saved in an 8-bit code page: the system name that
+// galaxy.lock cannot hold is named by its line, readably, with the fix.
+TEST(GalaxyBuild, ASystemNameThatIsNotUtf8IsNamedAtItsRow) {
+  Galaxy g(replaced(kSmallGalaxy, "Center,Beta\n", "Center,Bor\xE9" "alis\n"));
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_NE(g.err_text.find("Error: system name 'Bor\\xe9alis' (" + g.design +
+                            ":8) is not UTF-8 text; save the design sheet as CSV UTF-8"),
+            std::string::npos)
+      << g.err_text;
+  EXPECT_NE(g.out_text.find("stopped before building any system"), std::string::npos)
+      << g.out_text;
+}
+
+}  // namespace
