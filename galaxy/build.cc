@@ -70,6 +70,7 @@ struct FilePlan {
   std::string current_hash;  // read, or vouched for by the stamp
   FileRecord record;         // of the file that stands, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
+  bool with_partner = false; // kept because its sheet or name list was edited
   bool side_write = false;   // NAME.generated.EXT needs the new bytes
 };
 
@@ -500,6 +501,15 @@ void look_at_file(const Build& b, const std::string& name, FilePlan* p) {
   }
 }
 
+// Whether NAME.generated.EXT, beside a kept NAME.EXT, lacks the generated
+// bytes.
+bool side_needs_write(const Build& b, const std::string& name, const std::string& gen_hash) {
+  std::string side = name.substr(0, name.size() - 4) + kSideInfix + name.substr(name.size() - 4);
+  const FileRecord* s = recorded(b, side);
+  std::error_code ec;
+  return !(s && s->hash == gen_hash && fs::exists(path_in(b, side), ec));
+}
+
 FilePlan plan_file(const Build& b, const std::string& name, const std::string& gen_hash,
                    bool regen, bool must_look) {
   FilePlan p;
@@ -529,10 +539,28 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
     return p;
   p.action = regen ? FileAction::kRegenerate : FileAction::kKeepEdit;
   p.unproven = m == nullptr;
-  std::string side = name.substr(0, name.size() - 4) + kSideInfix + name.substr(name.size() - 4);
-  const FileRecord* s = recorded(b, side);
-  p.side_write = !(s && s->hash == gen_hash && fs::exists(path_in(b, side), ec));
+  p.side_write = side_needs_write(b, name, gen_hash);
   return p;
+}
+
+// Whether the file stands as a designer edited it: kept, whether or not
+// the design sheet had something new for it.
+bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
+  return p.action == FileAction::kKeepEdit ||
+         (p.action == FileAction::kUpToDate && p.read && p.current_hash != generated_hash);
+}
+
+// A system sheet and its name list go together: when one stands edited and
+// is kept, the other is kept with it instead of being replaced (its new
+// version goes beside it), so that the map and the names come from one
+// version of the system.
+void keep_with_partner(const Build& b, FilePlan* p, const std::string& name,
+                       const std::string& gen_hash) {
+  if (p->action != FileAction::kWrite || !p->read)
+    return;
+  p->action = FileAction::kKeepEdit;
+  p->with_partner = true;
+  p->side_write = side_needs_write(b, name, gen_hash);
 }
 
 bool needs_bytes(const FilePlan& p) {
@@ -548,6 +576,10 @@ bool plan_files(Build* b) {
     bool regen = regenerate_asked(*b, s.name);
     s.sheet_plan = plan_file(*b, s.name + ".csv", s.sheet_hash, regen, true);
     s.list_plan = plan_file(*b, s.name + ".txt", s.list_hash, regen, false);
+    if (stands_edited(s.sheet_plan, s.sheet_hash))
+      keep_with_partner(*b, &s.list_plan, s.name + ".txt", s.list_hash);
+    if (stands_edited(s.list_plan, s.list_hash))
+      keep_with_partner(*b, &s.sheet_plan, s.name + ".csv", s.sheet_hash);
     if (!b->have_bytes && (needs_bytes(s.sheet_plan) || needs_bytes(s.list_plan)))
       complete = false;
   }
@@ -598,6 +630,13 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
   }
   if (p.side_write && !write_recorded(b, s, side, bytes))
     return;
+  if (p.with_partner) {
+    std::string partner = s->name + (ext[1] == 'c' ? ".txt" : ".csv");
+    notice(b, path_in(*b, name) + " is kept with the edited " + path_in(*b, partner) +
+                  "; the generated version is in " + path_in(*b, side) +
+                  "; to take both: galaxy build --regenerate " + s->name);
+    return;
+  }
   notice(b, path_in(*b, name) + (p.unproven ? " was not written by galaxy" : " was edited by hand") +
                 " and is kept; the generated version is in " + path_in(*b, side) +
                 "; to take it: galaxy build --regenerate " + s->name);
@@ -966,13 +1005,6 @@ void write_pages(Build* b) {
 
 const char* plural(int n, const char* one, const char* many) {
   return n == 1 ? one : many;
-}
-
-// Whether the file stands as a designer edited it: kept, whether or not
-// the design sheet had something new for it.
-bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
-  return p.action == FileAction::kKeepEdit ||
-         (p.action == FileAction::kUpToDate && p.read && p.current_hash != generated_hash);
 }
 
 bool wrote_generated(const FilePlan& p) {

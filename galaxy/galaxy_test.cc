@@ -121,13 +121,20 @@ TEST(GalaxyBuild, AnEditedSheetIsKeptAndBakedFromUntilRegenerated) {
 
   // A change of the design sheet that changes Beta's sheet: the edit stays,
   // the new version goes beside it, and the notice says how to take it.
+  std::string old_list = g.read("Beta.txt");
   g.save(g.design, replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_EQ(g.read("Beta.csv"), edited);
   EXPECT_EQ(g.report.edits_kept, 1);
   Files tools = separate_tools(g.design);
   EXPECT_EQ(g.read("Beta.generated.csv"), tools["Beta.csv"]);
-  EXPECT_EQ(g.read("Beta.txt"), tools["Beta.txt"]);  // not edited: replaced
+  // The name list goes with the kept sheet: the map and the names come
+  // from one version of the system.
+  EXPECT_EQ(g.read("Beta.txt"), old_list);
+  EXPECT_EQ(g.read("Beta.generated.txt"), tools["Beta.txt"]);
+  EXPECT_NE(g.err_text.find(g.path("Beta.txt") + " is kept with the edited " + g.path("Beta.csv")),
+            std::string::npos)
+      << g.err_text;
   EXPECT_NE(g.err_text.find(g.path("Beta.csv")), std::string::npos) << g.err_text;
   EXPECT_NE(g.err_text.find(g.path("Beta.generated.csv")), std::string::npos) << g.err_text;
   EXPECT_NE(g.err_text.find("galaxy build --regenerate Beta"), std::string::npos) << g.err_text;
@@ -137,6 +144,7 @@ TEST(GalaxyBuild, AnEditedSheetIsKeptAndBakedFromUntilRegenerated) {
   EXPECT_EQ(g.read("Beta.csv"), tools["Beta.csv"]);
   EXPECT_EQ(g.read("Beta.csv.bak"), edited);
   EXPECT_FALSE(fs::exists(g.path("Beta.generated.csv")));
+  EXPECT_FALSE(fs::exists(g.path("Beta.generated.txt")));
   EXPECT_EQ(without_lock(files_in(g.out)).erase("Beta.csv.bak"), 1u);
   Files now = without_lock(files_in(g.out));
   now.erase("Beta.csv.bak");
