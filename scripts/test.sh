@@ -4,8 +4,13 @@
 # then every fuzzer for a bounded time
 # (FUZZ_SECONDS each, default 30), then the FMA and Windows checks.
 # Stops at the first failure.
+#
+# QUICK=1 leaves out the two slow stages, the fuzzers and the Windows build
+# under Wine, for a quick local run; CI (CI=true) always runs everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=${QUICK:-0}
+[ "${CI:-}" = true ] && quick=0
 scripts/install_deps.sh
 
 scripts/build.sh default
@@ -21,12 +26,16 @@ ctest --preset tsan
 # The fuzz build needs only the harnesses: every library under the fuzzer's
 # coverage hooks and the sanitizers, each harness linked with libFuzzer. Its
 # one test runs scripts/fuzz.sh for FUZZ_SECONDS per harness.
-scripts/build.sh fuzz
-FUZZ_SECONDS=${FUZZ_SECONDS:-30} ctest --preset fuzz
+if [ "$quick" = 1 ]; then
+  echo "test.sh: QUICK=1: the fuzzers and the Windows build are left out"
+else
+  scripts/build.sh fuzz
+  FUZZ_SECONDS=${FUZZ_SECONDS:-30} ctest --preset fuzz
+fi
 
 # mapbake built once more with -O3 -march=haswell writes the same maps.
 scripts/check_fma_build.sh build
 
 # The Windows build: every test under Wine, and the example compared with
 # the Linux programs' output.
-scripts/test_windows.sh
+[ "$quick" = 1 ] || scripts/test_windows.sh
