@@ -1,8 +1,10 @@
 // The pages of a built galaxy: the galaxy map (galaxy.svg, and galaxy.dot
-// for users' own tools) and index.html, one static page to browse the
-// galaxy and each system's picture (NAME.svg, drawn beside its map by the
-// bake) with no server and no network. A file is written only where its
-// bytes change.
+// for users' own tools), index.html with the map and a line per system,
+// and one page per system (systems/NAME.html) with its counts, findings,
+// kept edits and picture (NAME.svg, drawn beside its map by the bake),
+// which a browser loads only when the system is opened: the index stays
+// small however many findings and objects the systems have. Static pages,
+// no server and no network. A file is written only where its bytes change.
 #ifndef GALAXY_PAGES_H_
 #define GALAXY_PAGES_H_
 
