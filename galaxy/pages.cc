@@ -183,15 +183,21 @@ std::string system_page(const PageSystem& s, std::size_t index) {
   return page + "<script src=\"" + kScriptName + "\"></script>\n</body>\n</html>\n";
 }
 
-// The galaxy map's document without its XML prologue, to stand inline.
-std::string inline_svg(const std::string& svg) {
+// The galaxy map's document without its XML prologue, to stand inline:
+// appended as it is, never copied whole, since it is most of the page.
+void append_inline_svg(const std::string& svg, std::string* page) {
   std::size_t start = svg.find("<svg");
-  std::string body = start == std::string::npos ? std::string() : svg.substr(start);
+  if (start == std::string::npos)
+    return;
   // Graphviz sizes it in points; the box it stands in sets the width.
-  std::size_t tag_end = body.find('>');
-  if (tag_end != std::string::npos)
-    body.insert(tag_end, " id=\"galaxy-map\"");
-  return body;
+  std::size_t tag_end = svg.find('>', start);
+  if (tag_end == std::string::npos) {
+    page->append(svg, start, std::string::npos);
+    return;
+  }
+  page->append(svg, start, tag_end - start);
+  *page += " id=\"galaxy-map\"";
+  page->append(svg, tag_end, std::string::npos);
 }
 
 std::string count_cell(const PageSystem& s, int n) {
@@ -206,18 +212,19 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
     notices += static_cast<int>(s.notices.size());
   }
   std::size_t n = p.systems.size();
-  std::string page = page_head("Galaxy", "<style>\n" + std::string(kStyle) + "</style>\n") +
-                     "<header id=\"top\">\n<h1>Galaxy: " +
-                     std::to_string(n) + " system" + common::plural(static_cast<int64_t>(n)) +
-                     "</h1>\n<p>" + std::to_string(findings) + " finding" +
-                     common::plural(findings) + " and " + std::to_string(notices) + " kept edit" +
-                     common::plural(notices) +
-                     " from the last build. Click a system on the map or in the list to see "
-                     "its picture and findings.</p>\n"
-                     "</header>\n<section>\n<h2>Galaxy map</h2>\n" + zoom_tools("galaxy-map") +
-                     "<div class=\"view\">\n" + inline_svg(map_svg) + "</div>\n</section>\n"
-                     "<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th><th>bodies</th>"
-                     "<th>stations</th><th>findings</th></tr>\n";
+  std::string page;
+  page.reserve(map_svg.size() + n * 160 + 4096);
+  page += page_head("Galaxy", "<style>\n" + std::string(kStyle) + "</style>\n") +
+          "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
+          common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
+          " finding" + common::plural(findings) + " and " + std::to_string(notices) +
+          " kept edit" + common::plural(notices) +
+          " from the last build. Click a system on the map or in the list to see its picture "
+          "and findings.</p>\n</header>\n<section>\n<h2>Galaxy map</h2>\n" +
+          zoom_tools("galaxy-map") + "<div class=\"view\">\n";
+  append_inline_svg(map_svg, &page);
+  page += "</div>\n</section>\n<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th>"
+          "<th>bodies</th><th>stations</th><th>findings</th></tr>\n";
   for (std::size_t i = 0; i < n; ++i) {
     const PageSystem& s = p.systems[i];
     page += "<tr id=\"" + anchor(i) + "\"><td><a href=\"" + system_page_url(s.name) + "\">" +
@@ -225,8 +232,9 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
             count_cell(s, s.map.stations) + "</td><td>" +
             std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
   }
-  return page + "</table>\n</section>\n<script>\n" + kScript +
-         "</script>\n</body>\n</html>\n";
+  page += "</table>\n</section>\n<script>\n" + std::string(kScript) +
+          "</script>\n</body>\n</html>\n";
+  return page;
 }
 
 // A page write that an interrupted build left under its temporary name in
