@@ -945,13 +945,12 @@ void write_manifest(Build* b) {
     b->report->written.push_back(path);
 }
 
-// What the pages show of each system, from this build and the last.
-// Whether the pages stand as galaxy.lock recorded them, and every other
-// file is as galaxy.lock recorded it: then the pages show what stands. (A
-// build stopped before its galaxy.lock may have changed files that the
-// pages show; the next build finds them changed.)
-bool pages_stand(const Build& b) {
-  if (!b.report->written.empty() || b.files_changed || b.state != ManifestState::kLoaded)
+// Whether the pages stand as the last finished build made them, and show
+// what `key` says they should: galaxy.lock records the key of what they
+// showed, and the stamps of the files. (A build stopped before its
+// galaxy.lock may have changed what they show; then the key differs.)
+bool pages_stand(const Build& b, const std::string& key) {
+  if (b.state != ManifestState::kLoaded || b.old.pages_key != key)
     return false;
   for (const std::string& name : page_file_names()) {
     const FileRecord* r = recorded(b, name);
@@ -960,47 +959,64 @@ bool pages_stand(const Build& b) {
         stamp.size != r->size || (r->mtime != 0 && stamp.mtime != r->mtime))
       return false;
   }
-  return true;
+  std::vector<std::string> names;
+  names.reserve(b.systems.size());
+  for (const SystemWork& s : b.systems)
+    names.push_back(s.name);
+  return system_pages_stand(b.dir, names);
 }
 
-void write_pages(Build* b) {
-  if (pages_stand(*b))
-    return;
+// What the pages show of each system, from this build and the last.
+std::vector<PageSystem> page_systems(const Build& b) {
   std::vector<PageSystem> pages;
   std::error_code ec;
-  for (const SystemWork& s : b->systems) {
+  for (const SystemWork& s : b.systems) {
     PageSystem page;
     page.name = s.name;
-    page.has_map = !s.baked_from.empty() && s.map_known && map_stands(*b, s.name);
+    page.has_map = !s.baked_from.empty() && s.map_known && map_stands(b, s.name);
     if (page.has_map)
       page.map = s.map;
-    page.has_picture = output_stands(*b, s.name + ".svg");
+    page.has_picture = output_stands(b, s.name + ".svg");
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
-      if (recorded(*b, side_name(s.name, ext)) && fs::exists(path_in(*b, side_name(s.name, ext)), ec))
+      if (recorded(b, side_name(s.name, ext)) && fs::exists(path_in(b, side_name(s.name, ext)), ec))
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);
     pages.push_back(std::move(page));
   }
+  return pages;
+}
+
+void write_pages(Build* b) {
+  std::vector<PageSystem> pages = page_systems(*b);
+  std::string key = pages_key(pages);
+  if (pages_stand(*b, key)) {
+    b->next.pages_key = key;
+    return;
+  }
   const FileRecord* svg = recorded(*b, "galaxy.svg");
   std::vector<PageFile> standing;
   write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", b->opt.write_fault, b->err, b->report,
                      &standing);
-  // A page that could not be written is not recorded: the next build
-  // writes it again, whatever else it finds to do.
+  // A page that could not be written is not recorded, nor the key of what
+  // the pages show: the next build writes them again, whatever else it
+  // finds to do.
+  bool all = true;
   for (const std::string& name : page_file_names()) {
     auto it = std::find_if(standing.begin(), standing.end(),
                            [&](const PageFile& f) { return f.name == name; });
     if (it == standing.end()) {
       forget_file(b, name);
+      all = false;
     } else {
       record_file(b, name, it->record);
       b->present.insert(name);
     }
   }
+  b->next.pages_key = all ? key : "";
 }
 
 const char* plural(int n, const char* one, const char* many) {

@@ -3,6 +3,7 @@
 #ifndef GALAXY_GENERATE_H_
 #define GALAXY_GENERATE_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,24 @@ extern const char kStagingName[];
 // Runs sheetgen on `design_sheet` and returns the systems in design sheet
 // order (a name given twice counts once, at its first place, with the
 // later system's files, as sheetgen would leave them). False with `err`
-// holding sheetgen's error lines when it fails.
-// With `seed_each_system`, each system's draws start from its own name
-// (see run_sheetgen_to).
+// holding sheetgen's error lines when it fails. With `seed_each_system`,
+// each system's draws start from its own name (see run_sheetgen_to).
 bool generate_systems(const std::string& design_sheet, bool seed_each_system,
                       std::vector<GeneratedSystem>* systems, std::string* err);
+
+// Takes one system's files, on the thread that runs sheetgen, as soon as
+// sheetgen has closed both: name, bytes and hashes, no progress yet.
+using SystemSink = std::function<void(GeneratedSystem&& system)>;
+
+// As generate_systems, but no system's bytes are kept: each goes to `take`
+// (when not null) the moment it is made, and `systems` gets names, hashes
+// and progress only. So memory stays flat however large the galaxy: a
+// build can plan from the hashes, and write and bake each system as it
+// comes. A name given twice comes to `take` twice, the later files last.
+// When this returns false, `take` has seen only part of the galaxy.
+bool generate_streamed(const std::string& design_sheet, bool seed_each_system,
+                       const SystemSink& take, std::vector<GeneratedSystem>* systems,
+                       std::string* err);
 
 }  // namespace galaxy
 

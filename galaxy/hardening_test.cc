@@ -81,6 +81,21 @@ TEST(GalaxyHardening, LinksPlantedInTheFolderLeadNowhere) {
   EXPECT_EQ(differences(outputs_of(g.out), clean_build(kSmallGalaxy)), "");
 }
 
+// The folder of the systems' pages, planted as a link out of DIR: no page
+// is written through it.
+TEST(GalaxyHardening, ALinkAtThePagesFolderIsRefused) {
+  Galaxy g(kSmallGalaxy);
+  if (!can_make_links(g.scratch))
+    GTEST_SKIP() << "no symbolic links here";
+  ScratchDir outside;
+  fs::create_directories(g.out);
+  fs::create_directory_symlink(outside.path, g.path("systems"));
+  EXPECT_EQ(g.build(), 1);
+  EXPECT_NE(g.err_text.find("is not a folder of its own"), std::string::npos) << g.err_text;
+  EXPECT_TRUE(fs::is_empty(outside.path));
+  EXPECT_FALSE(fs::exists(g.path("index.html")));
+}
+
 // A build stopped after any step (as a kill or a power cut would stop it)
 // or one whose page writes failed is finished by the next build, which
 // leaves exactly what a clean build leaves.

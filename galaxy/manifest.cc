@@ -1,6 +1,7 @@
 #include "galaxy/manifest.h"
 
 #include <cstdio>
+#include <map>
 #include <utility>
 #include <nlohmann/json.hpp>
 
@@ -139,6 +140,7 @@ void drop_unrecordable(Manifest* m) {
 
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
   if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
+      a.pages_key != b.pages_key ||
       a.route_key != b.route_key || a.systems.size() != b.systems.size())
     return false;
   for (std::size_t i = 0; i < a.systems.size(); ++i)
@@ -165,36 +167,69 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
   return r.mtime != 0 && r.size == size && r.mtime == mtime && mtime < written;
 }
 
+namespace {
+
+// One entry of a list that shows each entry on a line of its own.
+void append_entry(std::string* text, bool first, const std::string& entry) {
+  *text += first ? "\n  " : ",\n  ";
+  *text += entry;
+}
+
+void append_files(const std::map<std::string, FileRecord>& files, std::string* text) {
+  if (files.empty()) {
+    *text += "{}";
+    return;
+  }
+  *text += "{";
+  bool first = true;
+  for (const auto& [name, f] : files) {
+    append_entry(text, first,
+                 text_of(json(name)) + ": " + text_of(json::array({f.hash, f.size, f.mtime})));
+    first = false;
+  }
+  *text += "\n }";
+}
+
+void append_systems(const std::vector<SystemRecord>& systems, std::string* text) {
+  if (systems.empty()) {
+    *text += "[]";
+    return;
+  }
+  *text += "[";
+  for (std::size_t i = 0; i < systems.size(); ++i)
+    append_entry(text, i == 0, text_of(system_json(systems[i])));
+  *text += "\n ]";
+}
+
+json route_check_json(const Manifest& m) {
+  json findings = json::array();
+  for (const RouteNote& n : m.route_findings)
+    findings.push_back(json::array({n.system, n.line, n.column, n.message}));
+  return {{"key", m.route_key}, {"findings", std::move(findings)}};
+}
+
+}  // namespace
+
+// The fields in the order of their names, and one line per system and per
+// file: short to read, quick to parse. Each system and file is made into
+// text on its own, never the whole manifest as one JSON tree, which cost
+// several times the size of the text for a big galaxy.
 std::string manifest_text(const Manifest& m) {
-  json j;
-  j["galaxy_version"] = m.version;
-  j["design_sheet"] = m.design_sheet;
-  if (!m.seeds.empty())
-    j["seeds"] = m.seeds;
+  std::string text = "{\n \"design_sheet\": " + text_of(json(m.design_sheet));
   if (m.design_mtime != 0)
-    j["design_stamp"] = {{"size", m.design_size}, {"mtime", m.design_mtime}};
-  j["systems"] = json::array();
-  for (const SystemRecord& s : m.systems)
-    j["systems"].push_back(system_json(s));
-  j["files"] = json::object();
-  if (!m.route_key.empty()) {
-    json findings = json::array();
-    for (const RouteNote& n : m.route_findings)
-      findings.push_back(json::array({n.system, n.line, n.column, n.message}));
-    j["route_check"] = {{"key", m.route_key}, {"findings", std::move(findings)}};
-  }
-  json& files = j["files"];
-  for (const auto& [name, f] : m.files)
-    files[name] = json::array({f.hash, f.size, f.mtime});
-  // One line per system and per file: short to read, quick to parse.
-  std::string text = "{\n";
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    text += (it == j.begin() ? " " : ",\n ") + text_of(json(it.key())) + ": ";
-    if (it->is_array() || it->is_object())
-      text += one_entry_a_line(*it);
-    else
-      text += text_of(*it);
-  }
+    text += ",\n \"design_stamp\": " +
+            one_entry_a_line({{"size", m.design_size}, {"mtime", m.design_mtime}});
+  text += ",\n \"files\": ";
+  append_files(m.files, &text);
+  text += ",\n \"galaxy_version\": " + text_of(json(m.version));
+  if (!m.pages_key.empty())
+    text += ",\n \"pages\": " + text_of(json(m.pages_key));
+  if (!m.route_key.empty())
+    text += ",\n \"route_check\": " + one_entry_a_line(route_check_json(m));
+  if (!m.seeds.empty())
+    text += ",\n \"seeds\": " + text_of(json(m.seeds));
+  text += ",\n \"systems\": ";
+  append_systems(m.systems, &text);
   return text + "\n}\n";
 }
 

@@ -7,6 +7,7 @@
 //     "galaxy_version": "1.2.0",
 //     "design_sheet": "<hash of the design sheet last generated from>",
 //     "design_stamp": {"size": 4218931, "mtime": <ns>},
+//     "pages": "<hash of what the pages show>",
 //     "seeds": "per system",                       (only with --stable-seeds)
 //     "systems": [ {"name": "Sol", "sheet": "<hash>", "list": "<hash>",
 //                   "baked_from": "<hash>",
@@ -101,6 +102,7 @@ struct Manifest {
   std::string version;
   std::string design_sheet;
   std::string seeds;  // "" or kSeedsPerSystem
+  std::string pages_key;  // of what the pages show, when all of them were written
   std::uint64_t design_size = 0;
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;

@@ -112,6 +112,8 @@ struct Reader : nlohmann::json_sax<json> {
     }
     if (field == "seeds")
       return take_string(v, &m->seeds) || fail("its \"seeds\" is not text");
+    if (field == "pages")
+      return take_hash(v, &m->pages_key) || fail("its \"pages\" is not a hash");
     return true;  // a field this version does not know
   }
 

@@ -89,6 +89,35 @@ TEST(Manifest, ReadsBackEverythingItWrites) {
   EXPECT_EQ(galaxy::manifest_text(read), galaxy::manifest_text(written));
 }
 
+// The layout of the text, byte for byte: sorted keys, one line per system
+// and per file, a list's entries on lines of their own.
+TEST(Manifest, WritesItsTextInOneLayout) {
+  Manifest m = full_manifest();
+  m.systems[0].findings = {"Sol.csv:4:2: warning: \"x\""};
+  m.systems[0].map.routes = {"Vega"};
+  m.systems[0].routes = {{12, 7, "Vega"}};
+  m.route_findings.resize(1);
+  const std::string a = "\"" + kHashA + "\"", b = "\"" + kHashB + "\"";
+  EXPECT_EQ(galaxy::manifest_text(m),
+            "{\n \"design_sheet\": " + a +
+                ",\n \"design_stamp\": {\n  \"mtime\": 1797395030171096139,\n  \"size\": 4218931"
+                "\n },\n \"files\": {\n  \"Sol.csv\": [" + a + ",1234,1797395030171096140],\n"
+                "  \"Sol.map\": [" + b + ",0,0]\n },\n \"galaxy_version\": \"" +
+                galaxy::kGalaxyVersion + "\",\n \"route_check\": {\n  \"findings\": "
+                "[[0,12,8,\"route 'Nowhere' names no system of the galaxy\"]],\n  \"key\": " + b +
+                "\n },\n \"systems\": [\n  {\"baked_from\":" + a + ",\"checked\":" + a +
+                ",\"findings\":[\"Sol.csv:4:2: warning: \\\"x\\\"\"],\"list\":" + b +
+                ",\"map\":{\"bodies\":3,\"entities\":9,\"route_lists\":1,\"routes\":[\"Vega\"],"
+                "\"stations\":2},\"name\":\"Sol\",\"routes\":[[12,7,\"Vega\"]],\"sheet\":" + a +
+                "},\n  {\"baked_from\":\"\",\"list\":" + b + ",\"name\":\"Vega\",\"sheet\":" + b +
+                "}\n ]\n}\n");
+  Manifest empty;
+  empty.version = galaxy::kGalaxyVersion;
+  EXPECT_EQ(galaxy::manifest_text(empty), std::string("{\n \"design_sheet\": \"\",\n \"files\": "
+                                                      "{},\n \"galaxy_version\": \"") +
+                                              galaxy::kGalaxyVersion + "\",\n \"systems\": []\n}\n");
+}
+
 // What galaxy 1.0.0 wrote: no stamps, files as objects, nothing checked.
 TEST(Manifest, ReadsWhatTheFirstVersionWrote) {
   LockFile lock;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +19,12 @@ namespace {
 const char kIndexName[] = "index.html";
 const char kMapSvgName[] = "galaxy.svg";
 const char kMapDotName[] = "galaxy.dot";
+// Each system's page, with its findings and picture, stands in a folder of
+// its own (no system name can clash with index.html there), beside the
+// style and script that all of them share.
+const char kSystemsFolder[] = "systems";
+const char kStyleName[] = "style.css";
+const char kScriptName[] = "zoom.js";
 
 struct Pages {
   std::string dir;
@@ -82,6 +89,16 @@ std::string anchor(std::size_t index) {
   return "system-" + std::to_string(index + 1);
 }
 
+// A system's page, as a file name inside the output folder and as a link
+// from index.html.
+std::string system_page_name(const std::string& system) {
+  return std::string(kSystemsFolder) + "/" + system + ".html";
+}
+
+std::string system_page_url(const std::string& system) {
+  return std::string(kSystemsFolder) + "/" + url_of(system + ".html");
+}
+
 const char kStyle[] =
     "body{margin:0;font:14px/1.4 sans-serif;background:#0b1020;color:#dde3f0}\n"
     "header,section{padding:4px 20px}\n"
@@ -132,43 +149,65 @@ std::string finding_class(const std::string& line) {
   return line.find(": error: ") != std::string::npos ? "error" : "warning";
 }
 
-void append_system(const PageSystem& s, std::size_t index, std::string* page) {
+std::string page_head(const std::string& title, const std::string& style) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+         html(title) + "</title>\n" + style + "</head>\n<body>\n";
+}
+
+// Counts, files, findings, kept edits and picture of one system: what a
+// browser loads only when the system is opened, so that index.html does not
+// grow with the findings and objects of every system.
+std::string system_page(const PageSystem& s, std::size_t index) {
   const std::string& name = s.name;
-  *page += "<section id=\"" + anchor(index) + "\">\n<h2>" + html(name) + "</h2>\n";
+  std::string page = page_head(name, std::string("<link rel=\"stylesheet\" href=\"") +
+                                         kStyleName + "\">\n") +
+                     "<header>\n<p><a href=\"../" + kIndexName + "#" + anchor(index) +
+                     "\">back to the galaxy</a></p>\n<h1>" + html(name) + "</h1>\n";
   if (!s.has_map) {
-    *page += "<p>No map file: " + html(name) + " has not been baked.</p>\n";
+    page += "<p>No map file: " + html(name) + " has not been baked.</p>\n";
   } else {
-    *page += "<p>" + counts_text(s.map) + ". Files: <a href=\"" + url_of(name + ".csv") +
-             "\">system sheet</a>, <a href=\"" + url_of(name + ".svg") + "\">picture</a>.</p>\n";
+    page += "<p>" + counts_text(s.map) + ". Files: <a href=\"../" + url_of(name + ".csv") +
+            "\">system sheet</a>, <a href=\"../" + url_of(name + ".svg") +
+            "\">picture</a>.</p>\n";
   }
+  page += "</header>\n";
   if (!s.findings.empty() || !s.notices.empty()) {
-    *page += "<ul>\n";
+    page += "<section>\n<ul>\n";
     for (const std::string& f : s.findings)
-      *page += "<li class=\"" + finding_class(f) + "\"><code>" + html(f) + "</code></li>\n";
+      page += "<li class=\"" + finding_class(f) + "\"><code>" + html(f) + "</code></li>\n";
     for (const std::string& n : s.notices)
-      *page += "<li class=\"notice\">" + html(n) + "</li>\n";
-    *page += "</ul>\n";
+      page += "<li class=\"notice\">" + html(n) + "</li>\n";
+    page += "</ul>\n</section>\n";
   }
-  if (s.has_picture) {
-    std::string id = "picture-" + std::to_string(index + 1);
-    *page += zoom_tools(id) + "<div class=\"view\"><img id=\"" + id + "\" src=\"" +
-             url_of(name + ".svg") + "\" loading=\"lazy\" alt=\"Picture of " + html(name) +
-             "\"></div>\n";
-  }
-  *page += "<p><a href=\"#top\">back to the galaxy map</a></p>\n</section>\n";
+  if (s.has_picture)
+    page += "<section>\n" + zoom_tools("picture") +
+            "<div class=\"view\"><img id=\"picture\" src=\"../" + url_of(name + ".svg") +
+            "\" alt=\"Picture of " + html(name) + "\"></div>\n</section>\n";
+  return page + "<script src=\"" + kScriptName + "\"></script>\n</body>\n</html>\n";
 }
 
-// The galaxy map's document without its XML prologue, to stand inline.
-std::string inline_svg(const std::string& svg) {
+// The galaxy map's document without its XML prologue, to stand inline:
+// appended as it is, never copied whole, since it is most of the page.
+void append_inline_svg(const std::string& svg, std::string* page) {
   std::size_t start = svg.find("<svg");
-  std::string body = start == std::string::npos ? std::string() : svg.substr(start);
+  if (start == std::string::npos)
+    return;
   // Graphviz sizes it in points; the box it stands in sets the width.
-  std::size_t tag_end = body.find('>');
-  if (tag_end != std::string::npos)
-    body.insert(tag_end, " id=\"galaxy-map\"");
-  return body;
+  std::size_t tag_end = svg.find('>', start);
+  if (tag_end == std::string::npos) {
+    page->append(svg, start, std::string::npos);
+    return;
+  }
+  page->append(svg, start, tag_end - start);
+  *page += " id=\"galaxy-map\"";
+  page->append(svg, tag_end, std::string::npos);
 }
 
+std::string count_cell(const PageSystem& s, int n) {
+  return s.has_map ? std::to_string(n) : "-";
+}
+
+// The galaxy map and one line per system: all that the page needs at once.
 std::string index_page(const Pages& p, const std::string& map_svg) {
   int findings = 0, notices = 0;
   for (const PageSystem& s : p.systems) {
@@ -176,31 +215,122 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
     notices += static_cast<int>(s.notices.size());
   }
   std::size_t n = p.systems.size();
-  std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<title>Galaxy</title>\n<style>\n" + std::string(kStyle) +
-                     "</style>\n</head>\n<body>\n<header id=\"top\">\n<h1>Galaxy: " +
-                     std::to_string(n) + " system" + common::plural(static_cast<int64_t>(n)) +
-                     "</h1>\n<p>" + std::to_string(findings) + " finding" +
-                     common::plural(findings) + " and " + std::to_string(notices) + " kept edit" +
-                     common::plural(notices) +
-                     " from the last build. Click a system on the map to see its picture.</p>\n"
-                     "</header>\n<section>\n<h2>Galaxy map</h2>\n" + zoom_tools("galaxy-map") +
-                     "<div class=\"view\">\n" + inline_svg(map_svg) + "</div>\n</section>\n"
-                     "<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th><th>bodies</th>"
-                     "<th>stations</th><th>findings</th></tr>\n";
+  std::string page;
+  page.reserve(map_svg.size() + n * 160 + 4096);
+  page += page_head("Galaxy", "<style>\n" + std::string(kStyle) + "</style>\n") +
+          "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
+          common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
+          " finding" + common::plural(findings) + " and " + std::to_string(notices) +
+          " kept edit" + common::plural(notices) +
+          " from the last build. Click a system on the map or in the list to see its picture "
+          "and findings.</p>\n</header>\n<section>\n<h2>Galaxy map</h2>\n" +
+          zoom_tools("galaxy-map") + "<div class=\"view\">\n";
+  append_inline_svg(map_svg, &page);
+  page += "</div>\n</section>\n<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th>"
+          "<th>bodies</th><th>stations</th><th>findings</th></tr>\n";
   for (std::size_t i = 0; i < n; ++i) {
     const PageSystem& s = p.systems[i];
-    page += "<tr><td><a href=\"#" + anchor(i) + "\">" + html(s.name) + "</a></td><td>" +
-            std::to_string(s.map.bodies) + "</td><td>" + std::to_string(s.map.stations) +
-            "</td><td>" + std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
+    page += "<tr id=\"" + anchor(i) + "\"><td><a href=\"" + system_page_url(s.name) + "\">" +
+            html(s.name) + "</a></td><td>" + count_cell(s, s.map.bodies) + "</td><td>" +
+            count_cell(s, s.map.stations) + "</td><td>" +
+            std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
   }
-  page += "</table>\n</section>\n";
-  for (std::size_t i = 0; i < n; ++i)
-    append_system(p.systems[i], i, &page);
-  return page + "<script>\n" + kScript + "</script>\n</body>\n</html>\n";
+  page += "</table>\n</section>\n<script>\n" + std::string(kScript) +
+          "</script>\n</body>\n</html>\n";
+  return page;
+}
+
+// What an interrupted build left in the systems folder, which the build's
+// own clearing does not look into: temporary files of any kind, removed
+// without following them, and the pages of systems that are gone (galaxy
+// alone writes in that folder).
+void clear_leftovers(const Pages& p, const std::string& folder) {
+  std::set<std::string> pages;
+  for (const PageSystem& s : p.systems)
+    pages.insert(s.name + ".html");
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code e;
+    bool stale_page = it->path().extension() == ".html" && pages.count(name) == 0 &&
+                      it->is_regular_file(e);
+    if (is_temp_name(name) || stale_page)
+      fs::remove_all(it->path(), e);
+  }
+}
+
+// The systems folder as a folder of DIR's own: a link standing at its name
+// would take the pages out of DIR.
+bool make_systems_folder(Pages* p, const std::string& folder) {
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(folder, ec);
+  if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_directory(st))) {
+    std::fprintf(p->err, "Error: %s is not a folder of its own; galaxy keeps its system pages "
+                         "there and follows no link: remove it\n", folder.c_str());
+    ++p->report->errors;
+    return false;
+  }
+  std::error_code made, look;
+  fs::create_directory(folder, made);
+  if (made || !fs::is_directory(fs::symlink_status(folder, look))) {
+    std::fprintf(p->err, "Error: cannot make the folder %s: %s\n", folder.c_str(),
+                 made ? made.message().c_str() : "something else stands there");
+    ++p->report->errors;
+    return false;
+  }
+  return true;
+}
+
+// Every system's page and what they share, one page in memory at a time.
+bool write_system_pages(Pages* p) {
+  std::string folder = path_in(*p, kSystemsFolder);
+  if (!make_systems_folder(p, folder))
+    return false;
+  clear_leftovers(*p, folder);
+  bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
+            put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
+  for (std::size_t i = 0; ok && i < p->systems.size(); ++i)
+    ok = put_file(p, system_page_name(p->systems[i].name), system_page(p->systems[i], i));
+  return ok;
 }
 
 }  // namespace
+
+std::string pages_key(const std::vector<PageSystem>& systems) {
+  std::string text;
+  auto add = [&text](const std::string& field) { text += field + '\0'; };
+  for (const PageSystem& s : systems) {
+    add(s.name);
+    add(std::to_string(s.has_map) + std::to_string(s.has_picture));
+    if (s.has_map) {
+      add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
+          std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
+      for (const std::string& r : s.map.routes)
+        add(r);
+    }
+    add("findings");
+    for (const std::string& f : s.findings)
+      add(f);
+    add("notices");
+    for (const std::string& n : s.notices)
+      add(n);
+    text += '\n';
+  }
+  return content_hash(text);
+}
+
+bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems) {
+  std::string folder = (fs::path(dir) / kSystemsFolder).string();
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec)))
+    return false;
+  std::set<std::string> missing = {kStyleName, kScriptName};
+  for (const std::string& s : systems)
+    missing.insert(s + ".html");
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    missing.erase(it->path().filename().string());
+  return !ec && missing.empty();
+}
 
 const std::vector<std::string>& page_file_names() {
   static const std::vector<std::string> names = {kMapDotName, kMapSvgName, kIndexName};
@@ -216,7 +346,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     const PageSystem& s = systems[i];
     MapSystem node;
     node.name = s.name;
-    node.link = std::string(kIndexName) + "#" + anchor(i);
+    node.link = system_page_url(s.name);
     if (s.has_map) {
       node.bodies = s.map.bodies;
       node.stations = s.map.stations;
@@ -238,7 +368,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     ++report->errors;
     return;
   }
-  if (put_file(&p, kMapSvgName, svg))
+  if (put_file(&p, kMapSvgName, svg) && write_system_pages(&p))
     put_file(&p, kIndexName, index_page(p, svg));
 }
 

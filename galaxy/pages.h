@@ -1,8 +1,10 @@
 // The pages of a built galaxy: the galaxy map (galaxy.svg, and galaxy.dot
-// for users' own tools) and index.html, one static page to browse the
-// galaxy and each system's picture (NAME.svg, drawn beside its map by the
-// bake) with no server and no network. A file is written only where its
-// bytes change.
+// for users' own tools), index.html with the map and a line per system,
+// and one page per system (systems/NAME.html) with its counts, findings,
+// kept edits and picture (NAME.svg, drawn beside its map by the bake),
+// which a browser loads only when the system is opened: the index stays
+// small however many findings and objects the systems have. Static pages,
+// no server and no network. A file is written only where its bytes change.
 #ifndef GALAXY_PAGES_H_
 #define GALAXY_PAGES_H_
 
@@ -25,9 +27,17 @@ struct PageSystem {
   std::vector<std::string> notices;   // about edits kept
 };
 
+// A hash of everything the pages show of `systems`: equal keys, equal pages.
+std::string pages_key(const std::vector<PageSystem>& systems);
+
 // The files the pages are made of: galaxy.dot, galaxy.svg and index.html.
 // galaxy.lock records them like every other output.
 const std::vector<std::string>& page_file_names();
+
+// Whether every system of `systems` has its page in DIR's systems folder,
+// with what they share: one look at the folder. (galaxy.lock records the
+// three files above; these pages, in a folder, it does not.)
+bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems);
 
 // A page file as it stands after write_galaxy_pages: holding what this
 // build made of it, whether written now or already there.

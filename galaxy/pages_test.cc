@@ -79,27 +79,70 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   Built b;
   ASSERT_EQ(b.build(), 0) << b.err.text();
   for (const char* name : {"Alpha.svg", "Beta.svg", "Gamma.svg", "galaxy.svg", "galaxy.dot",
-                           "index.html"})
+                           "index.html", "systems/Alpha.html", "systems/Beta.html",
+                           "systems/Gamma.html", "systems/style.css", "systems/zoom.js"})
     EXPECT_TRUE(b.wrote(name)) << name;
-  std::string page = read_file_bytes(b.path("index.html"));
-  EXPECT_NE(page.find("src=\"Alpha.svg\""), std::string::npos);
-  EXPECT_NE(page.find("id=\"system-3\""), std::string::npos);
-  EXPECT_NE(page.find("names no system of the galaxy"), std::string::npos);
-  EXPECT_NE(page.find("runs one way"), std::string::npos);
-  EXPECT_EQ(page.find("http"), page.find("http://www.w3.org"));  // nothing from the network
+  // The index links each system's page, from the list and from the map.
+  std::string index = read_file_bytes(b.path("index.html"));
+  EXPECT_NE(index.find("id=\"system-3\"><td><a href=\"systems/Gamma.html\""), std::string::npos);
+  EXPECT_NE(index.find("xlink:href=\"systems/Alpha.html\""), std::string::npos);
+  EXPECT_EQ(index.find("http"), index.find("http://www.w3.org"));  // nothing from the network
+  // Findings and pictures are on the systems' pages, not in the index.
+  EXPECT_EQ(index.find("names no system"), std::string::npos);
+  EXPECT_EQ(index.find(".svg\""), std::string::npos);
+  std::string alpha = read_file_bytes(b.path("systems/Alpha.html"));
+  EXPECT_NE(alpha.find("src=\"../Alpha.svg\""), std::string::npos);
+  EXPECT_NE(alpha.find("href=\"../index.html#system-1\""), std::string::npos);
+  EXPECT_NE(alpha.find("<script src=\"zoom.js\">"), std::string::npos);
+  EXPECT_EQ(alpha.find("http"), std::string::npos);
+  EXPECT_NE(read_file_bytes(b.path("systems/Gamma.html")).find("names no system of the galaxy"),
+            std::string::npos);
+  EXPECT_NE(read_file_bytes(b.path("systems/Beta.html")).find("runs one way"), std::string::npos);
 
   ASSERT_EQ(b.build(), 0) << b.err.text();
   EXPECT_TRUE(b.report.written.empty());
 
   // A hand edit of Beta's sheet: a station in its station file, so its picture
-  // is drawn again; Alpha's stays as it was.
+  // and page are made again; Alpha's stay as they were.
   std::string sheet = read_file_bytes(b.path("Beta.csv"));
   write_file_bytes(b.path("Beta.csv"), sheet + "Station,Beta Dock,Beta I,1,0,0,1,0,0,0,0,0,2,1,1,\n");
   ASSERT_EQ(b.build(), 0) << b.err.text();
   EXPECT_TRUE(b.wrote("Beta.ini"));  // stations go to the station file
   EXPECT_TRUE(b.wrote("Beta.svg"));
+  EXPECT_TRUE(b.wrote("systems/Beta.html"));
   EXPECT_FALSE(b.wrote("Alpha.svg"));
+  EXPECT_FALSE(b.wrote("systems/Alpha.html"));
   EXPECT_NE(read_file_bytes(b.path("Beta.svg")).find(">Beta Dock<"), std::string::npos);
+}
+
+// A page write that an interrupted build left behind is cleared; a systems
+// folder that cannot be made is an error, and a missing one is made again.
+TEST(GalaxyPages, ClearsLeftoversAndMakesAMissingFolderAgain) {
+  Built b;
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  fs::remove_all(b.path("systems"));
+  write_file_bytes(b.path("systems"), "");  // not a folder: an error, not a crash
+  EXPECT_EQ(b.build(), 1);
+  EXPECT_NE(b.err.text().find("Error: " + b.path("systems") + " is not a folder of its own"),
+            std::string::npos)
+      << b.err.text();
+  fs::remove(b.path("systems"));
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.wrote("systems/Alpha.html"));
+
+  std::string leftover = b.path("systems/.Alpha.html.galaxy-tmp");
+  write_file_bytes(leftover, "half a page");
+  fs::remove(b.path("index.html"));
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_TRUE(b.wrote("index.html"));
+
+  // A system that is gone takes its page with it.
+  std::string design = kDesign;
+  write_file_bytes(b.opt.design_sheet, design.substr(0, design.find("Center,Gamma")));
+  b.build();
+  EXPECT_FALSE(fs::exists(b.path("systems/Gamma.html"))) << b.err.text();
+  EXPECT_TRUE(fs::exists(b.path("systems/Beta.html")));
 }
 
 }  // namespace
