@@ -144,6 +144,13 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
   }
 }
 
+// The programs that read a sheet checked as `choice`, as messages name them.
+const char* readers_of(SheetChoice choice) {
+  return choice == SheetChoice::kDesign   ? "sheetgen"
+         : choice == SheetChoice::kSystem ? "mapbake"
+                                          : "mapbake and sheetgen";
+}
+
 bool rewind_sheet(std::FILE* sheet) {
   return !std::ferror(sheet) && std::fseek(sheet, 0, SEEK_SET) == 0;
 }
@@ -157,11 +164,15 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     return false;
   }
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
-  // A file that is no sheet, or not of the kind asked for, is one finding.
+  // A file that is no sheet, a sheet saved with semicolons, or one not of
+  // the kind asked for, is one finding.
   bool sheet_like = check_sheet_file(path, sink) &&
-                    (choice == SheetChoice::kRecognise ||
-                     check_forced_kind(sheet, kind, &ws->line, sink));
+                    check_separators(sheet, readers_of(choice), &ws->line, sink);
   bool readable = rewind_sheet(sheet);
+  if (choice != SheetChoice::kRecognise && sheet_like && readable) {
+    sheet_like = check_forced_kind(sheet, kind, &ws->line, sink);
+    readable = rewind_sheet(sheet);
+  }
   if (choice == SheetChoice::kRecognise && sheet_like && readable) {
     kind = recognise_sheet(sheet, &ws->line);
     readable = rewind_sheet(sheet);
