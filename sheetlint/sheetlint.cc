@@ -50,6 +50,7 @@ struct Workspace {
   DesignLint design;
   RouteBook design_routes;  // of the current design sheet
   RouteBook system_routes;  // of every system sheet of the run
+  NameEncoding encoding;    // of the current sheet
 };
 
 RouteBook* route_book(Workspace* ws, SheetKind kind) {
@@ -97,7 +98,8 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
 }
 
 // First pass: the names that the rows define, so that a row that names a
-// later one can be told where it is.
+// later one can be told where it is, and the lines whose names are not
+// UTF-8 text.
 void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   clear_names(&ws->names);
   LineWalk walk;
@@ -106,8 +108,10 @@ void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   int group = 0;
   NamedRow row;
   int column = 0;
+  ws->encoding = NameEncoding();
   while (next_row(&walk, l)) {
     note_route_row(route_book(ws, kind), kind, *l);
+    ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kind, *l) ? 1 : 0;
     if (named_row(kind, l, &group, &row, &column))
       add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
   }
@@ -133,7 +137,7 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
       reported_line = l->line;
     }
     // A quoted cell is the one finding of its line: the rest follow from it.
-    sink->muted = check_line_cells(sink, kind, *l);
+    sink->muted = check_line_cells(sink, kind, *l, &ws->encoding);
     if (kind == kSystemSheet)
       check_system_row(&s, l);
     else
