@@ -37,6 +37,17 @@ TEST(DesignLint, StationKeywords) {
 
 TEST(DesignLint, SystemsAndTheirNames) {
   expect_findings({
+      // sheetgen writes nothing and says nothing of it.
+      {"header_only.csv",
+       {"1:1: warning: no Center row: sheetgen makes 0 systems from this sheet; each star "
+        "system starts with a Center row"},
+       "0 errors, 1 warning in 1 file"},
+      {"no_center.csv",
+       {"1:1: warning: no Center row: sheetgen makes 0 systems from this sheet; each star "
+        "system starts with a Center row",
+        "2:1: error: Planet row before the first Center row: sheetgen skips it",
+        "3:1: error: Moon row before the first Center row: sheetgen skips it"},
+       "2 errors, 1 warning in 1 file"},
       {"before_first_center.csv",
        {"1:1: error: Star row before the first Center row: sheetgen skips it"},
        "1 error, 0 warnings in 1 file"},

@@ -99,8 +99,8 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
 
 // First pass: the names that the rows define, so that a row that names a
 // later one can be told where it is, and the lines whose names are not
-// UTF-8 text.
-void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
+// UTF-8 text. Returns the star systems of a design sheet.
+int gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   clear_names(&ws->names);
   LineWalk walk;
   start_walk(&walk, sheet);
@@ -115,6 +115,7 @@ void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
     if (named_row(kind, l, &group, &row, &column))
       add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
   }
+  return group;
 }
 
 // Second pass: every row against its kind's columns.
@@ -183,8 +184,13 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
   }
   if (readable && sheet_like) {
     start_route_sheet(route_book(ws, kind), kind);
-    gather_names(sheet, kind, ws);
+    int systems = gather_names(sheet, kind, ws);
     end_route_sheet(route_book(ws, kind), kind, path);
+    // Headings alone, or rows before any Center: sheetgen writes nothing.
+    if (kind == kDesignSheet && systems == 0)
+      report(sink, kWarning, 1, 1,
+             "no Center row: sheetgen makes 0 systems from this sheet; each star system "
+             "starts with a Center row");
     readable = rewind_sheet(sheet);
   }
   if (readable && sheet_like) {
