@@ -218,6 +218,12 @@ int quoted_cell(SheetKind kind, const SheetLine& l) {
 }
 
 bool line_has_name_not_utf8(SheetKind kind, const SheetLine& l) {
+  // Most lines are ASCII, which is UTF-8 whatever the cells.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(l.raw);
+  while (*p != 0 && *p < 0x80)
+    ++p;
+  if (*p == 0)
+    return false;
   int first = 0;
   int last = 0;
   return cells_read(kind, l, &first, &last) && quoted_cell_between(l, first, last) < 0 &&

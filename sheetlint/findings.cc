@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -264,7 +265,7 @@ KeyList keys_to_show(const char* sought, const char* (*key)(int), const char* li
     while (at < best.size() && nearer(best[at], k))
       ++at;
     if (at < static_cast<std::size_t>(kNearKeys))
-      best.insert(best.begin() + static_cast<long>(at), k);
+      best.insert(best.begin() + static_cast<std::ptrdiff_t>(at), k);
     if (best.size() > static_cast<std::size_t>(kNearKeys))
       best.pop_back();
   }
