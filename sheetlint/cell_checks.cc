@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/field_reader.h"
+#include "common/text.h"
 #include "sheets/row_tables.h"
 
 namespace {
@@ -144,21 +145,44 @@ ShownBytes shown_bytes(const char* text, std::size_t size) {
   return s;
 }
 
-void check_cell_encoding(FindingSink* sink, const SheetLine& l, int first, int last) {
+// The first cell from `first` to `last` whose text is not UTF-8, or -1.
+int cell_not_utf8(const SheetLine& l, int first, int last) {
   for (int c = first + 1; c <= last; ++c) {
     const char* begin = cell_start(l, c);
     const char* end = l.raw + l.cells.end[c];
     while (end > begin && is_sheet_space(static_cast<unsigned char>(end[-1])))
       --end;
-    std::size_t size = static_cast<std::size_t>(end - begin);
-    if (is_utf8(begin, size))
-      continue;
-    report(sink, kWarning, l.line, l.column_base + c + 1,
+    if (!is_utf8(begin, static_cast<std::size_t>(end - begin)))
+      return c;
+  }
+  return -1;
+}
+
+void report_not_utf8(FindingSink* sink, const SheetLine& l, int cell, int lines) {
+  const char* begin = cell_start(l, cell);
+  const char* end = l.raw + l.cells.end[cell];
+  while (end > begin && is_sheet_space(static_cast<unsigned char>(end[-1])))
+    --end;
+  ShownBytes bytes = shown_bytes(begin, static_cast<std::size_t>(end - begin));
+  int column = l.column_base + cell + 1;
+  if (lines <= 1)
+    report(sink, kWarning, l.line, column,
            "'%s' is not UTF-8 text: names become file names and text in the game; save the "
            "sheet as CSV in UTF-8",
-           shown_bytes(begin, size).text);
-    return;
-  }
+           bytes.text);
+  else
+    report(sink, kWarning, l.line, column,
+           "'%s' is not UTF-8 text, nor are names on %d later line%s: the sheet was saved in "
+           "another encoding, such as Latin-1; names become file names and text in the game; "
+           "save the sheet as CSV in UTF-8",
+           bytes.text, lines - 1, common::plural(lines - 1));
+}
+
+int quoted_cell_between(const SheetLine& l, int first, int last) {
+  for (int c = first; c <= last; ++c)
+    if (*cell_start(l, c) == '"')
+      return c;
+  return -1;
 }
 
 }  // namespace
@@ -190,10 +214,20 @@ int quoted_cell(SheetKind kind, const SheetLine& l) {
   int last = 0;
   if (!cells_read(kind, l, &first, &last))
     return -1;
-  for (int c = first; c <= last; ++c)
-    if (*cell_start(l, c) == '"')
-      return c;
-  return -1;
+  return quoted_cell_between(l, first, last);
+}
+
+bool line_has_name_not_utf8(SheetKind kind, const SheetLine& l) {
+  // Most lines are ASCII, which is UTF-8 whatever the cells.
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(l.raw);
+  while (*p != 0 && *p < 0x80)
+    ++p;
+  if (*p == 0)
+    return false;
+  int first = 0;
+  int last = 0;
+  return cells_read(kind, l, &first, &last) && quoted_cell_between(l, first, last) < 0 &&
+         cell_not_utf8(l, first, last) >= 0;
 }
 
 bool is_utf8(const char* text, std::size_t size) {
@@ -219,17 +253,21 @@ bool is_utf8(const char* text, std::size_t size) {
   return true;
 }
 
-bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l) {
+bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l,
+                      NameEncoding* names) {
   int first = 0;
   int last = 0;
   if (!cells_read(kind, l, &first, &last))
     return false;
-  for (int c = first; c <= last; ++c) {
-    if (*cell_start(l, c) == '"') {
-      report_quoted_cell(sink, kind, l, first, c);
-      return true;
-    }
+  int quoted = quoted_cell_between(l, first, last);
+  if (quoted >= 0) {
+    report_quoted_cell(sink, kind, l, first, quoted);
+    return true;
   }
-  check_cell_encoding(sink, l, first, last);
+  int cell = names->reported ? -1 : cell_not_utf8(l, first, last);
+  if (cell >= 0) {
+    report_not_utf8(sink, l, cell, names->lines_not_utf8);
+    names->reported = true;
+  }
   return false;
 }

@@ -23,10 +23,26 @@ int quoted_cell(SheetKind kind, const SheetLine& l);
 // no surrogates, nothing past U+10FFFF.
 bool is_utf8(const char* text, std::size_t size);
 
+// Whether some name that `l`'s reader takes is not UTF-8 text; a line
+// with a quoted cell gives that finding instead and does not count.
+bool line_has_name_not_utf8(SheetKind kind, const SheetLine& l);
+
+// Names that are not UTF-8 text come from a sheet saved in another
+// encoding (Latin-1 or another 8-bit code page), so they are one warning
+// for the file, at the first line that holds one; the lines are counted
+// before the rows are checked, so that the warning can say how many more
+// there are.
+struct NameEncoding {
+  int lines_not_utf8 = 0;  // lines with a name that is not UTF-8 text
+  bool reported = false;   // the sheet's one warning is given
+};
+
 // Checks the cells `l`'s reader takes. A quoted cell is one error for the
 // line, and the return value is true: the quotes explain every other
 // finding the line would give, so the caller drops them. Otherwise the
-// first name that is not UTF-8 text is a warning.
-bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l);
+// first name that is not UTF-8 text gives the sheet's one warning for
+// them, unless `names` says it is given.
+bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l,
+                      NameEncoding* names);
 
 #endif  // SHEETLINT_CELL_CHECKS_H_

@@ -47,16 +47,54 @@ TEST(CellChecks, AQuoteThatNeverClosesSaysTheCommaSplitsTheCell) {
             "1 error, 0 warnings in 1 file\n");
 }
 
-// Well-formed UTF-8 (here 'été') and cells that no reader takes pass.
+// Well-formed UTF-8 (here 'été') and cells that no reader takes pass; the
+// names that are not UTF-8 are one warning for the sheet.
 TEST(CellChecks, NamesThatAreNotUtf8AreWarnedOnce) {
   expect_fixture_findings(
       "design", "--design",
       {{"latin1_names.csv",
-        {"1:2: warning: 'Caf\\xE9' is not UTF-8 text: names become file names and text in the "
-         "game; save the sheet as CSV in UTF-8",
-         "5:2: warning: 'Phobos \\xC0\\xAF' is not UTF-8 text: names become file names and text "
-         "in the game; save the sheet as CSV in UTF-8"},
-        "0 errors, 2 warnings in 1 file"}});
+        {"1:2: warning: 'Caf\\xE9' is not UTF-8 text, nor are names on 1 later line: the sheet "
+         "was saved in another encoding, such as Latin-1; names become file names and text in "
+         "the game; save the sheet as CSV in UTF-8"},
+        "0 errors, 1 warning in 1 file"}});
+}
+
+// A design sheet saved as Latin-1: `systems` systems whose planets, from
+// the second system on, have an accented name; the heading and the first
+// system are plain ASCII.
+std::string latin1_galaxy(int systems) {
+  std::string s = "Kind,Name,Station type,Faction\n";
+  for (int i = 0; i < systems; ++i) {
+    std::string n = std::to_string(i);
+    s += "Center,S" + n + "\nStar,Sun" + n + "\nPlanet," + (i > 0 ? "M\xE9ridian" : "Ares") +
+         n + "\nStation,Dock" + n + ",Shipyard,Solvane,Caf\xE9 note\n";
+  }
+  return s;
+}
+
+// However many names a Latin-1 sheet holds, it is one warning at its
+// first, for each sheet of the run.
+TEST(CellChecks, ALatin1SheetIsOneWarningAtItsFirstName) {
+  Linted l = lint_text(latin1_galaxy(2000));
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output,
+            "sheet.csv:8:2: warning: 'M\\xE9ridian1' is not UTF-8 text, nor are names on 1998 "
+            "later lines: the sheet was saved in another encoding, such as Latin-1; names become "
+            "file names and text in the game; save the sheet as CSV in UTF-8\n"
+            "0 errors, 1 warning in 1 file\n");
+
+  ScratchDir dir;
+  std::vector<std::string> sheets = {dir.file("a.csv"), dir.file("b.csv")};
+  for (const std::string& sheet : sheets)
+    write_file_bytes(sheet, latin1_galaxy(3));
+  Linted two = lint(sheets);
+  std::string want;
+  for (const std::string& sheet : sheets)
+    want += sheet + ":8:2: warning: 'M\\xE9ridian1' is not UTF-8 text, nor are names on 1 "
+                    "later line: the sheet was saved in another encoding, such as Latin-1; "
+                    "names become file names and text in the game; save the sheet as CSV in "
+                    "UTF-8\n";
+  EXPECT_EQ(two.output, want + "0 errors, 2 warnings in 2 files\n");
 }
 
 struct Utf8Case {

@@ -116,7 +116,8 @@ void check_object_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
            shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
 }
 
-// A station type or faction keyword that no table key matches.
+// A station type or faction keyword that no table key matches: the key
+// it was meant to be when one is close, else the keys worth showing.
 void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* keyword,
                    const char* label, const char* (*key)(int), const char* fallback) {
   if (!v.present || !v.in_place)
@@ -132,10 +133,14 @@ void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* 
   if (keyword[0] == '\0')
     report(d->sink, kError, r->line->line, v.column, "the %s cell is blank: sheetgen writes %s",
            label, fallback);
-  else
+  else if (nearest.best)
     report(d->sink, kError, r->line->line, v.column,
            "%s '%s' is in no table: sheetgen writes %s%s", label, shown(keyword).text, fallback,
            did_you_mean(nearest).text);
+  else
+    report(d->sink, kError, r->line->line, v.column,
+           "%s '%s' is in no table: sheetgen writes %s%s", label, shown(keyword).text, fallback,
+           keys_to_show(keyword, key, "docs/sheets.md").text);
 }
 
 // Why an Lpoint body that is not found is not: where it stands instead.

@@ -23,8 +23,23 @@ TEST(DesignLint, StationKeywords) {
         "5:3: error: station type keyword 'Shipyrad' is in no table: sheetgen writes type 116 "
         "and template 34; did you mean 'Shipyard'?",
         "6:3: error: station type keyword 'ListeningPost' is in no table: sheetgen writes type "
-        "116 and template 34"},
+        "116 and template 34; none of the 70 keywords is close; docs/sheets.md lists them"},
        "3 errors, 0 warnings in 1 file"},
+      // Without a close key, the keys whose words begin as the keyword's do.
+      {"keyword_lists.csv",
+       {"4:3: error: station type keyword 'Mining' is in no table: sheetgen writes type 116 and "
+        "template 34; the nearest of the 70 keywords are 'WaterMine', 'BiomassMine', "
+        "'OrganicsMine' and 'InorganicsMine'",
+        "5:3: error: station type keyword 'Naval' is in no table: sheetgen writes type 116 and "
+        "template 34; the nearest of the 70 keywords are 'NavalAcademy', 'NavalTraining' and "
+        "'NavalResearch'",
+        "5:4: error: faction keyword 'Krov' is in no table: sheetgen writes faction 8; the "
+        "nearest of the 52 keywords are 'Krovane' and 'Krovanetide'",
+        "6:3: error: station type keyword 'Pharma' is in no table: sheetgen writes type 116 and "
+        "template 34; the nearest of the 70 keywords is 'PharmaceuticalsMan'",
+        "6:4: error: faction keyword 'Pirates' is in no table: sheetgen writes faction 8; none "
+        "of the 52 keywords is close; docs/sheets.md lists them"},
+       "5 errors, 0 warnings in 1 file"},
       {"unknown_faction.csv",
        {"3:4: error: faction keyword 'solvane' is in no table: sheetgen writes faction 8; did "
         "you mean 'Solvane'?",
@@ -37,6 +52,17 @@ TEST(DesignLint, StationKeywords) {
 
 TEST(DesignLint, SystemsAndTheirNames) {
   expect_findings({
+      // sheetgen writes nothing and says nothing of it.
+      {"header_only.csv",
+       {"1:1: warning: no Center row: sheetgen makes 0 systems from this sheet; each star "
+        "system starts with a Center row"},
+       "0 errors, 1 warning in 1 file"},
+      {"no_center.csv",
+       {"1:1: warning: no Center row: sheetgen makes 0 systems from this sheet; each star "
+        "system starts with a Center row",
+        "2:1: error: Planet row before the first Center row: sheetgen skips it",
+        "3:1: error: Moon row before the first Center row: sheetgen skips it"},
+       "2 errors, 1 warning in 1 file"},
       {"before_first_center.csv",
        {"1:1: error: Star row before the first Center row: sheetgen skips it"},
        "1 error, 0 warnings in 1 file"},

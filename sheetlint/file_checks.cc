@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "common/field_reader.h"
+#include "common/line_reader.h"
 #include "common/sheet_encoding.h"
 #include "mapfile/byte_order.h"
 #include "mapfile/map_format.h"
+#include "common/text.h"
 #include "sheets/row_tables.h"
 
 namespace {
@@ -170,6 +172,34 @@ bool is_name_list(const std::vector<std::string>& lines) {
   return any && some_no_kind;
 }
 
+// How a row as read begins: with a row kind as the readers cut it (at a
+// blank, tab or comma), with a row kind followed by ';', or otherwise.
+// Only a ';' right behind the kind counts: a ';' inside a name is text.
+enum class RowStart { kOther, kKind, kKindThenSemicolon };
+
+bool is_start_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
+
+RowStart row_start(const char* raw, int* column) {
+  const char* p = raw;
+  *column = 1;
+  for (; is_start_separator(*p); ++p)
+    *column += *p == ',' ? 1 : 0;
+  const char* end = p;
+  while (*end != '\0' && *end != ';' && !is_start_separator(*end))
+    ++end;
+  char word[32];
+  std::size_t n = static_cast<std::size_t>(end - p);
+  if (n == 0 || n >= sizeof word)
+    return RowStart::kOther;  // no row kind is that long
+  std::memcpy(word, p, n);
+  word[n] = '\0';
+  if (!is_row_kind(word))
+    return RowStart::kOther;
+  return *end == ';' ? RowStart::kKindThenSemicolon : RowStart::kKind;
+}
+
 void report_byte(FindingSink* sink, const BytePlace& p, const char* what) {
   report(sink, kError, p.line, p.column, "%s", what);
 }
@@ -214,6 +244,44 @@ bool check_sheet_file(const char* path, FindingSink* sink) {
   } else {
     return true;
   }
+  return false;
+}
+
+bool check_separators(std::FILE* sheet, const char* readers, SheetLine* l, FindingSink* sink) {
+  LineReader lines;
+  lines.file = sheet;
+  int kind_rows = 0;
+  int semicolon_rows = 0;
+  int first_line = 0;
+  int first_column = 0;
+  bool line_start = true;
+  // Only the raw text matters: the rows are not cut into cells here.
+  while (read_sheet_line(&lines, l->raw)) {
+    int column = 0;
+    RowStart start = line_start ? row_start(l->raw, &column) : RowStart::kOther;
+    line_start = lines.at_line_start;
+    kind_rows += start == RowStart::kKind ? 1 : 0;
+    if (start != RowStart::kKindThenSemicolon)
+      continue;
+    if (semicolon_rows++ == 0) {
+      first_line = lines.line_number;
+      first_column = column;
+    }
+  }
+  if (semicolon_rows <= kind_rows)
+    return true;
+  bool one_reader = std::strchr(readers, ' ') == nullptr;
+  const char* verbs = one_reader ? "reads only commas and skips" : "read only commas and skip";
+  if (semicolon_rows == 1)
+    report(sink, kError, first_line, first_column,
+           "cells are separated by semicolons: %s %s the row; save the sheet as CSV with "
+           "commas",
+           readers, verbs);
+  else
+    report(sink, kError, first_line, first_column,
+           "cells are separated by semicolons on this row and %d more: %s %s them all; save "
+           "the sheet as CSV with commas",
+           semicolon_rows - 1, readers, verbs);
   return false;
 }
 

@@ -1,7 +1,8 @@
 // Checks of a whole file before its rows are checked: files that are no
 // sheet at all (UTF-16 text, a map file, binary data, a station file, a
-// name list), an end-of-file mark inside, and a sheet of the other kind
-// than the one the command line asked for. Each is one error for the file,
+// name list), an end-of-file mark inside, a sheet saved with semicolons
+// between its cells, and a sheet of the other kind than the one the
+// command line asked for. Each is one error for the file,
 // and the file's rows are then not checked: they would only repeat it.
 #ifndef SHEETLINT_FILE_CHECKS_H_
 #define SHEETLINT_FILE_CHECKS_H_
@@ -17,6 +18,15 @@
 // one error and returns false. A file that cannot be opened passes: the
 // caller reports that.
 bool check_sheet_file(const char* path, FindingSink* sink);
+
+// Reads the rows of `sheet` from where it stands. When more rows begin with
+// a row kind followed by ';' than with a row kind as the readers cut it,
+// the sheet was saved with semicolons between its cells: reports one error
+// at the first such row and returns false. A few such rows among comma
+// rows are slips, reported at their rows. `readers` names the programs
+// that would read the sheet ("mapbake", "sheetgen" or "mapbake and
+// sheetgen").
+bool check_separators(std::FILE* sheet, const char* readers, SheetLine* l, FindingSink* sink);
 
 // For a kind forced on the command line: when the rows of `sheet` (read
 // from where it stands) include two or more rows that only the other kind

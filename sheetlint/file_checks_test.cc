@@ -84,6 +84,57 @@ TEST(FileChecks, ASheetOfTheOtherKindIsOneError) {
   EXPECT_EQ(l.output.find("looks like"), std::string::npos) << l.output;
 }
 
+// A design sheet as a spreadsheet set to a region with decimal commas
+// saves it: `systems` systems of five rows, under a heading.
+std::string semicolon_galaxy(int systems) {
+  std::string s = "Kind;Name;Station type;Faction\n";
+  for (int i = 0; i < systems; ++i) {
+    std::string n = std::to_string(i);
+    s += "Center;S" + n + "\nStar;Sun" + n + "\nPlanet;P" + n + "\nStation;Dock" + n +
+         ";Shipyard;Solvane\nLpoint;L" + n + ";Sun" + n + ";P" + n + ";1;S0\n";
+  }
+  return s;
+}
+
+struct SeparatorCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> options;
+  std::string output;
+};
+
+// Semicolons between the cells of most rows are one error for the file,
+// however long it is; a ';' in a name, or one row slipped among comma
+// rows, is no semicolon sheet.
+TEST(FileChecks, ASheetSavedWithSemicolonsIsOneError) {
+  const SeparatorCase cases[] = {
+      {"2,000 systems", semicolon_galaxy(2000), {},
+       "sheet.csv:2:1: error: cells are separated by semicolons on this row and 9999 more: "
+       "mapbake and sheetgen read only commas and skip them all; save the sheet as CSV with "
+       "commas\n1 error, 0 warnings in 1 file\n"},
+      {"decimal commas and a comma row", "Center;Sol_center\nStar,Sun,Sol_center,1,0,0,1,0,0,0,1,5\n"
+       "Star;Sun;Sol_center;0;0;0;1;0;0;0;5,00E+06;5\n", {"--system"},
+       "sheet.csv:1:1: error: cells are separated by semicolons on this row and 1 more: "
+       "mapbake reads only commas and skips them all; save the sheet as CSV with commas\n"
+       "1 error, 0 warnings in 1 file\n"},
+      {"one row", ",Center;Sol\n", {"--design"},
+       "sheet.csv:1:2: error: cells are separated by semicolons: sheetgen reads only commas and "
+       "skips the row; save the sheet as CSV with commas\n1 error, 0 warnings in 1 file\n"},
+      {"a name with a semicolon", "Center,Sol;Prime\nStar,Sun;Lumen\nPlanet,Ares\n", {},
+       "0 errors, 0 warnings in 1 file\n"},
+      {"one slipped row", "Center,Sol\nStar,Sun\nPlanet;Ares\n", {},
+       "sheet.csv:3:1: error: cells are separated by ';', but sheetgen reads only commas and "
+       "skips the row\n1 error, 0 warnings in 1 file\n"},
+      {"a heading alone", "Kind;Name\nCenter,Sol\n", {"--system"},
+       "0 errors, 0 warnings in 1 file\n"},
+  };
+  for (const SeparatorCase& c : cases) {
+    Linted l = lint_text(c.text, c.options);
+    EXPECT_EQ(l.output, c.output) << c.what;
+    EXPECT_EQ(l.status, c.output.find(": error: ") != std::string::npos ? 1 : 0) << c.what;
+  }
+}
+
 struct Utf16Case {
   std::string head;
   bool utf16;

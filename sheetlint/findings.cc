@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -163,4 +166,116 @@ Hint did_you_mean(const NearestName& n) {
   if (n.best)
     std::snprintf(h.text, sizeof h.text, "; did you mean '%s'?", shown(n.best).text);
   return h;
+}
+
+namespace {
+
+// Where the words of a keyword begin: at its start, after a character
+// that is no letter or digit, at a capital after a small letter
+// ("WaterMine"), and at the last capital of a run of them that a small
+// letter follows ("FTLArray").
+bool starts_word(const char* s, int i) {
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  auto upper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+  auto lower = [](char c) { return std::islower(static_cast<unsigned char>(c)) != 0; };
+  if (!alnum(s[i]))
+    return false;
+  if (i == 0 || !alnum(s[i - 1]))
+    return true;
+  return upper(s[i]) && (lower(s[i - 1]) || (upper(s[i - 1]) && lower(s[i + 1])));
+}
+
+// Only so many letters of a keyword are looked at: no key is longer.
+const int kMaxKeyText = 64;
+
+// The most letters, letter case ignored, that a word of `a` and a word of
+// `b` begin alike with: "Mining" and "WaterMine" share "Min", 3.
+int longest_shared_word_start(const char* a, const char* b) {
+  int la = static_cast<int>(std::strlen(a));
+  int lb = static_cast<int>(std::strlen(b));
+  la = la < kMaxKeyText ? la : kMaxKeyText;
+  lb = lb < kMaxKeyText ? lb : kMaxKeyText;
+  int best = 0;
+  for (int i = 0; i < la; ++i) {
+    if (!starts_word(a, i))
+      continue;
+    for (int j = 0; j < lb; ++j) {
+      if (!starts_word(b, j))
+        continue;
+      int n = 0;
+      while (i + n < la && j + n < lb && fold(a[i + n]) == fold(b[j + n]))
+        ++n;
+      best = n > best ? n : best;
+    }
+  }
+  return best;
+}
+
+struct NearKey {
+  int index;
+  int run;
+  int distance;
+};
+
+bool nearer(const NearKey& a, const NearKey& b) {
+  if (a.run != b.run)
+    return a.run > b.run;
+  if (a.distance != b.distance)
+    return a.distance < b.distance;
+  return a.index < b.index;
+}
+
+// "'A'", "'A' and 'B'", "'A', 'B' and 'C'".
+std::string quoted_list(const std::vector<const char*>& keys) {
+  std::string s;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    s += i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ";
+    s += std::string("'") + shown(keys[i]).text + "'";
+  }
+  return s;
+}
+
+}  // namespace
+
+KeyList keys_to_show(const char* sought, const char* (*key)(int), const char* listed_in) {
+  int count = 0;
+  while (key(count) != nullptr)
+    ++count;
+  std::vector<const char*> shown_keys;
+  KeyList list;
+  if (count <= kFewKeys) {
+    for (int i = 0; i < count; ++i)
+      shown_keys.push_back(key(i));
+    std::snprintf(list.text, sizeof list.text, "; the keywords are %s",
+                  quoted_list(shown_keys).c_str());
+    return list;
+  }
+  const int length = static_cast<int>(std::strlen(sought));
+  const int least_run = length < 3 ? length : 3;
+  std::vector<NearKey> near;
+  for (int i = 0; i < count; ++i) {
+    int run = longest_shared_word_start(sought, key(i));
+    if (run >= least_run && run > 0)
+      near.push_back({i, run, text_distance(sought, key(i), kMaxKeyText)});
+  }
+  // Each new key goes in its place among the nearest kept so far.
+  std::vector<NearKey> best;
+  for (const NearKey& k : near) {
+    std::size_t at = 0;
+    while (at < best.size() && nearer(best[at], k))
+      ++at;
+    if (at < static_cast<std::size_t>(kNearKeys))
+      best.insert(best.begin() + static_cast<std::ptrdiff_t>(at), k);
+    if (best.size() > static_cast<std::size_t>(kNearKeys))
+      best.pop_back();
+  }
+  for (const NearKey& k : best)
+    shown_keys.push_back(key(k.index));
+  if (shown_keys.empty())
+    std::snprintf(list.text, sizeof list.text, "; none of the %d keywords is close; %s lists them",
+                  count, listed_in);
+  else
+    std::snprintf(list.text, sizeof list.text, "; the nearest of the %d keywords %s %s", count,
+                  shown_keys.size() == 1 ? "is" : "are", quoted_list(shown_keys).c_str());
+  return list;
 }

@@ -75,4 +75,19 @@ struct Hint {
 };
 Hint did_you_mean(const NearestName& n);
 
+// The keys of a table worth showing for a keyword that no key matches, as
+// the end of a message: every key when the table has at most kFewKeys
+// ("; the keywords are 'A', 'B' and 'C'"); else up to kNearKeys whose
+// words begin most alike with a word of it (three letters at least:
+// "Mining" and "WaterMine"), then with the fewest edits, then in table
+// order ("; the nearest of the 70 keywords are 'A' and 'B'"); else
+// "; none of the 70 keywords is close; LISTED_IN lists them".
+// `key` gives the keys in table order, null past the last.
+const int kFewKeys = 8;
+const int kNearKeys = 4;
+struct KeyList {
+  char text[400];
+};
+KeyList keys_to_show(const char* sought, const char* (*key)(int), const char* listed_in);
+
 #endif  // SHEETLINT_FINDINGS_H_

@@ -91,4 +91,37 @@ TEST(NearestName, PrefersLetterCaseThenFewestEditsThenTheFirst) {
   EXPECT_STREQ(did_you_mean(n).text, "");
 }
 
+const char* kFewKeys3[] = {"Alpha", "Beta", "Gamma"};
+const char* few_key(int i) {
+  return i >= 0 && i < 3 ? kFewKeys3[i] : nullptr;
+}
+
+// Ten keys: more than are listed whole.
+const char* kManyKeys[] = {"WaterMine", "WaterProc", "OreMine", "MineLayer", "FTLArray",
+                           "Dock",      "DryDock",   "Depot",   "Mint",      "Minaret"};
+const char* many_key(int i) {
+  return i >= 0 && i < 10 ? kManyKeys[i] : nullptr;
+}
+
+struct KeyListCase {
+  const char* sought;
+  const char* (*key)(int);
+  const char* want;
+};
+
+// A short table is listed whole; a long one by the keys whose words begin
+// most alike (ties: fewest edits, then table order), at most four.
+TEST(KeysToShow, ListsAFewTableWholeElseTheNearestFew) {
+  const KeyListCase cases[] = {
+      {"Delta", few_key, "; the keywords are 'Alpha', 'Beta' and 'Gamma'"},
+      {"Mining", many_key,
+       "; the nearest of the 10 keywords are 'Mint', 'Minaret', 'OreMine' and 'MineLayer'"},
+      {"ftl", many_key, "; the nearest of the 10 keywords is 'FTLArray'"},
+      {"Dockyard", many_key, "; the nearest of the 10 keywords are 'Dock' and 'DryDock'"},
+      {"Qx", many_key, "; none of the 10 keywords is close; the guide lists them"},
+  };
+  for (const KeyListCase& c : cases)
+    EXPECT_STREQ(keys_to_show(c.sought, c.key, "the guide").text, c.want) << c.sought;
+}
+
 }  // namespace

@@ -125,11 +125,17 @@ std::string sheet_system(const RouteBook& b, const char* file) {
   return name;
 }
 
-void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, const char* scope) {
+// A route to its own system is reported when `own_system` says so.
+void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, const char* scope,
+                    bool own_system) {
   const std::string& from = b->systems[static_cast<std::size_t>(m.from)];
-  if (m.to == from || !b->reported.insert(link(from, m.to)).second)
+  if ((m.to == from && !own_system) || !b->reported.insert(link(from, m.to)).second)
     return;
-  if (b->system_index.count(m.to) == 0) {
+  if (m.to == from) {
+    report(sink, kWarning, m.line, m.column,
+           "route '%s' names its own system: the route leads back where it starts",
+           shown(m.to.c_str()).text);
+  } else if (b->system_index.count(m.to) == 0) {
     NearestName nearest;
     nearest_start(&nearest, m.to.c_str());
     for (const std::string& s : b->systems)
@@ -231,20 +237,28 @@ void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
   while (b->next_report < b->mentions.size() && b->mentions[b->next_report].row <= row) {
     const RouteMention& m = b->mentions[b->next_report++];
     if (m.row == row)
-      report_mention(b, m, sink, "of this sheet");
+      report_mention(b, m, sink, "of this sheet", true);
   }
 }
 
-void report_system_routes(RouteBook* b, FindingSink* sink) {
-  if (b->system_sheets >= 2)
-    report_routes_among(b, sink, "of the sheets checked together");
-}
+namespace {
 
-void report_routes_among(RouteBook* b, FindingSink* sink, const char* scope) {
+void report_all_mentions(RouteBook* b, FindingSink* sink, const char* scope, bool own_system) {
   const char* file = sink->file;
   for (const RouteMention& m : b->mentions) {
     sink->file = m.file;
-    report_mention(b, m, sink, scope);
+    report_mention(b, m, sink, scope, own_system);
   }
   sink->file = file;
+}
+
+}  // namespace
+
+void report_system_routes(RouteBook* b, FindingSink* sink) {
+  if (b->system_sheets >= 2)
+    report_all_mentions(b, sink, "of the sheets checked together", true);
+}
+
+void report_routes_among(RouteBook* b, FindingSink* sink, const char* scope) {
+  report_all_mentions(b, sink, scope, false);
 }

@@ -1,5 +1,5 @@
-// Jump routes across star systems: every route name should name a system,
-// and a route from A to B should have one from B back to A.
+// Jump routes across star systems: every route name should name another
+// system, and a route from A to B should have one from B back to A.
 //
 // A design sheet is checked against its own Center rows. System sheets are
 // checked against each other when several are checked in one run: a system
@@ -54,12 +54,14 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l);
 // Ends the sheet at `file`; a system sheet's system becomes known here.
 void end_route_sheet(RouteBook* b, SheetKind kind, const char* file);
 
-// Reports the route findings of a design sheet's row `row`; called for
-// every row in order, after the rows were noted.
+// Reports the route findings of a design sheet's row `row`, a route to
+// its own system among them; called for every row in order, after the rows
+// were noted.
 void report_routes_of_row(RouteBook* b, int row, FindingSink* sink);
 
-// Reports the route findings of all system sheets, when there were two or
-// more; each under the name of the file that lists the route.
+// Reports the route findings of all system sheets, a route to its own
+// system among them, when there were two or more; each under the name of
+// the file that lists the route.
 void report_system_routes(RouteBook* b, FindingSink* sink);
 
 // One route name of a system sheet, where the sheet gives it: what a
@@ -81,7 +83,8 @@ void note_system_routes(RouteBook* b, const std::string& system,
 
 // Reports the route findings of the system sheets noted, however many,
 // saying which systems a route could name: "route 'X' names no system
-// <scope>".
+// <scope>". A route to its own system gives no finding here: galaxy's
+// route graph takes it as a route that reaches no other system.
 void report_routes_among(RouteBook* b, FindingSink* sink, const char* scope);
 
 #endif  // SHEETLINT_ROUTE_CHECKS_H_

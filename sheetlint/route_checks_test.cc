@@ -22,6 +22,17 @@ TEST(RouteChecks, DesignSheetRoutesAgainstItsCenterRows) {
         "0 errors, 2 warnings in 1 file"}});
 }
 
+// A route to its own system is reported once, and counts as no route
+// back from it.
+TEST(RouteChecks, ARouteToItsOwnSystemInADesignSheet) {
+  expect_fixture_findings(
+      "design", "--design",
+      {{"self_route.csv",
+        {"4:7: warning: route 'Halcyon' names its own system: the route leads back where it "
+         "starts"},
+        "0 errors, 1 warning in 1 file"}});
+}
+
 std::string routes_sheet(const char* name) {
   return std::string(SHEETLINT_TESTDATA) + "/routes/" + name;
 }
@@ -38,6 +49,22 @@ TEST(RouteChecks, SystemSheetsCheckedTogetherAgainstEachOther) {
                                       "runs one way: no route list of 'Tessaly' names "
                                       "'Meridian'\n"
                                       "0 errors, 2 warnings in 4 files\n");
+}
+
+// Checked together, a system sheet's route to its own system is a
+// warning; alone, the sheet gets no route finding, as any other.
+TEST(RouteChecks, ARouteToItsOwnSystemAmongSystemSheets) {
+  ScratchDir dir;
+  std::string halcyon = dir.file("Halcyon.csv");
+  std::string meridian = dir.file("Meridian.csv");
+  write_file_bytes(halcyon,
+                   "Center,Halcyon_center\nJumpRoute,2,Meridian,Halcyon\nJumpRoute,1,Halcyon\n");
+  write_file_bytes(meridian, "Center,Meridian_center\nJumpRoute,1,Halcyon\n");
+  Linted l = lint({halcyon, meridian});
+  EXPECT_EQ(l.status, 0);
+  EXPECT_EQ(l.output, halcyon + ":2:4: warning: route 'Halcyon' names its own system: the route "
+                                "leads back where it starts\n0 errors, 1 warning in 2 files\n");
+  EXPECT_EQ(lint({halcyon}).output, "0 errors, 0 warnings in 1 file\n");
 }
 
 // Alone, a system sheet cannot know the other systems.

@@ -50,6 +50,7 @@ struct Workspace {
   DesignLint design;
   RouteBook design_routes;  // of the current design sheet
   RouteBook system_routes;  // of every system sheet of the run
+  NameEncoding encoding;    // of the current sheet
 };
 
 RouteBook* route_book(Workspace* ws, SheetKind kind) {
@@ -97,8 +98,9 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
 }
 
 // First pass: the names that the rows define, so that a row that names a
-// later one can be told where it is.
-void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
+// later one can be told where it is, and the lines whose names are not
+// UTF-8 text. Returns the star systems of a design sheet.
+int gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   clear_names(&ws->names);
   LineWalk walk;
   start_walk(&walk, sheet);
@@ -106,11 +108,14 @@ void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   int group = 0;
   NamedRow row;
   int column = 0;
+  ws->encoding = NameEncoding();
   while (next_row(&walk, l)) {
     note_route_row(route_book(ws, kind), kind, *l);
+    ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kind, *l) ? 1 : 0;
     if (named_row(kind, l, &group, &row, &column))
       add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
   }
+  return group;
 }
 
 // Second pass: every row against its kind's columns.
@@ -133,7 +138,7 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
       reported_line = l->line;
     }
     // A quoted cell is the one finding of its line: the rest follow from it.
-    sink->muted = check_line_cells(sink, kind, *l);
+    sink->muted = check_line_cells(sink, kind, *l, &ws->encoding);
     if (kind == kSystemSheet)
       check_system_row(&s, l);
     else
@@ -142,6 +147,13 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
     if (kind == kDesignSheet)
       report_routes_of_row(&ws->design_routes, l->row, sink);
   }
+}
+
+// The programs that read a sheet checked as `choice`, as messages name them.
+const char* readers_of(SheetChoice choice) {
+  return choice == SheetChoice::kDesign   ? "sheetgen"
+         : choice == SheetChoice::kSystem ? "mapbake"
+                                          : "mapbake and sheetgen";
 }
 
 bool rewind_sheet(std::FILE* sheet) {
@@ -157,19 +169,28 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     return false;
   }
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
-  // A file that is no sheet, or not of the kind asked for, is one finding.
+  // A file that is no sheet, a sheet saved with semicolons, or one not of
+  // the kind asked for, is one finding.
   bool sheet_like = check_sheet_file(path, sink) &&
-                    (choice == SheetChoice::kRecognise ||
-                     check_forced_kind(sheet, kind, &ws->line, sink));
+                    check_separators(sheet, readers_of(choice), &ws->line, sink);
   bool readable = rewind_sheet(sheet);
+  if (choice != SheetChoice::kRecognise && sheet_like && readable) {
+    sheet_like = check_forced_kind(sheet, kind, &ws->line, sink);
+    readable = rewind_sheet(sheet);
+  }
   if (choice == SheetChoice::kRecognise && sheet_like && readable) {
     kind = recognise_sheet(sheet, &ws->line);
     readable = rewind_sheet(sheet);
   }
   if (readable && sheet_like) {
     start_route_sheet(route_book(ws, kind), kind);
-    gather_names(sheet, kind, ws);
+    int systems = gather_names(sheet, kind, ws);
     end_route_sheet(route_book(ws, kind), kind, path);
+    // Headings alone, or rows before any Center: sheetgen writes nothing.
+    if (kind == kDesignSheet && systems == 0)
+      report(sink, kWarning, 1, 1,
+             "no Center row: sheetgen makes 0 systems from this sheet; each star system "
+             "starts with a Center row");
     readable = rewind_sheet(sheet);
   }
   if (readable && sheet_like) {

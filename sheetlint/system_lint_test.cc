@@ -113,12 +113,11 @@ TEST(SystemLint, RowKinds) {
         "and mapbake skips the row",
         "2:3: error: parent 'Center' is not defined in an earlier row"},
        "2 errors, 0 warnings in 1 file"},
+      // A sheet saved with semicolons is one finding for the file.
       {"semicolons.csv",
-       {"1:1: error: cells are separated by ';', but mapbake reads only commas and skips the "
-        "row",
-        "2:1: error: cells are separated by ';', but mapbake reads only commas and skips the "
-        "row"},
-       "2 errors, 0 warnings in 1 file"},
+       {"1:1: error: cells are separated by semicolons on this row and 1 more: mapbake reads "
+        "only commas and skips them all; save the sheet as CSV with commas"},
+       "1 error, 0 warnings in 1 file"},
       // The heading row gives nothing.
       {"design_kind.csv",
        {"4:1: warning: Planet rows belong in design sheets; mapbake skips the row"},

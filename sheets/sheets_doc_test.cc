@@ -1,6 +1,8 @@
 // docs/sheets.md against the row tables: every row kind of each sheet kind
 // has its section, every column its table row with the table's label and
 // type, and the doc describes no row kind or column that the tables lack.
+// Likewise against the code tables: the doc lists every station type and
+// faction keyword with its numbers, in table order, and no other.
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sheets/code_tables.h"
 #include "sheets/row_tables.h"
 
 namespace {
@@ -127,6 +130,87 @@ TEST(SheetsDoc, DescribesEveryDesignRowKindColumnByColumn) {
                  sheets::kDesignRowCount, "design sheet");
 }
 
+// The "| `Key` | n | ... |" rows of the table under "### `heading`", as
+// "Key n ..." lines: the first cell without its backquotes, then the
+// numbers.
+std::vector<std::string> read_keyword_rows(const std::string& doc, const std::string& heading) {
+  std::vector<std::string> rows;
+  std::istringstream lines(doc);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("#", 0) == 0) {
+      inside = line == "### " + heading;
+      continue;
+    }
+    if (!inside || line.rfind("| `", 0) != 0)
+      continue;
+    std::vector<std::string> cells;
+    std::istringstream cut(line.substr(1));
+    std::string cell;
+    while (std::getline(cut, cell, '|'))
+      cells.push_back(trim(cell));
+    std::string row = cells[0].size() >= 2 ? cells[0].substr(1, cells[0].size() - 2) : "";
+    for (std::size_t i = 1; i < cells.size(); ++i)
+      row += " " + cells[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// The same rows made from the code tables, and the markdown table that
+// gives them, for a doc that has to be brought up to date.
+struct KeywordTable {
+  std::vector<std::string> rows;
+  std::string markdown;
+};
+
+KeywordTable station_keywords() {
+  KeywordTable t;
+  t.markdown = "| Keyword | Template | Type |\n|---|---|---|\n";
+  std::string err;
+  for (int i = 0; sheets::station_type_key(i) != nullptr; ++i) {
+    const char* key = sheets::station_type_key(i);
+    int32_t template_number = 0;
+    int32_t type = 0;
+    sheets::station_template_code(key, &template_number, &err);
+    sheets::station_type_code(key, &type, &err);
+    std::string numbers = std::to_string(template_number) + " " + std::to_string(type);
+    t.rows.push_back(std::string(key) + " " + numbers);
+    t.markdown += "| `" + std::string(key) + "` | " + std::to_string(template_number) + " | " +
+                  std::to_string(type) + " |\n";
+  }
+  return t;
+}
+
+KeywordTable faction_keywords() {
+  KeywordTable t;
+  t.markdown = "| Keyword | Faction |\n|---|---|\n";
+  for (int i = 0; sheets::faction_key(i) != nullptr; ++i) {
+    const char* key = sheets::faction_key(i);
+    std::string faction = std::to_string(sheets::faction_code(key));
+    t.rows.push_back(std::string(key) + " " + faction);
+    t.markdown += "| `" + std::string(key) + "` | " + faction + " |\n";
+  }
+  return t;
+}
+
+TEST(SheetsDoc, ListsEveryStationTypeKeywordWithItsNumbers) {
+  std::string doc = read_doc();
+  KeywordTable want = station_keywords();
+  ASSERT_FALSE(want.rows.empty());
+  EXPECT_EQ(read_keyword_rows(doc, "Station type keywords"), want.rows)
+      << "docs/sheets.md, \"### Station type keywords\" should hold:\n" << want.markdown;
+}
+
+TEST(SheetsDoc, ListsEveryFactionKeywordWithItsNumber) {
+  std::string doc = read_doc();
+  KeywordTable want = faction_keywords();
+  ASSERT_FALSE(want.rows.empty());
+  EXPECT_EQ(read_keyword_rows(doc, "Faction keywords"), want.rows)
+      << "docs/sheets.md, \"### Faction keywords\" should hold:\n" << want.markdown;
+}
+
 // The parser must see what a broken doc looks like, or the checks above
 // could pass on nothing.
 TEST(SheetsDoc, TheReaderFindsKindsColumnsAndStrayKinds) {
@@ -141,6 +225,15 @@ TEST(SheetsDoc, TheReaderFindsKindsColumnsAndStrayKinds) {
   EXPECT_EQ(system["Star"][0].label, "name");
   EXPECT_TRUE(system["Comet"].empty());
   EXPECT_EQ(read_section(doc, "Design sheet").size(), 1u);
+
+  const std::string keywords =
+      "### Faction keywords\n| Keyword | Faction |\n|---|---|\n| `Solvane` | 1 |\n"
+      "| `Ostrel` |  2 |\nSome text | `Kavrin` | 3 |\n### Station type keywords\n"
+      "| `Shipyard` | 7 | 21 |\n";
+  EXPECT_EQ(read_keyword_rows(keywords, "Faction keywords"),
+            (std::vector<std::string>{"Solvane 1", "Ostrel 2"}));
+  EXPECT_EQ(read_keyword_rows(keywords, "Station type keywords"),
+            (std::vector<std::string>{"Shipyard 7 21"}));
 }
 
 }  // namespace
