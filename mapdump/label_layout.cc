@@ -1,6 +1,7 @@
 #include "mapdump/label_layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace labels {
@@ -8,6 +9,7 @@ namespace labels {
 namespace {
 
 const double kCell = 24;          // grid cell, in pixels
+const double kMostCells = 4e6;    // past this the cells grow, to bound the grid's memory
 const double kGap = 1;            // kept clear around every label
 const double kSmallest = 7;       // the smallest font a label shrinks to
 const double kShrink = 0.8;
@@ -40,7 +42,7 @@ struct Segment {
 // Everything taken so far, filed by the cells it touches: boxes by their
 // index, leader lines by ~index.
 struct Grid {
-  double x0 = 0, y0 = 0;
+  double x0 = 0, y0 = 0, cell = kCell;
   int cols = 0, rows = 0;
   std::vector<std::vector<int>> cells;
   std::vector<Box> boxes;
@@ -88,17 +90,19 @@ void make_grid(const std::vector<Request>& requests, double pad, Grid* g) {
     hi_x = i ? std::max(hi_x, r.x) : r.x;
     hi_y = i ? std::max(hi_y, r.y) : r.y;
   }
+  double w = hi_x - lo_x + 2 * pad, h = hi_y - lo_y + 2 * pad;
   g->x0 = lo_x - pad;
   g->y0 = lo_y - pad;
-  g->cols = static_cast<int>((hi_x - lo_x + 2 * pad) / kCell) + 1;
-  g->rows = static_cast<int>((hi_y - lo_y + 2 * pad) / kCell) + 1;
+  g->cell = std::max(kCell, std::sqrt(w * h / kMostCells) + 1);
+  g->cols = static_cast<int>(w / g->cell) + 1;
+  g->rows = static_cast<int>(h / g->cell) + 1;
   g->cells.assign(static_cast<std::size_t>(g->cols) * g->rows, {});
 }
 
 // The cell range a box touches; false when the box leaves the grid.
 bool cell_range(const Grid& g, const Box& b, int* c0, int* r0, int* c1, int* r1) {
-  double left = (b.x - g.x0) / kCell, top = (b.y - g.y0) / kCell;
-  double right = (b.x + b.w - g.x0) / kCell, bottom = (b.y + b.h - g.y0) / kCell;
+  double left = (b.x - g.x0) / g.cell, top = (b.y - g.y0) / g.cell;
+  double right = (b.x + b.w - g.x0) / g.cell, bottom = (b.y + b.h - g.y0) / g.cell;
   if (!(left >= 0 && top >= 0 && right < g.cols && bottom < g.rows))
     return false;
   *c0 = static_cast<int>(left);

@@ -18,6 +18,8 @@ const double kTopDensity = 0.25;  // the same for the system's main level, which
 const double kCorner = 1.4143;  // a square's corner from its centre, per half side (above sqrt 2)
 const double kDiagonal = 0.70710678118654752;  // an object with no direction goes down-right
 const int kRingsBeforeJump = 48;
+const int kMostTurns = 720;
+const int kWholeFamilyHeight = 3;  // a planet, its moons and their stations    // places tried each way round one orbit
 
 // The natural logarithm from basic operations alone: the exponent is
 // exact, and the mantissa's logarithm a series that converges in a fixed
@@ -187,35 +189,102 @@ struct Disc {
   double x, y, r;
 };
 
-bool is_clear(const std::vector<Disc>& placed, double x, double y, double r) {
-  for (const Disc& d : placed) {
-    double dx = x - d.x, dy = y - d.y, least = r + d.r + kMarkerGap;
-    if (dx * dx + dy * dy < least * least)
-      return false;
+// Things filed by the cells of a square grid that their bounding boxes
+// touch, so that a look around a point sees only its neighbours.
+struct CellIndex {
+  double cell = 32;
+  std::unordered_map<int64_t, std::vector<int>> cells;
+
+  int64_t at(double v) const {
+    return static_cast<int64_t>(std::floor(std::max(-1e9, std::min(1e9, v / cell))));
   }
-  return true;
+  static int64_t key(int64_t col, int64_t row) { return col * 4000000007LL + row; }
+
+  void add(int id, double x, double y, double half) {
+    for (int64_t c = at(x - half); c <= at(x + half); ++c)
+      for (int64_t r = at(y - half); r <= at(y + half); ++r)
+        cells[key(c, r)].push_back(id);
+  }
+
+  // Calls `f` with what is filed near the square of `half` around (x, y)
+  // until it returns false; returns false then.
+  template <typename F>
+  bool all_near(double x, double y, double half, F f) const {
+    for (int64_t c = at(x - half); c <= at(x + half); ++c) {
+      for (int64_t r = at(y - half); r <= at(y + half); ++r) {
+        auto it = cells.find(key(c, r));
+        if (it == cells.end())
+          continue;
+        for (int id : it->second)
+          if (!f(id))
+            return false;
+      }
+    }
+    return true;
+  }
+};
+
+// A marker of a family, placed relative to the family's head.
+struct Member {
+  double x, y, half;
+};
+
+// The room taken around one parent while its children are placed: the
+// discs of the families placed so far, and the parent's own marker.
+struct Crowd {
+  CellIndex index;
+  std::vector<Disc> discs;
+  double reach = 0;   // no disc reaches further from the parent
+  double parent = 0;  // half the side of the parent's marker; 0: none
+};
+
+bool meets_a_sibling(const Crowd& c, double x, double y, double e) {
+  return !c.index.all_near(x, y, e + kMarkerGap, [&](int id) {
+    const Disc& d = c.discs[id];
+    double dx = x - d.x, dy = y - d.y, least = e + d.r + kMarkerGap;
+    return dx * dx + dy * dy >= least * least;
+  });
 }
 
-// The nearest free place for a disc of radius `e` on the orbit of radius
+// Whether a family placed with its head at (x, y) covers the parent's
+// marker: checked marker by marker, so that a family may stand around its
+// parent, and a chain of families grows by its links, not by doubling.
+bool meets_the_parent(const Crowd& c, const std::vector<Member>& family, double e, double x,
+                      double y) {
+  if (c.parent <= 0 || x * x + y * y >= (e + kCorner * c.parent + kMarkerGap) *
+                                            (e + kCorner * c.parent + kMarkerGap))
+    return false;
+  for (const Member& m : family) {
+    double least = c.parent + m.half + kMarkerGap;
+    if (std::fabs(x + m.x) < least && std::fabs(y + m.y) < least)
+      return true;
+  }
+  return false;
+}
+
+// The nearest free place for a family of reach `e` on the orbit of radius
 // `r`, turning both ways from the direction (ux, uy); then on wider
-// orbits. Past a few orbits it goes beyond every disc placed, where
-// there is always room. Returns the orbit taken.
-double find_place(const std::vector<Disc>& placed, double ux, double uy, double r, double e,
-                  double* x, double* y) {
+// orbits. Past a few orbits it goes beyond every disc placed and the
+// parent, where there is always room. Returns the orbit taken.
+double find_place(const Crowd& c, const std::vector<Member>& family, double ux, double uy,
+                  double r, double e, double* x, double* y) {
+  auto fits = [&](double px, double py) {
+    return !meets_a_sibling(c, px, py, e) && !meets_the_parent(c, family, e, px, py);
+  };
   for (int ring = 0;; ++ring) {
-    if (ring == kRingsBeforeJump) {
-      double reach = 0;
-      for (const Disc& d : placed)
-        reach = std::max(reach, length(d.x, d.y) + d.r);
-      r = std::max(r, reach + e + kMarkerGap + 1);
-    }
-    if (is_clear(placed, r * ux, r * uy, e)) {
+    if (ring == kRingsBeforeJump)
+      r = std::max({r, c.reach + e + kMarkerGap + 1, kCorner * c.parent + e + kMarkerGap + 1});
+    if (fits(r * ux, r * uy)) {
       *x = r * ux;
       *y = r * uy;
       return r;
     }
-    double step = std::min(kPi / 3, (e + kMarkerGap / 2) / r);
-    int turns = static_cast<int>(kPi / step);
+    // Steps of a family's width along the orbit, or of the parent's
+    // marker near it, where a gap in the family may take the parent.
+    double stride = std::min(e, 2 * kCorner * c.parent) + kMarkerGap;
+    int turns = std::min(kMostTurns, static_cast<int>(kPi * r / stride));
+    turns = std::max(turns, 3);
+    double step = kPi / turns;
     double cs = geometry::cosine(step), sn = geometry::sine(step);
     double px = ux, py = uy, mx = ux, my = uy;
     for (int j = 1; j <= turns; ++j) {
@@ -228,95 +297,126 @@ double find_place(const std::vector<Disc>& placed, double ux, double uy, double 
       my = ny;
       for (int side = 0; side < 2; ++side) {
         double dx = side ? mx : px, dy = side ? my : py;
-        if (is_clear(placed, r * dx, r * dy, e)) {
+        if (fits(r * dx, r * dy)) {
           *x = r * dx;
           *y = r * dy;
           return r;
         }
       }
     }
-    r += e + kMarkerGap;
+    r += stride;
   }
 }
 
-// Places the children of `v` around it, as offsets, and gives `v`'s
-// family its disc.
-void arrange(const std::vector<Object>& objects, Tree* t, int v, double density,
-             std::vector<double>* reach,
-             std::vector<double>* off_x, std::vector<double>* off_y, std::vector<double>* orbit) {
+// A grid that suits the families at hand: cells about twice the typical
+// reach, so that a look sees few discs.
+double cell_for(const std::vector<double>& reach, const std::vector<int>& kids) {
+  std::vector<double> r;
+  for (int k : kids)
+    r.push_back(reach[k]);
+  if (r.empty())
+    return 32;
+  std::nth_element(r.begin(), r.begin() + r.size() / 2, r.end());
+  return std::max(8.0, 2 * r[r.size() / 2] + kMarkerGap);
+}
+
+// What the layout works out, family by family.
+struct Families {
+  std::vector<double> reach;          // how far each family reaches from its head
+  std::vector<double> off_x, off_y;   // each head from its parent
+  std::vector<double> orbit;          // radius of each head's orbit; 0: none
+  std::vector<std::vector<Member>> members;
+  std::vector<int> height;            // levels below each head
+};
+
+// The ring from the innermost orbit out holds the room the children ask.
+double spread_of(const std::vector<Object>& objects, const Families& f,
+                 const std::vector<int>& kids, double inner, double density) {
+  if (kids.size() < 2)
+    return 0;
+  double asked = 0;
+  for (int k : kids) {
+    double side = 2 * f.reach[k] + kMarkerGap;
+    asked += side * side + objects[k].label_area;
+  }
+  return std::sqrt(inner * inner + asked / (kPi * density)) - inner;
+}
+
+// Places the children of `v` around it, as offsets, and gathers `v`'s
+// family: its markers relative to it and its reach.
+void arrange(const std::vector<Object>& objects, Tree* t, int v, double density, Families* f) {
   std::vector<int>& kids = t->kids[v];
-  double centre = v == t->n ? 0 : kCorner * objects[v].marker;
+  double half = v == t->n ? 0 : objects[v].marker, centre = kCorner * half;
   std::stable_sort(kids.begin(), kids.end(), [&](int a, int b) {
     if (t->zero[a] != t->zero[b])
       return static_cast<bool>(t->zero[a]);
     return t->dist[a] < t->dist[b] || (t->dist[a] == t->dist[b] && a < b);
   });
-  double asked = 0;
-  for (int k : kids) {
-    double side = 2 * (*reach)[k] + kMarkerGap;
-    asked += side * side + objects[k].label_area;
-  }
   std::vector<double> share = shares(*t, kids);
-  // The ring from the innermost orbit out holds the room asked.
-  double inner = centre + kClear;
-  double span = kids.size() > 1 ? std::sqrt(inner * inner + asked / (kPi * density)) - inner : 0;
-  std::vector<Disc> placed;
+  double span = spread_of(objects, *f, kids, centre + kClear, density);
+  Crowd crowd;
+  crowd.index.cell = cell_for(f->reach, kids);
+  crowd.parent = half;
+  std::vector<Member> family;
+  if (v < t->n)
+    family.push_back({0, 0, half});
   double widest = centre, floor = 0;
   for (std::size_t i = 0; i < kids.size(); ++i) {
     int k = kids[i];
-    double e = (*reach)[k];
-    double r = std::max(floor, inner + std::max(e, span * share[i]));
+    double e = f->reach[k];
+    // A shallow family keeps clear of its parent's marker as a whole, so
+    // that moons and stations stay on their own planet's side; a deeper
+    // one only marker by marker, or each level would double the picture
+    // (with room for its label, which the family does not count).
+    double clear = f->height[k] <= kWholeFamilyHeight
+                       ? e
+                       : kCorner * objects[k].marker + std::sqrt(objects[k].label_area);
+    double r = std::max(floor, centre + kClear + std::max(clear, span * share[i]));
     double x = 0, y = 0;
-    r = find_place(placed, t->ux[k], t->uy[k], r, e, &x, &y);
-    placed.push_back({x, y, e});
+    r = find_place(crowd, f->members[k], t->ux[k], t->uy[k], r, e, &x, &y);
+    crowd.index.add(static_cast<int>(crowd.discs.size()), x, y, e);
+    crowd.discs.push_back({x, y, e});
+    crowd.reach = std::max(crowd.reach, std::sqrt(x * x + y * y) + e);
     floor = r;
-    (*off_x)[k] = x;
-    (*off_y)[k] = y;
-    (*orbit)[k] = t->zero[k] ? 0 : r;
-    widest = std::max(widest, length(x, y) + e);
+    f->off_x[k] = x;
+    f->off_y[k] = y;
+    f->orbit[k] = t->zero[k] ? 0 : r;
+    // The family's reach is measured on its markers, not its discs: a
+    // disc is a loose bound, and bounds on bounds would grow with depth.
+    for (const Member& m : f->members[k]) {
+      Member moved{x + m.x, y + m.y, m.half};
+      widest = std::max(widest, std::sqrt(moved.x * moved.x + moved.y * moved.y) +
+                                    kCorner * moved.half);
+      family.push_back(moved);
+    }
+    std::vector<Member>().swap(f->members[k]);
   }
-  if (v < t->n)
-    (*reach)[v] = std::max(widest, centre);
+  if (v < t->n) {
+    f->reach[v] = widest;
+    f->members[v].swap(family);
+    for (int k : kids)
+      f->height[v] = std::max(f->height[v], f->height[k] + 1);
+  }
 }
 
-// Markers filed by the cells of a grid they touch, for the loose objects
-// to find room among them.
+// Markers by the cells they touch, for the loose objects to find room.
 struct MarkerGrid {
-  static constexpr double kCell = 32;
-  std::unordered_map<int64_t, std::vector<int>> cells;
+  CellIndex index;
   std::vector<Disc> boxes;  // centre and half side
   double right = 0;         // no marker reaches further right
 
-  static int64_t cell(double v) {
-    return static_cast<int64_t>(std::floor(std::max(-1e9, std::min(1e9, v / kCell))));
-  }
-  static int64_t key(int64_t col, int64_t row) { return col * 4000000007LL + row; }
-
-  void add(double x, double y, double m) {
-    int id = static_cast<int>(boxes.size());
-    boxes.push_back({x, y, m});
-    right = id == 0 ? x + m : std::max(right, x + m);
-    for (int64_t c = cell(x - m); c <= cell(x + m); ++c)
-      for (int64_t r = cell(y - m); r <= cell(y + m); ++r)
-        cells[key(c, r)].push_back(id);
+  void add(double x, double y, double half) {
+    index.add(static_cast<int>(boxes.size()), x, y, half);
+    right = boxes.empty() ? x + half : std::max(right, x + half);
+    boxes.push_back({x, y, half});
   }
 
-  bool is_clear(double x, double y, double m) const {
-    double w = m + kMarkerGap;
-    for (int64_t c = cell(x - w); c <= cell(x + w); ++c) {
-      for (int64_t r = cell(y - w); r <= cell(y + w); ++r) {
-        auto it = cells.find(key(c, r));
-        if (it == cells.end())
-          continue;
-        for (int id : it->second) {
-          const Disc& b = boxes[id];
-          double least = m + b.r + kMarkerGap;
-          if (std::fabs(x - b.x) < least && std::fabs(y - b.y) < least)
-            return false;
-        }
-      }
-    }
-    return true;
+  bool is_clear(double x, double y, double half) const {
+    return index.all_near(x, y, half + kMarkerGap, [&](int id) {
+      const Disc& b = boxes[id];
+      double least = half + b.r + kMarkerGap;
+      return !(std::fabs(x - b.x) < least && std::fabs(y - b.y) < least);
+    });
   }
 };
 
@@ -365,17 +465,23 @@ void lay_out(const std::vector<Object>& objects, std::vector<Spot>* spots) {
   settle_shared_places(objects, &t);
   int n = t.n;
   spots->assign(n, Spot{});
-  std::vector<double> reach(n), off_x(n, 0), off_y(n, 0), orbit(n, 0);
+  Families f;
+  f.reach.assign(n, 0);
+  f.off_x.assign(n, 0);
+  f.off_y.assign(n, 0);
+  f.orbit.assign(n, 0);
+  f.members.assign(n, {});
+  f.height.assign(n, 0);
   for (int i = 0; i < n; ++i)
-    reach[i] = kCorner * objects[i].marker;
+    f.reach[i] = kCorner * objects[i].marker;
   std::vector<int> order = families_bottom_up(t);
   // One anchor at the origin stays there; roots with a distance go around it.
   bool anchored = t.kids[n].size() == 1 && t.zero[t.kids[n][0]];
   int top = anchored ? t.kids[n][0] : n;
   for (int v : order)
-    arrange(objects, &t, v, v == top ? kTopDensity : kDensity, &reach, &off_x, &off_y, &orbit);
+    arrange(objects, &t, v, v == top ? kTopDensity : kDensity, &f);
   if (!anchored)
-    arrange(objects, &t, n, kTopDensity, &reach, &off_x, &off_y, &orbit);
+    arrange(objects, &t, n, kTopDensity, &f);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     int v = *it;
     int p = t.parent[v];
@@ -385,9 +491,9 @@ void lay_out(const std::vector<Object>& objects, std::vector<Spot>* spots) {
       s.cy = (*spots)[p].y;
     }
     bool anchor = anchored && p == n;
-    s.x = anchor ? 0 : s.cx + off_x[v];
-    s.y = anchor ? 0 : s.cy + off_y[v];
-    s.orbit = anchor ? 0 : orbit[v];
+    s.x = anchor ? 0 : s.cx + f.off_x[v];
+    s.y = anchor ? 0 : s.cy + f.off_y[v];
+    s.orbit = anchor ? 0 : f.orbit[v];
     s.tethered = !anchor && t.zero[v] && p != n;
   }
 }

@@ -98,6 +98,8 @@ struct Num {
 
 Num num(double value) {
   Num n;
+  if (!std::isfinite(value))
+    value = 0;
   std::to_chars_result r = std::to_chars(n.text, n.text + sizeof n.text - 1, value + 0.0,
                                          std::chars_format::fixed, 1);
   // Drawn coordinates stay within some thousands of pixels; anything that

@@ -330,6 +330,31 @@ TEST(SvgLabels, NothingHidesAtTenAHundredAndAThousandObjects) {
   }
 }
 
+// Shapes no generated sheet has: a chain of moons each circling the one
+// before, and hundreds of stations on one orbit of one parent, all at the
+// same angle. The picture stays of a sensible size and nothing hides;
+// names that find no room at all are listed in the key.
+TEST(SvgLabels, DeepChainsAndCrowdedOrbitsHideNothing) {
+  std::string chain = "Center,Chain_center\nStar,C0,Chain_center,0,0,0,1,0,0,0,5e6,5\n";
+  for (int i = 1; i < 300; ++i)
+    chain += "Body,C" + std::to_string(i) + ",C" + std::to_string(i - 1) + ",4e7," +
+             std::to_string(i * 37 % 360) + ",0,1,0,0,0,2e6,2,0,1,17,10\n";
+  std::string crowd = "Center,Crowd_center\nStar,S,Crowd_center,0,0,0,1,0,0,0,5e6,5\n";
+  for (int i = 1; i < 400; ++i)
+    crowd += "Station,S" + std::to_string(i) + ",S,2.5e7,0,0,1,0,0,0,0,32,35,11,10\n";
+  for (const std::string* sheet : {&chain, &crowd}) {
+    Baked b = bake(*sheet, false, true);
+    ASSERT_EQ(b.status, 0);
+    std::string svg = svg_of(b.map, "odd.map");
+    expect_nothing_hides(svg);
+    std::size_t at = svg.find("<g id=\"labels\">");
+    std::string labels = svg.substr(at, svg.find("<g id=\"legend\">") - at);
+    EXPECT_EQ(svg_texts(labels).size() + count_of(svg, "(unmarked: no room)"),
+              sheet == &chain ? 301u : 401u);
+    EXPECT_LT(svg_attribute(svg, "width") * svg_attribute(svg, "height"), 2e7);
+  }
+}
+
 TEST(SvgLabels, SmallPicturesAreReadableToo) {
   expect_nothing_hides(svg_of(full_sheet_map()));
   expect_nothing_hides(svg_of(tarsis_map(), "tarsis.map"));
