@@ -18,8 +18,8 @@ const double kTopDensity = 0.25;  // the same for the system's main level, which
 const double kCorner = 1.4143;  // a square's corner from its centre, per half side (above sqrt 2)
 const double kDiagonal = 0.70710678118654752;  // an object with no direction goes down-right
 const int kRingsBeforeJump = 48;
-const int kMostTurns = 720;
-const int kWholeFamilyHeight = 3;  // a planet, its moons and their stations    // places tried each way round one orbit
+const int kMostTurns = 720;        // places tried each way round one orbit
+const int kWholeFamilyHeight = 3;  // a planet, its moons and their stations
 
 // The natural logarithm from basic operations alone: the exponent is
 // exact, and the mantissa's logarithm a series that converges in a fixed
