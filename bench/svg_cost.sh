@@ -2,7 +2,8 @@
 # Instructions (callgrind) of mapdump's picture of a crowded system against
 # its text listing of the same map: the fixture sheet of 987 objects baked
 # with every station in the map, and again with 410 stations in the station
-# file. Usage: bench/svg_cost.sh [BUILD_DIR]
+# file. The picture should cost at most 5 times the listing.
+# Usage: bench/svg_cost.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -25,4 +26,4 @@ echo "text listing, 987 entities:             $text instructions"
 echo "picture, 987 entities:                  $svg instructions"
 echo "picture, 577 entities + 410 in the ini: $split instructions"
 awk -v t="$text" -v s="$svg" -v p="$split" \
-  'BEGIN { printf "picture / listing: %.2fx (987 in the map), %.2fx (with the station file)\n", s / t, p / t }'
+  'BEGIN { printf "picture / listing: %.2fx (987 in the map), %.2fx (with the station file); target at most 5x\n", s / t, p / t }'

@@ -1,8 +1,9 @@
 // Places the labels of a picture so that no two overlap and none covers a
 // marker, in close to linear time: a grid of cells records what is taken,
 // and each label tries a few spots around its point, then spots further
-// out joined by a leader line, and last stands as a number that a key
-// explains. Text is taken to be 0.6 x font size wide per character.
+// out joined by a leader line that crosses no other marker, label or
+// leader line, and last stands as a number that a key explains. Text is
+// taken to be 0.6 x font size wide per character.
 #ifndef MAPDUMP_LABEL_LAYOUT_H_
 #define MAPDUMP_LABEL_LAYOUT_H_
 

@@ -117,7 +117,7 @@ TEST(Command, WritesThePictureAndReportsWarnings) {
             "Picture of 10 entities and 3 route lists written to " + svg + "\n");
   EXPECT_EQ(r.errors, "");
   std::string picture = read_file_bytes(svg);
-  EXPECT_NE(picture.find(">odd.map</text>"), std::string::npos);
+  EXPECT_NE(picture.find(">Sol</text>"), std::string::npos);
   EXPECT_EQ(read_file_bytes(map), bytes);
 }
 

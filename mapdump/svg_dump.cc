@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "geometry/placement.h"
 #include "mapdump/dump_format.h"
 #include "mapdump/label_layout.h"
+#include "mapdump/orbit_layout.h"
 
 using mapfile::EntityRecord;
 using mapfile::MapContents;
@@ -29,23 +31,30 @@ namespace {
 
 using labels::Box;
 
-const double kRootBudget = 420;    // room of the outermost level, in pixels
-const double kCrowdObjects = 50;   // past this many objects the room grows
-const double kInnerShare = 0.35;   // the closest child sits this far out
-const double kSingleShare = 0.6;   // where an only child sits
-const double kChildRoomShare = 0.32;
-const double kChildRoomCap = 0.2;   // of the parent's own room
-const double kMinBudget = 10;
 const double kMargin = 24;
 const double kLabelPad = 160;      // how far beyond the markers a label may go
-const double kLegendWidth = 300;
-const double kLegendLine = 15;
+const double kLabelRoom = 1.0;     // room asked for a label, per square pixel of its text
+const double kBeltBand = 5;        // the width of a belt's band
+const double kLegendGap = 14;      // between the drawing's edge, the rule and the legend
+const double kLegendWidth = 190;   // the legend's column, unless a word needs more
+const double kLegendFont = 10;
+const double kLegendLine = 14;
+const double kTitleFont = 14;
 const double kKeyLine = 12;
 const double kKeyFont = 9;
+const double kMostSpread = 3;     // the most a small system is spread out to fill its picture
 const char kBackground[] = "#0b1020";
 const char kTextColour[] = "#dde3f0";
 const char kLineColour[] = "#4a5270";
 const char kFileStationColour[] = "#b8ffc8";
+const char kOrbitStyle[] = "fill=\"none\" stroke=\"#6a76a0\" stroke-opacity=\"0.4\" "
+                           "stroke-width=\"0.7\"";
+const char kBeltStyle[] = "fill=\"none\" stroke=\"#c8a060\" stroke-opacity=\"0.4\" "
+                          "stroke-width=\"5\" stroke-dasharray=\"1 2\"";
+const char kTetherStyle[] = "stroke=\"#8890aa\" stroke-width=\"0.8\" stroke-dasharray=\"1.5 1.5\"";
+const char kLpointStyle[] = "stroke=\"#ff66cc\" stroke-opacity=\"0.55\" stroke-width=\"0.8\" "
+                            "stroke-dasharray=\"4 3\"";
+const char kLeaderStyle[] = "stroke=\"#8890aa\" stroke-opacity=\"0.7\" stroke-width=\"0.6\"";
 
 // What the picture shows: the map's entities, then the station file's
 // stations as records of their own.
@@ -56,22 +65,14 @@ struct Scene {
   std::vector<std::string> lpoint_routes;  // XML text of each lpoint's route names
 };
 
-// One entity's place in the picture.
-struct Placed {
-  int parent;      // tree parent, -1 for a root
-  int depth;
-  double dist;     // true distance from the parent in the x-z plane; 0: on top of it
-  double ux, uz;   // true direction from the parent
-  double x, y;     // drawn position
-  double budget;   // room for its children, in pixels
-  double rank;     // 0 for the closest of its siblings up to 1 for the farthest
-  bool lpoint;
-};
-
-// How far out the children of one parent reach, as logarithms.
-struct Spread {
-  double lo, hi;
-  int count;
+// The picture's layout: each entity's parent in the map, where it is
+// drawn, and how.
+struct Layout {
+  std::vector<int> parent;  // tree parent: an earlier entity, or -1
+  std::vector<orbits::Object> objects;
+  std::vector<orbits::Spot> spots;
+  std::vector<std::string> texts;  // label text as XML
+  std::vector<labels::Placement> labels;
 };
 
 bool from_file(const Scene& s, int i) {
@@ -97,6 +98,8 @@ struct Num {
 
 Num num(double value) {
   Num n;
+  if (!std::isfinite(value))
+    value = 0;
   std::to_chars_result r = std::to_chars(n.text, n.text + sizeof n.text - 1, value + 0.0,
                                          std::chars_format::fixed, 1);
   // Drawn coordinates stay within some thousands of pixels; anything that
@@ -206,186 +209,25 @@ void make_scene(const MapContents& map, const std::vector<FileStation>& stations
   gather_routes(s);
 }
 
+
 // ---- Layout --------------------------------------------------------------
 
-// Tree parents, depths and true offsets. A parent must come earlier in the
-// table; anything else makes the entity a root, placed from the origin.
-void build_tree(const Scene& s, std::vector<Placed>* placed) {
+bool is_lpoint(const Scene& s, int i) {
+  return i < s.map_count && s.ents[i].kind == kKindLpoint;
+}
+
+// Tree parents: a parent must come earlier in the table (a station of the
+// station file hangs from a map entity); anything else makes a root.
+void find_parents(const Scene& s, std::vector<int>* parent) {
+  parent->assign(s.ents.size(), -1);
   for (std::size_t i = 0; i < s.ents.size(); ++i) {
-    const EntityRecord& rec = s.ents[i];
-    Placed& p = (*placed)[i];
-    p = Placed{};
-    p.lpoint = rec.kind == kKindLpoint;
-    bool earlier = rec.parent_index >= 0 &&
-                   rec.parent_index < std::min<int64_t>(static_cast<int64_t>(i), s.map_count);
-    p.parent = earlier ? rec.parent_index : -1;
-    p.depth = p.parent < 0 ? 0 : (*placed)[p.parent].depth + 1;
-
-    // The true offset in the x-z plane; what is not finite counts as none.
-    double px = 0, pz = 0;
-    if (p.parent >= 0) {
-      px = s.ents[p.parent].position[0];
-      pz = s.ents[p.parent].position[2];
-    }
-    double dx = rec.position[0] - px, dz = rec.position[2] - pz;
-    double d = std::hypot(dx, dz);
-    if (std::isfinite(d) && d > 0) {
-      p.dist = d;
-      p.ux = dx / d;
-      p.uz = dz / d;
-    }
+    int32_t p = s.ents[i].parent_index;
+    if (p >= 0 && p < std::min<int64_t>(static_cast<int64_t>(i), s.map_count))
+      (*parent)[i] = p;
   }
 }
 
-bool spaced(const Placed& p) {
-  return !p.lpoint && p.dist > 0;
-}
-
-// The spaced children of each parent; the last list holds the roots.
-std::vector<std::vector<int>> sibling_groups(const std::vector<Placed>& placed) {
-  std::vector<std::vector<int>> groups(placed.size() + 1);
-  for (std::size_t i = 0; i < placed.size(); ++i)
-    if (spaced(placed[i]))
-      groups[placed[i].parent < 0 ? placed.size() : static_cast<std::size_t>(placed[i].parent)]
-          .push_back(static_cast<int>(i));
-  return groups;
-}
-
-// Per group: the range of the logarithms of the distances, and where each
-// child stands in the order of its siblings' distances (equal distances
-// share their rank).
-void measure_groups(const std::vector<std::vector<int>>& groups, std::vector<Placed>* placed,
-                    std::vector<Spread>* spreads) {
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    std::vector<int> kids = groups[g];
-    Spread& s = (*spreads)[g];
-    s = Spread{0, 0, static_cast<int>(kids.size())};
-    if (kids.empty())
-      continue;
-    std::stable_sort(kids.begin(), kids.end(),
-                     [&](int a, int b) { return (*placed)[a].dist < (*placed)[b].dist; });
-    s.lo = std::log((*placed)[kids.front()].dist);
-    s.hi = std::log((*placed)[kids.back()].dist);
-    std::size_t count = kids.size();
-    for (std::size_t a = 0; a < count;) {
-      std::size_t b = a;
-      while (b < count && (*placed)[kids[b]].dist == (*placed)[kids[a]].dist)
-        ++b;
-      double rank = count > 1 ? (a + (b - a - 1) / 2.0) / (count - 1) : 0.5;
-      for (std::size_t k = a; k < b; ++k)
-        (*placed)[kids[k]].rank = rank;
-      a = b;
-    }
-  }
-}
-
-std::size_t group_of(const std::vector<Placed>& placed, const Placed& p) {
-  return p.parent < 0 ? placed.size() : static_cast<std::size_t>(p.parent);
-}
-
-double parent_room(const std::vector<Placed>& placed, const Placed& p, double root_room,
-                   double* px, double* py) {
-  *px = p.parent < 0 ? 0 : placed[p.parent].x;
-  *py = p.parent < 0 ? 0 : placed[p.parent].y;
-  return p.parent < 0 ? root_room : placed[p.parent].budget;
-}
-
-// Puts one entity at its scaled distance from its drawn parent.
-void place_one(std::vector<Placed>* placed, const std::vector<Spread>& spreads, double root_room,
-               int i) {
-  Placed& p = (*placed)[i];
-  double px, py;
-  double room = parent_room(*placed, p, root_room, &px, &py);
-  if (!spaced(p)) {
-    // On top of its parent: it shares the parent's room.
-    p.x = px;
-    p.y = py;
-    p.budget = room;
-    return;
-  }
-  // Half by the logarithm of the distance, half by the order among the
-  // siblings: a single close station does not squeeze all planets
-  // together at the rim.
-  const Spread& s = spreads[group_of(*placed, p)];
-  double share = kSingleShare;
-  if (s.hi - s.lo > 1e-9) {
-    double by_log = (std::log(p.dist) - s.lo) / (s.hi - s.lo);
-    share = kInnerShare + (1 - kInnerShare) * (by_log + p.rank) / 2;
-  }
-  p.x = px + room * share * p.ux;
-  p.y = py + room * share * p.uz;
-}
-
-// The room of each placed child for its own children: a share of the gap
-// to its parent and to its nearest sibling (found by a sweep along x).
-void give_rooms(std::vector<Placed>* placed, const std::vector<int>& group, double root_room) {
-  std::vector<int> by_x = group;
-  std::sort(by_x.begin(), by_x.end(), [&](int a, int b) {
-    return (*placed)[a].x < (*placed)[b].x || ((*placed)[a].x == (*placed)[b].x && a < b);
-  });
-  for (std::size_t k = 0; k < by_x.size(); ++k) {
-    Placed& p = (*placed)[by_x[k]];
-    double px, py;
-    double room = parent_room(*placed, p, root_room, &px, &py);
-    double gap = std::hypot(p.x - px, p.y - py);
-    for (std::size_t j = k + 1; j < by_x.size() && (*placed)[by_x[j]].x - p.x < gap; ++j)
-      gap = std::min(gap, std::hypot(p.x - (*placed)[by_x[j]].x, p.y - (*placed)[by_x[j]].y));
-    for (std::size_t j = k; j-- > 0 && p.x - (*placed)[by_x[j]].x < gap;)
-      gap = std::min(gap, std::hypot(p.x - (*placed)[by_x[j]].x, p.y - (*placed)[by_x[j]].y));
-    p.budget = std::max(kMinBudget, std::min(kChildRoomShare * gap, kChildRoomCap * room));
-  }
-}
-
-// Level by level: a level is placed, then its rooms are measured against
-// its siblings, then the next level is placed inside those rooms.
-void place_all(std::vector<Placed>* placed, double root_room) {
-  std::vector<std::vector<int>> groups = sibling_groups(*placed);
-  std::vector<Spread> spreads(groups.size());
-  measure_groups(groups, placed, &spreads);
-  int n = static_cast<int>(placed->size());
-  std::vector<int> order(n);
-  for (int i = 0; i < n; ++i)
-    order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return (*placed)[a].depth < (*placed)[b].depth; });
-  for (int start = 0; start < n;) {
-    int end = start;
-    while (end < n && (*placed)[order[end]].depth == (*placed)[order[start]].depth)
-      ++end;
-    for (int k = start; k < end; ++k)
-      place_one(placed, spreads, root_room, order[k]);
-    // The groups whose members this level holds: their parents sit one level up.
-    for (int k = start; k < end; ++k) {
-      const Placed& p = (*placed)[order[k]];
-      const std::vector<int>& group = groups[group_of(*placed, p)];
-      if (spaced(p) && group.front() == order[k])
-        give_rooms(placed, group, root_room);
-    }
-    start = end;
-  }
-}
-
-// An lpoint is drawn halfway between its two drawn bodies.
-void place_lpoints(const Scene& s, std::vector<Placed>* placed) {
-  for (int i = 0; i < s.map_count; ++i) {
-    const EntityRecord& rec = s.ents[i];
-    int32_t a = rec.parent_index, b = rec.second_index;
-    if (rec.kind != kKindLpoint || !entity_at(*s.map, a) || !entity_at(*s.map, b))
-      continue;
-    (*placed)[i].x = ((*placed)[a].x + (*placed)[b].x) / 2;
-    (*placed)[i].y = ((*placed)[a].y + (*placed)[b].y) / 2;
-  }
-}
-
-// The outermost room grows with the number of objects, so that a crowded
-// system spreads out rather than piling up.
-double root_room(std::size_t objects) {
-  return kRootBudget * std::max(1.0, std::sqrt(static_cast<double>(objects) / kCrowdObjects));
-}
-
-// ---- Labels --------------------------------------------------------------
-
-double marker_size(const Scene& s, const std::vector<Placed>& placed, int i) {
+double marker_size(const Scene& s, const std::vector<int>& parent, int i) {
   const EntityRecord& rec = s.ents[i];
   switch (rec.kind) {
     case kKindStar: return 7;
@@ -396,9 +238,8 @@ double marker_size(const Scene& s, const std::vector<Placed>& placed, int i) {
     case kKindBody: {
       if (is_center_record(rec))
         return 4;
-      int parent = placed[i].parent;
-      bool planet = parent < 0 || s.ents[parent].kind == kKindStar ||
-                    is_center_record(s.ents[parent]);
+      int p = parent[i];
+      bool planet = p < 0 || s.ents[p].kind == kKindStar || is_center_record(s.ents[p]);
       if (!planet)
         return 3;
       return rec.type == 4 ? 6 : 4.5;
@@ -407,8 +248,8 @@ double marker_size(const Scene& s, const std::vector<Placed>& placed, int i) {
   return 3;
 }
 
-double font_size(const Scene& s, const std::vector<Placed>& placed, int i) {
-  return marker_size(s, placed, i) >= 4.5 ? 11 : 9;
+double font_size(const Scene& s, const std::vector<int>& parent, int i) {
+  return marker_size(s, parent, i) >= 4.5 ? 11 : 9;
 }
 
 // The label text as XML: the name, and for an lpoint its routes' names.
@@ -420,6 +261,163 @@ std::string label_text(const Scene& s, int i) {
     text.append(s.lpoint_routes[i]);
   }
   return text;
+}
+
+// The length of (x, y), scaled on the way so that no square overflows.
+double scaled_length(double x, double y) {
+  double big = std::max(std::fabs(x), std::fabs(y));
+  if (!(big > 0) || !std::isfinite(big))
+    return 0;
+  double a = x / big, b = y / big;
+  return big * std::sqrt(a * a + b * b);
+}
+
+// What the orbit layout needs of each entity: its true offset in the x-z
+// plane from the nearest ancestor that is no lpoint (lpoints stand apart,
+// between their bodies), its marker, and the room its label asks for.
+void make_objects(const Scene& s, Layout* l) {
+  int n = static_cast<int>(s.ents.size());
+  l->objects.assign(n, orbits::Object{});
+  for (int i = 0; i < n; ++i) {
+    const EntityRecord& rec = s.ents[i];
+    int a = l->parent[i];
+    while (a >= 0 && is_lpoint(s, a))
+      a = l->parent[a];
+    double px = a >= 0 ? s.ents[a].position[0] : 0, pz = a >= 0 ? s.ents[a].position[2] : 0;
+    double dx = rec.position[0] - px, dz = rec.position[2] - pz;
+    double d = scaled_length(dx, dz);
+    double font = font_size(s, l->parent, i);
+    orbits::Object& o = l->objects[i];
+    o = orbits::Object{a, 0, 0, 0, marker_size(s, l->parent, i), 0, is_lpoint(s, i)};
+    if (std::isfinite(d) && d > 0) {
+      o.dist = d;
+      o.ux = dx / d;
+      o.uy = dz / d;
+    }
+    o.label_area = kLabelRoom * labels::text_width(font, shown_length(l->texts[i])) * font;
+  }
+}
+
+// The two bodies of an lpoint, when both are drawn in the tree.
+bool lpoint_bodies(const Scene& s, int i, int* a, int* b) {
+  *a = s.ents[i].parent_index;
+  *b = s.ents[i].second_index;
+  return entity_at(*s.map, *a) && entity_at(*s.map, *b) && !is_lpoint(s, *a) &&
+         !is_lpoint(s, *b);
+}
+
+// An lpoint is drawn halfway between its two bodies, or failing them at
+// its parent, then moved to the nearest free place.
+void place_lpoints(const Scene& s, Layout* l) {
+  for (int i = 0; i < s.map_count; ++i) {
+    if (!is_lpoint(s, i))
+      continue;
+    orbits::Spot& spot = l->spots[i];
+    int a, b;
+    int p = l->objects[i].parent;
+    if (lpoint_bodies(s, i, &a, &b)) {
+      spot.x = (l->spots[a].x + l->spots[b].x) / 2;
+      spot.y = (l->spots[a].y + l->spots[b].y) / 2;
+    } else if (p >= 0) {
+      spot.x = l->spots[p].x;
+      spot.y = l->spots[p].y;
+    }
+  }
+  orbits::settle_loose(l->objects, &l->spots);
+}
+
+void place_scene_labels(const Scene& s, Layout* l) {
+  std::size_t n = l->objects.size();
+  std::vector<labels::Request> requests(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    requests[i] = labels::Request{l->spots[i].x, l->spots[i].y, l->objects[i].marker,
+                                  font_size(s, l->parent, static_cast<int>(i)),
+                                  shown_length(l->texts[i])};
+  }
+  labels::place_labels(requests, kLabelPad, &l->labels);
+}
+
+// Where every marker stands; the labels come later.
+void lay_out_markers(const Scene& s, Layout* l) {
+  std::size_t n = s.ents.size();
+  find_parents(s, &l->parent);
+  l->texts.resize(n);
+  for (std::size_t i = 0; i < n; ++i)
+    l->texts[i] = label_text(s, static_cast<int>(i));
+  make_objects(s, l);
+  orbits::lay_out(l->objects, &l->spots);
+  place_lpoints(s, l);
+}
+
+// Spreads a small system out to `size` across, so that the drawing, not
+// the legend, takes most of the picture. Markers keep their size, so
+// they only move further apart.
+void spread_to(double size, Layout* l) {
+  double lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+  for (const orbits::Spot& p : l->spots) {
+    double r = std::max(p.orbit, 0.0);
+    lo_x = std::min({lo_x, p.x, p.cx - r});
+    lo_y = std::min({lo_y, p.y, p.cy - r});
+    hi_x = std::max({hi_x, p.x, p.cx + r});
+    hi_y = std::max({hi_y, p.y, p.cy + r});
+  }
+  double across = std::max(hi_x - lo_x, hi_y - lo_y);
+  if (!(across > 0))
+    return;
+  double f = std::min(kMostSpread, size / across);
+  if (!(f > 1))
+    return;
+  for (orbits::Spot& p : l->spots) {
+    p.x *= f;
+    p.y *= f;
+    p.cx *= f;
+    p.cy *= f;
+    p.orbit *= f;
+  }
+}
+
+// What the drawing covers: markers, labels, orbits and belts' bands.
+Box drawing_extent(const Scene& s, const Layout& l) {
+  double lo_x = -20, lo_y = -20, hi_x = 20, hi_y = 20;
+  auto cover = [&](double x0, double y0, double x1, double y1) {
+    lo_x = std::min(lo_x, x0);
+    lo_y = std::min(lo_y, y0);
+    hi_x = std::max(hi_x, x1);
+    hi_y = std::max(hi_y, y1);
+  };
+  for (std::size_t i = 0; i < s.ents.size(); ++i) {
+    const orbits::Spot& p = l.spots[i];
+    double m = l.objects[i].marker;
+    if (i == 0) {
+      lo_x = hi_x = p.x;
+      lo_y = hi_y = p.y;
+    }
+    cover(p.x - m, p.y - m, p.x + m, p.y + m);
+    const Box& b = l.labels[i].box;
+    if (l.labels[i].how != labels::How::kUnplaced)
+      cover(b.x, b.y, b.x + b.w, b.y + b.h);
+    if (p.orbit > 0) {
+      double r = p.orbit + (s.ents[i].kind == kKindBelt ? kBeltBand / 2 : 1);
+      cover(p.cx - r, p.cy - r, p.cx + r, p.cy + r);
+    }
+  }
+  return Box{lo_x, lo_y, hi_x - lo_x, hi_y - lo_y};
+}
+
+// Moves everything drawn by (dx, dy).
+void shift_all(Layout* l, double dx, double dy) {
+  for (orbits::Spot& p : l->spots) {
+    p.x += dx;
+    p.y += dy;
+    p.cx += dx;
+    p.cy += dy;
+  }
+  for (labels::Placement& p : l->labels) {
+    p.box.x += dx;
+    p.box.y += dy;
+    p.lead_x += dx;
+    p.lead_y += dy;
+  }
 }
 
 // ---- Drawing -------------------------------------------------------------
@@ -482,52 +480,53 @@ void draw_line(std::string* out, double x1, double y1, double x2, double y2, con
   out->append("/>\n");
 }
 
-// The centre and radius of a belt's ring around its parent.
-bool belt_ring(const Scene& s, const std::vector<Placed>& placed, int i, double* cx, double* cy,
-               double* r) {
-  const Placed& p = placed[i];
-  if (s.ents[i].kind != kKindBelt || p.dist <= 0)
-    return false;
-  *cx = p.parent < 0 ? 0 : placed[p.parent].x;
-  *cy = p.parent < 0 ? 0 : placed[p.parent].y;
-  *r = std::hypot(p.x - *cx, p.y - *cy);
-  return true;
+void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r, const char* style) {
+  out->append("<circle cx=\"");
+  out->append(cx.text);
+  out->append("\" cy=\"");
+  out->append(cy.text);
+  out->append("\" r=\"");
+  out->append(r.text);
+  out->append("\" ");
+  out->append(style);
+  out->append("/>\n");
 }
 
-// Belts as rings around their parent, then the lines to parents and the
-// lines between an lpoint's two bodies, under every marker.
-void draw_connections(std::string* out, const Scene& s, const std::vector<Placed>& placed) {
-  int n = static_cast<int>(s.ents.size());
-  for (int i = 0; i < n; ++i) {
-    double cx, cy, r;
-    if (!belt_ring(s, placed, i, &cx, &cy, &r))
+// Orbits and belts' bands around what they circle, a line to the parent
+// of what has no distance from it, and the lines between an lpoint's two
+// bodies, all under the markers. An orbit that several objects share is
+// drawn once.
+void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
+  out->append("<g id=\"orbits\">\n");
+  std::set<std::string> drawn;
+  for (int i = 0; i < static_cast<int>(s.ents.size()); ++i) {
+    const orbits::Spot& p = l.spots[i];
+    if (is_lpoint(s, i))
       continue;
-    out->append("<circle cx=\"");
-    append_num(out, cx);
-    out->append("\" cy=\"");
-    append_num(out, cy);
-    out->append("\" r=\"");
-    append_num(out, r);
-    out->append("\" fill=\"none\" stroke=\"#c8a060\" stroke-opacity=\"0.45\" "
-                "stroke-width=\"3\" stroke-dasharray=\"2 3\"/>\n");
-  }
-  for (int i = 0; i < n; ++i) {
-    const Placed& p = placed[i];
-    if (p.parent >= 0 && !p.lpoint)
-      draw_line(out, placed[p.parent].x, placed[p.parent].y, p.x, p.y,
-                from_file(s, i) ? "stroke=\"#6f9a7a\" stroke-width=\"0.8\" "
-                                  "stroke-dasharray=\"2 2\""
-                                : "stroke=\"#4a5270\" stroke-width=\"0.8\"");
+    if (p.tethered)
+      draw_line(out, p.cx, p.cy, p.x, p.y, kTetherStyle);
+    if (p.orbit <= 0)
+      continue;
+    bool belt = s.ents[i].kind == kKindBelt;
+    Num cx = num(p.cx), cy = num(p.cy), r = num(p.orbit);
+    std::string key = std::string(belt ? "b" : "o") + cx.text + " " + cy.text + " " + r.text;
+    if (drawn.insert(key).second)
+      draw_circle(out, cx, cy, r, belt ? kBeltStyle : kOrbitStyle);
   }
   for (int i = 0; i < s.map_count; ++i) {
-    const EntityRecord& rec = s.ents[i];
-    int32_t a = rec.parent_index, b = rec.second_index;
-    if (rec.kind != kKindLpoint || !entity_at(*s.map, a) || !entity_at(*s.map, b))
-      continue;
-    draw_line(out, placed[a].x, placed[a].y, placed[b].x, placed[b].y,
-              "stroke=\"#ff66cc\" stroke-opacity=\"0.55\" stroke-width=\"0.8\" "
-              "stroke-dasharray=\"4 3\"");
+    int a, b;
+    if (is_lpoint(s, i) && lpoint_bodies(s, i, &a, &b))
+      draw_line(out, l.spots[a].x, l.spots[a].y, l.spots[b].x, l.spots[b].y, kLpointStyle);
   }
+  out->append("</g>\n");
+}
+
+void draw_markers(std::string* out, const Scene& s, const Layout& l) {
+  out->append("<g id=\"markers\">\n");
+  for (std::size_t i = 0; i < s.ents.size(); ++i)
+    draw_marker(out, s.ents[i], from_file(s, static_cast<int>(i)), l.spots[i].x, l.spots[i].y,
+                l.objects[i].marker);
+  out->append("</g>\n");
 }
 
 void draw_text(std::string* out, double x, double y, double size, const char* colour,
@@ -548,18 +547,22 @@ void draw_text(std::string* out, double x, double y, double size, const char* co
 }
 
 // Leader lines first, then the texts on a halo of background colour.
-void draw_labels(std::string* out, const Scene& s, const std::vector<Placed>& placed,
-                 const std::vector<labels::Placement>& spots,
-                 const std::vector<std::string>& texts) {
-  for (std::size_t i = 0; i < spots.size(); ++i)
-    if (spots[i].leader && spots[i].how != labels::How::kUnplaced)
-      draw_line(out, placed[i].x, placed[i].y, spots[i].lead_x, spots[i].lead_y,
-                "stroke=\"#8890aa\" stroke-opacity=\"0.7\" stroke-width=\"0.6\"");
+void draw_labels(std::string* out, const Scene& s, const Layout& l) {
+  out->append("<g id=\"labels\">\n");
+  for (std::size_t i = 0; i < l.labels.size(); ++i) {
+    const labels::Placement& p = l.labels[i];
+    if (!p.leader || p.how == labels::How::kUnplaced)
+      continue;
+    // From the marker's edge, so that the line does not cross the marker.
+    double x = l.spots[i].x, y = l.spots[i].y, dx = p.lead_x - x, dy = p.lead_y - y;
+    double d = scaled_length(dx, dy), from = d > 0 ? (l.objects[i].marker + 1) / d : 0;
+    draw_line(out, x + dx * from, y + dy * from, p.lead_x, p.lead_y, kLeaderStyle);
+  }
   out->append("<g stroke=\"");
   out->append(kBackground);
   out->append("\" stroke-width=\"3\" paint-order=\"stroke\">\n");
-  for (std::size_t i = 0; i < spots.size(); ++i) {
-    const labels::Placement& p = spots[i];
+  for (std::size_t i = 0; i < l.labels.size(); ++i) {
+    const labels::Placement& p = l.labels[i];
     if (p.how == labels::How::kUnplaced)
       continue;
     bool number = p.how == labels::How::kNumber;
@@ -568,54 +571,147 @@ void draw_labels(std::string* out, const Scene& s, const std::vector<Placed>& pl
                          : from_file(s, static_cast<int>(i)) ? kFileStationColour
                          : rec.kind == kKindLpoint ? "#ffa0dd" : kTextColour;
     draw_text(out, p.box.x, p.box.y + 0.8 * p.box.h, p.font, colour, "",
-              number ? std::to_string(p.number) : texts[i]);
+              number ? std::to_string(p.number) : l.texts[i]);
   }
-  out->append("</g>\n");
+  out->append("</g>\n</g>\n");
 }
 
-// The legend's lines: title, counts, kinds, how distances are scaled, the
-// route lists that belong to no lpoint, then the key to numbered markers.
+// ---- Legend --------------------------------------------------------------
+
+// The system's name: its first center's name without "_center", else the
+// file's name; as XML.
+std::string system_title(const Scene& s, std::string_view file_name) {
+  static const std::string_view kSuffix = "_center";
+  std::string title;
+  for (int i = 0; i < s.map_count; ++i) {
+    if (!is_center_record(s.ents[i]))
+      continue;
+    std::string_view name = entity_name(s.ents[i]);
+    if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
+      append_xml(&title, name.substr(0, name.size() - kSuffix.size()));
+      return title;
+    }
+    break;
+  }
+  append_xml(&title, file_name);
+  return title;
+}
+
+// One line of the legend; a swatch names a marker kind or a kind of line.
 struct LegendLine {
   std::string text;  // XML character data
-  const char* swatch_kind;  // a kind name for a swatch, or null
+  double font = kLegendFont;
+  const char* swatch = nullptr;
+  bool bold = false;
 };
 
 std::string count_text(int64_t n, const char* noun) {
   return std::to_string(n) + " " + noun + common::plural(n);
 }
 
-void legend_lines(const Scene& s, std::string_view title, std::vector<LegendLine>* lines) {
+// XML text in lines of at most `width` shown characters, broken at spaces;
+// a longer word stands on a line of its own.
+void wrap_into(const std::string& text, std::size_t width, std::vector<LegendLine>* lines) {
+  std::string line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t space = text.find(' ', pos);
+    std::string word = text.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
+    pos = space == std::string::npos ? text.size() : space + 1;
+    if (!line.empty() && shown_length(line) + 1 + shown_length(word) > width) {
+      lines->push_back({line});
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty())
+    lines->push_back({line});
+}
+
+// What the legend can list: marker kinds, then kinds of line.
+enum Swatch { kStar, kCenter, kBody, kStation, kLpoint, kBelt, kNebula, kFileStation,
+              kOrbit, kTether, kLpointLine, kSwatches };
+
+Swatch marker_swatch(const Scene& s, int i) {
+  const EntityRecord& rec = s.ents[i];
+  if (from_file(s, i))
+    return kFileStation;
+  switch (rec.kind) {
+    case kKindStar: return kStar;
+    case kKindStation: return kStation;
+    case kKindLpoint: return kLpoint;
+    case kKindBelt: return kBelt;
+    case kKindNebula: return kNebula;
+  }
+  return is_center_record(rec) ? kCenter : kBody;
+}
+
+// The marker kinds the picture holds and the lines it draws, in the
+// legend's order, each with what the legend calls it.
+void swatch_lines(const Scene& s, const Layout& l, std::vector<LegendLine>* lines) {
+  static const char* const kNames[kSwatches][2] = {
+      {"star", "star"},     {"center", "center"}, {"body", "body"},
+      {"station", "station"}, {"lpoint", "lpoint"}, {"belt", "belt, with its band"},
+      {"nebula", "nebula"}, {"file station", "station from the station file"},
+      {"orbit", "orbit around its parent"}, {"tether", "beside its parent (no distance)"},
+      {"lpoint line", "an lpoint's two bodies"}};
+  bool has[kSwatches] = {};
+  for (int i = 0; i < static_cast<int>(s.ents.size()); ++i) {
+    has[marker_swatch(s, i)] = true;
+    has[kOrbit] |= l.spots[i].orbit > 0 && s.ents[i].kind != kKindBelt;
+    has[kTether] |= l.spots[i].tethered;
+    int a, b;
+    has[kLpointLine] |= is_lpoint(s, i) && lpoint_bodies(s, i, &a, &b);
+  }
+  for (int k = 0; k < kSwatches; ++k)
+    if (has[k])
+      lines->push_back({kNames[k][1], kLegendFont, kNames[k][0]});
+}
+
+// How to read the picture, including leader lines and numbers only where
+// it has them.
+void note_lines(const Layout& l, std::vector<LegendLine>* lines) {
+  static const char* const kScaleNote[] = {
+      "Seen from above, x to the right",  "and z downwards. Distances are",
+      "scaled logarithmically (and by",   "their order) within each level,",
+      "so that moons and stations stay", "visible: not to scale. Each",
+      "object keeps its true direction", "from its parent where there is",
+      "room.",
+  };
+  static const char* const kLeaderNote[] = {"A label with no room beside its",
+                                            "object hangs on a thin line."};
+  static const char* const kNumberNote[] = {"Where there is no room at all, a",
+                                            "yellow number stands for the", "name in the key."};
+  bool leaders = false, numbers = false;
+  for (const labels::Placement& p : l.labels) {
+    leaders |= p.leader && p.how != labels::How::kUnplaced;
+    numbers |= p.number > 0;
+  }
+  for (const char* note : kScaleNote)
+    lines->push_back({note});
+  for (const char* note : kLeaderNote)
+    if (leaders)
+      lines->push_back({note});
+  for (const char* note : kNumberNote)
+    if (numbers)
+      lines->push_back({note});
+}
+
+// The legend: title, counts, what is drawn, how to read it, and the route
+// lists that belong to no lpoint.
+void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
+                  std::vector<LegendLine>* lines) {
   const MapContents& map = *s.map;
-  std::string head;
-  append_xml(&head, title);
-  lines->push_back({head, nullptr});
-  std::string counts = std::to_string(map.entity_count) +
-                       (map.entity_count == 1 ? " entity, " : " entities, ") +
-                       count_text(map.route_count, "route list");
-  lines->push_back({counts, nullptr});
+  std::size_t width = static_cast<std::size_t>(kLegendWidth / labels::text_width(kLegendFont, 1));
+  lines->push_back({system_title(s, file_name), kTitleFont, nullptr, true});
+  lines->push_back({std::to_string(map.entity_count) +
+                    (map.entity_count == 1 ? " entity, " : " entities, ") +
+                    count_text(map.route_count, "route list")});
   int file_stations = static_cast<int>(s.ents.size()) - s.map_count;
   if (file_stations > 0)
-    lines->push_back({count_text(file_stations, "station") + " from the station file", nullptr});
-  for (const char* kind : {"star", "center", "body", "station", "lpoint", "belt", "nebula"})
-    lines->push_back({kind, kind});
-  if (file_stations > 0)
-    lines->push_back({"station from the station file", "file station"});
-  static const char* const kScaleNote[] = {
-      "Seen from above: x to the right, z downwards.",
-      "Each object keeps its true direction from its",
-      "parent, but distances are scaled logarithmically",
-      "(and by their order) within each level, so that",
-      "moons and stations stay visible: the picture is",
-      "not to scale.",
-      "Grey lines join objects to their parents, dashed",
-      "pink lines an lpoint's two bodies. A label with no",
-      "room beside its object hangs on a thin line; where",
-      "there is no room at all, a yellow number stands",
-      "for the name in the key below.",
-  };
-  for (const char* note : kScaleNote)
-    lines->push_back({note, nullptr});
-
+    lines->push_back({count_text(file_stations, "station") + " from the station file"});
+  swatch_lines(s, l, lines);
+  note_lines(l, lines);
   for (const RouteEntry& route : map.routes) {
     if (route_owner(map, route))
       continue;
@@ -629,13 +725,11 @@ void legend_lines(const Scene& s, std::string_view title, std::vector<LegendLine
     }
     if (count == 0)
       text.append(" none");
-    lines->push_back({text, nullptr});
+    wrap_into(text, width, lines);
   }
   if (!map.warnings.empty())
-    lines->push_back(
-        {count_text(static_cast<int64_t>(map.warnings.size()), "warning") +
-             ": see the text listing",
-         nullptr});
+    lines->push_back({count_text(static_cast<int64_t>(map.warnings.size()), "warning") +
+                      ": see the text listing"});
 }
 
 // A stand-in entity of each kind, to draw the legend's swatches.
@@ -653,26 +747,45 @@ EntityRecord swatch_record(std::string_view k) {
 }
 
 double swatch_size(std::string_view k) {
-  return k == "star" ? 7 : k == "nebula" ? 8 : k == "station" ? 2.5 : k == "file station" ? 3
+  return k == "star" || k == "nebula" ? 6 : k == "station" ? 2.5 : k == "file station" ? 3
        : k == "lpoint" ? 3.2 : k == "body" ? 4.5 : k == "center" ? 4 : 3;
+}
+
+void draw_swatch(std::string* out, std::string_view kind, double left, double y) {
+  if (kind == "orbit" || kind == "tether" || kind == "lpoint line" || kind == "belt") {
+    const char* style = kind == "orbit" ? kOrbitStyle : kind == "tether" ? kTetherStyle
+                      : kind == "belt" ? kBeltStyle : kLpointStyle;
+    draw_line(out, left, y, left + 16, y, style);
+    if (kind != "belt")
+      return;
+  }
+  draw_marker(out, swatch_record(kind), kind == "file station", left + 8, y, swatch_size(kind));
+}
+
+double line_step(const LegendLine& line) {
+  return line.font + 4;
+}
+
+double legend_height(const std::vector<LegendLine>& lines) {
+  double h = 0;
+  for (const LegendLine& line : lines)
+    h += line_step(line);
+  return h;
 }
 
 // Draws the legend from (left, top); returns where it ends.
 double draw_legend(std::string* out, const std::vector<LegendLine>& lines, double left,
                    double top) {
   double y = top;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const LegendLine& line = lines[i];
-    y += i < 2 ? 18 : kLegendLine;
-    if (line.swatch_kind == nullptr) {
-      draw_text(out, left, y, i == 0 ? 14 : 11, kTextColour, i == 0 ? " font-weight=\"bold\"" : "",
-                line.text);
-      continue;
+  for (const LegendLine& line : lines) {
+    y += line_step(line);
+    double x = left;
+    if (line.swatch) {
+      draw_swatch(out, line.swatch, left, y - 0.35 * line.font);
+      x += 22;
     }
-    std::string_view kind = line.swatch_kind;
-    draw_marker(out, swatch_record(kind), kind == "file station", left + 8, y - 4,
-                swatch_size(kind));
-    draw_text(out, left + 22, y, 11, kTextColour, "", line.text);
+    draw_text(out, x, y, line.font, kTextColour, line.bold ? " font-weight=\"bold\"" : "",
+              line.text);
   }
   return y;
 }
@@ -680,7 +793,8 @@ double draw_legend(std::string* out, const std::vector<LegendLine>& lines, doubl
 double legend_width(const std::vector<LegendLine>& lines) {
   double width = kLegendWidth;
   for (const LegendLine& line : lines)
-    width = std::max(width, labels::text_width(14, shown_length(line.text)) + 40);
+    width = std::max(width, (line.swatch ? 22 : 0) +
+                                labels::text_width(line.font, shown_length(line.text)));
   return width;
 }
 
@@ -715,6 +829,12 @@ double key_width(const Key& key) {
   return columns * key.column_width;
 }
 
+double key_height(const Key& key) {
+  if (key.entries.empty())
+    return 0;
+  return 30 + kKeyLine * std::min<double>(key.rows, static_cast<double>(key.entries.size()));
+}
+
 void draw_key(std::string* out, const Key& key, double left, double top) {
   if (key.entries.empty())
     return;
@@ -725,62 +845,6 @@ void draw_key(std::string* out, const Key& key, double left, double top) {
     draw_text(out, left + column * key.column_width, top + 14 + kKeyLine * (row + 1), kKeyFont,
               "#ffe08a", "", key.entries[k]);
   }
-}
-
-// What the drawing covers: markers, labels and belt rings.
-Box drawing_extent(const Scene& s, const std::vector<Placed>& placed,
-                   const std::vector<labels::Placement>& spots) {
-  double lo_x = -20, lo_y = -20, hi_x = 20, hi_y = 20;
-  auto cover = [&](double x0, double y0, double x1, double y1) {
-    lo_x = std::min(lo_x, x0);
-    lo_y = std::min(lo_y, y0);
-    hi_x = std::max(hi_x, x1);
-    hi_y = std::max(hi_y, y1);
-  };
-  bool first = true;
-  for (std::size_t i = 0; i < s.ents.size(); ++i) {
-    double m = marker_size(s, placed, static_cast<int>(i));
-    if (first) {
-      lo_x = hi_x = placed[i].x;
-      lo_y = hi_y = placed[i].y;
-      first = false;
-    }
-    cover(placed[i].x - m, placed[i].y - m, placed[i].x + m, placed[i].y + m);
-    const Box& b = spots[i].box;
-    if (spots[i].how != labels::How::kUnplaced)
-      cover(b.x, b.y, b.x + b.w, b.y + b.h);
-    double cx, cy, r;
-    if (belt_ring(s, placed, static_cast<int>(i), &cx, &cy, &r))
-      cover(cx - r - 2, cy - r - 2, cx + r + 2, cy + r + 2);
-  }
-  return Box{lo_x, lo_y, hi_x - lo_x, hi_y - lo_y};
-}
-
-// Moves everything drawn by (dx, dy).
-void shift_all(std::vector<Placed>* placed, std::vector<labels::Placement>* spots, double dx,
-               double dy) {
-  for (Placed& p : *placed) {
-    p.x += dx;
-    p.y += dy;
-  }
-  for (labels::Placement& p : *spots) {
-    p.box.x += dx;
-    p.box.y += dy;
-    p.lead_x += dx;
-    p.lead_y += dy;
-  }
-}
-
-void place_scene_labels(const Scene& s, const std::vector<Placed>& placed,
-                        const std::vector<std::string>& texts,
-                        std::vector<labels::Placement>* spots) {
-  std::vector<labels::Request> requests(s.ents.size());
-  for (std::size_t i = 0; i < s.ents.size(); ++i) {
-    int k = static_cast<int>(i);
-    requests[i] = labels::Request{placed[i].x, placed[i].y, marker_size(s, placed, k),
-                                  font_size(s, placed, k), shown_length(texts[i])};
-  }
-  labels::place_labels(requests, kLabelPad, spots);
 }
 
 void open_document(std::string* out, double width, double height) {
@@ -800,55 +864,45 @@ void open_document(std::string* out, double width, double height) {
 
 }  // namespace
 
-void dump_svg(const MapContents& map, std::string_view title,
+void dump_svg(const MapContents& map, std::string_view file_name,
               const std::vector<FileStation>& stations, std::string* out) {
   Scene s;
   make_scene(map, stations, &s);
-  std::size_t n = s.ents.size();
-  std::vector<Placed> placed(n);
-  build_tree(s, &placed);
-  place_all(&placed, root_room(n));
-  place_lpoints(s, &placed);
-  std::vector<std::string> texts(n);
-  for (std::size_t i = 0; i < n; ++i)
-    texts[i] = label_text(s, static_cast<int>(i));
-  std::vector<labels::Placement> spots;
-  place_scene_labels(s, placed, texts, &spots);
+  Layout l;
+  lay_out_markers(s, &l);
+  std::vector<LegendLine> lines;
+  legend_lines(s, l, file_name, &lines);
+  spread_to(legend_height(lines) + kMargin, &l);
+  place_scene_labels(s, &l);
 
   // The drawing fits its extent with a margin; the legend and the key
-  // stand to its right.
-  Box extent = drawing_extent(s, placed, spots);
-  shift_all(&placed, &spots, kMargin - extent.x, kMargin - extent.y);
-  std::vector<LegendLine> lines;
-  legend_lines(s, title, &lines);
+  // stand in a column to its right.
+  Box extent = drawing_extent(s, l);
+  shift_all(&l, kMargin - extent.x, kMargin - extent.y);
+  lines.clear();
+  legend_lines(s, l, file_name, &lines);
   double drawing_w = extent.w + 2 * kMargin, drawing_h = extent.h + 2 * kMargin;
-  double legend_h = kMargin + 20 + kLegendLine * static_cast<double>(lines.size());
-  Key key = make_key(spots, texts, std::max(drawing_h, legend_h + 200) - legend_h - 40);
-  double legend_w = std::max(legend_width(lines), key_width(key) + 32);
-  double key_h = key.entries.empty() ? 0 : 30 + kKeyLine * std::min<double>(
-                                                     key.rows, static_cast<double>(key.entries.size()));
-  double width = drawing_w + legend_w, height = std::max(drawing_h, legend_h + key_h + kMargin);
+  double legend_top = kMargin - 10, legend_h = legend_top + legend_height(lines);
+  Key key = make_key(l.labels, l.texts, std::max(drawing_h, legend_h + 200) - legend_h - 40);
+  double legend_w = std::max(legend_width(lines), key_width(key));
+  double left = drawing_w + kLegendGap;
+  double width = left + legend_w + kLegendGap;
+  double height = std::max(drawing_h, legend_h + key_height(key) + kMargin);
 
   open_document(out, width, height);
-  draw_connections(out, s, placed);
-  for (std::size_t i = 0; i < n; ++i)
-    draw_marker(out, s.ents[i], from_file(s, static_cast<int>(i)), placed[i].x, placed[i].y,
-                marker_size(s, placed, static_cast<int>(i)));
-  draw_labels(out, s, placed, spots, texts);
-  out->append("<line x1=\"");
-  append_num(out, drawing_w);
-  out->append("\" y1=\"0\" x2=\"");
-  append_num(out, drawing_w);
-  out->append("\" y2=\"100%\" stroke=\"");
-  out->append(kLineColour);
-  out->append("\"/>\n");
-  double end = draw_legend(out, lines, drawing_w + 16, kMargin - 10);
-  draw_key(out, key, drawing_w + 16, end + 10);
-  out->append("</svg>\n");
+  draw_orbits(out, s, l);
+  draw_markers(out, s, l);
+  draw_labels(out, s, l);
+  out->append("<g id=\"legend\">\n");
+  draw_line(out, drawing_w, 0, drawing_w, height,
+            (std::string("stroke=\"") + kLineColour + "\"").c_str());
+  double end = draw_legend(out, lines, left, legend_top);
+  draw_key(out, key, left, end + 10);
+  out->append("</g>\n</svg>\n");
 }
 
-void dump_svg(const MapContents& map, std::string_view title, std::string* out) {
-  dump_svg(map, title, std::vector<FileStation>(), out);
+void dump_svg(const MapContents& map, std::string_view file_name, std::string* out) {
+  dump_svg(map, file_name, std::vector<FileStation>(), out);
 }
 
 bool draw_map_picture(const std::string& map_bytes, const std::string& map_name,

@@ -1,15 +1,17 @@
 // A picture of a star system seen from above (the x-z plane, x to the
 // right and z downwards): every entity drawn, labelled and coloured by
-// kind, with a line to its parent. Each object keeps its true direction
-// from its parent, but distances are scaled logarithmically within each
+// kind, on a faint orbit around its parent, belts as bands at their own
+// distance. Each object keeps its true direction from its parent where
+// there is room, but distances are scaled logarithmically within each
 // level of the hierarchy, so that moons and stations stay visible beside
-// planets a thousand times further out.
+// planets a thousand times further out (orbit_layout.h).
 //
-// Labels never overlap one another or a marker and never leave the
-// canvas: a label that finds no room beside its marker goes a little
-// further out with a leader line, and failing that the marker gets a
-// number that the key beside the legend explains. The canvas fits what is
-// drawn, with a margin.
+// Nothing hides: no two markers overlap, and labels overlap neither one
+// another nor a marker and never leave the canvas. A label that finds no
+// room beside its marker goes a little further out on a leader line that
+// crosses nothing, and failing that the marker gets a number that the key
+// explains. The legend, in a narrow column beside the drawing, names the
+// system and lists only what the picture holds.
 #ifndef MAPDUMP_SVG_DUMP_H_
 #define MAPDUMP_SVG_DUMP_H_
 
@@ -20,12 +22,14 @@
 #include "mapdump/station_file.h"
 #include "mapfile/map_reader.h"
 
-// Appends the SVG document of a parsed map to `out`; `title` (any bytes)
-// heads the legend. `stations` (from the map's station file) are drawn
-// around their parent bodies with a marker of their own.
-void dump_svg(const mapfile::MapContents& map, std::string_view title,
+// Appends the SVG document of a parsed map to `out`. The legend is headed
+// by the system's name, its first center's name less "_center", or
+// failing that by `file_name` (any bytes). `stations` (from the map's
+// station file) are drawn around their parent bodies with a marker of
+// their own.
+void dump_svg(const mapfile::MapContents& map, std::string_view file_name,
               const std::vector<FileStation>& stations, std::string* out);
-void dump_svg(const mapfile::MapContents& map, std::string_view title, std::string* out);
+void dump_svg(const mapfile::MapContents& map, std::string_view file_name, std::string* out);
 
 // The picture of a map file's bytes and, when `station_text` is not null,
 // of its station file's text. False with `err` ("MAP at byte N: ...",
