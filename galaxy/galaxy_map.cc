@@ -3,7 +3,12 @@
 #include <graphviz/gvc.h>
 #include <graphviz/gvplugin.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "common/text.h"
 #include "mapdump/dump_format.h"
@@ -32,7 +37,6 @@ const lt_symlist_t kPlugins[] = {
 const char kTwoWay[] = "#8890aa";
 const char kOneWay[] = "#ffa040";
 const char kNowhere[] = "#ff5566";
-const std::size_t kForceLayoutMax = 300;
 
 // A Graphviz quoted string.
 std::string quoted(const std::string& text) {
@@ -67,19 +71,18 @@ std::string legend_label() {
          "</td></tr></table>>";
 }
 
-// Past kForceLayoutMax systems the spring layout with routed edges takes
-// seconds: the multilevel force layout places thousands of systems in a
-// fraction of that, with straight route lines. Its nodes are pushed well
-// apart (longer springs, stronger repulsion), so that spreading them until
-// no two overlap leaves the map about as large as it must be: 2,000
-// systems make a map of some 14,000 points square instead of 100,000.
-const char kSmallLayout[] = "layout=neato, overlap=false, splines=true, ";
-const char kLargeLayout[] =
-    "layout=sfdp, quadtree=fast, K=0.8, repulsiveforce=8, overlap=scale, splines=false, ";
+// The multilevel force layout places thousands of systems in a fraction of
+// a second; the spring layout takes seconds past a few hundred. Long
+// springs (K) and strong repulsion spread the systems, so that spreading them
+// further until no two overlap leaves the map about as large as it must be,
+// and so that few straight route lines pass another system (the others are
+// routed around it: see route_blocked_edges).
+const char kLayout[] =
+    "layout=sfdp, quadtree=fast, K=3, repulsiveforce=8, overlap=scale, splines=false, ";
 
-void append_header(std::size_t systems, std::string* dot) {
+void append_header(std::string* dot) {
   *dot += "digraph galaxy {\n"
-          "  graph [" + std::string(systems <= kForceLayoutMax ? kSmallLayout : kLargeLayout) +
+          "  graph [" + std::string(kLayout) +
           "bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
           "fontcolor=\"#dde3f0\", fontsize=11, labelloc=b, labeljust=l, pad=0.3,\n"
           "         label=" + legend_label() + "];\n"
@@ -108,7 +111,7 @@ void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
       append_escaped(&shown, to, false);
       std::string stand_in = "?" + shown;
       if (nowhere.insert(shown).second)
-        *dot += "  " + quoted(stand_in) + " [label=" + quoted(shown + "\\n(no such system)") +
+        *dot += "  " + quoted(stand_in) + " [label=" + quoted(shown) + "+\"\\n(no such system)\"" +
                 ", style=dashed, color=\"" + kNowhere + "\", fontcolor=\"" + kNowhere + "\"];\n";
       *dot += "  " + quoted(from) + " -> " + quoted(stand_in) + " [style=dotted, color=\"" +
               kNowhere + "\"];\n";
@@ -125,7 +128,7 @@ void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
 
 std::string galaxy_dot(const std::vector<MapSystem>& systems) {
   std::string dot;
-  append_header(systems.size(), &dot);
+  append_header(&dot);
   for (const MapSystem& s : systems) {
     dot += "  " + quoted(s.name) + " [label=" + node_label(s);
     if (!s.link.empty())
@@ -137,11 +140,316 @@ std::string galaxy_dot(const std::vector<MapSystem>& systems) {
   return dot;
 }
 
+namespace {
+
 // One Graphviz context for the whole process, never freed.
 GVC_t* graphviz_context() {
   static GVC_t* gvc = gvContextPlugins(kPlugins, 0);
   return gvc;
 }
+
+char* text(const char* s) {
+  return const_cast<char*>(s);
+}
+
+// Routing route lines around systems. Graphviz routes splines around
+// obstacles with a visibility graph whose cost grows with the cube of the
+// number of obstacles, so routing a whole map at once takes minutes past a
+// few hundred systems. Most route lines are straight and clear anyway: only
+// a line that meets another system's box is routed, each in a small graph of
+// its two ends and the systems near it, pinned where the layout put them.
+
+struct Point {
+  double x, y;
+};
+
+// A system's box in Graphviz's points (y upwards).
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+Box grown(const Box& b, double by) {
+  return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by};
+}
+
+// Whether the segment from p to q meets box b (Liang-Barsky clipping).
+bool segment_meets_box(Point p, Point q, const Box& b) {
+  double t0 = 0, t1 = 1;
+  const double dir[4] = {p.x - q.x, q.x - p.x, p.y - q.y, q.y - p.y};
+  const double room[4] = {p.x - b.x0, b.x1 - p.x, p.y - b.y0, b.y1 - p.y};
+  for (int i = 0; i < 4; ++i) {
+    if (dir[i] == 0) {
+      if (room[i] < 0)
+        return false;
+      continue;
+    }
+    double t = room[i] / dir[i];
+    if (dir[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+  }
+  return t0 <= t1;
+}
+
+// The systems' boxes bucketed on a grid of cells about a box wide, so that
+// the boxes near a line are found without looking at every system.
+struct BoxGrid {
+  std::vector<Box> boxes;
+  Box area{0, 0, 0, 0};
+  double cell = 1;
+  int columns = 1, rows = 1;
+  std::vector<std::vector<int>> cells;
+
+  int column_of(double x) const {
+    return std::min(columns - 1, std::max(0, static_cast<int>((x - area.x0) / cell)));
+  }
+  int row_of(double y) const {
+    return std::min(rows - 1, std::max(0, static_cast<int>((y - area.y0) / cell)));
+  }
+  template <typename Visit>
+  void visit_cells(const Box& r, Visit visit) const {
+    for (int row = row_of(r.y0); row <= row_of(r.y1); ++row)
+      for (int column = column_of(r.x0); column <= column_of(r.x1); ++column)
+        for (int i : cells[static_cast<std::size_t>(row) * columns + column])
+          visit(i);
+  }
+};
+
+// Few cells per box at the least: a map spread far apart by a few distant
+// systems gets larger cells rather than millions of empty ones.
+void fill_grid(BoxGrid* grid) {
+  Box& a = grid->area;
+  a = grid->boxes.front();
+  for (const Box& b : grid->boxes) {
+    a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    grid->cell = std::max(grid->cell, std::max(b.x1 - b.x0, b.y1 - b.y0));
+  }
+  const double most = 4.0 * static_cast<double>(grid->boxes.size()) + 64;
+  do {
+    grid->columns = static_cast<int>((a.x1 - a.x0) / grid->cell) + 1;
+    grid->rows = static_cast<int>((a.y1 - a.y0) / grid->cell) + 1;
+    if (static_cast<double>(grid->columns) * grid->rows > most)
+      grid->cell *= 2;
+  } while (static_cast<double>(grid->columns) * grid->rows > most);
+  grid->cells.assign(static_cast<std::size_t>(grid->columns) * grid->rows, {});
+  for (std::size_t i = 0; i < grid->boxes.size(); ++i)
+    for (int row = grid->row_of(grid->boxes[i].y0); row <= grid->row_of(grid->boxes[i].y1); ++row)
+      for (int column = grid->column_of(grid->boxes[i].x0);
+           column <= grid->column_of(grid->boxes[i].x1); ++column)
+        grid->cells[static_cast<std::size_t>(row) * grid->columns + column].push_back(
+            static_cast<int>(i));
+}
+
+// Adds to `found` the boxes, grown by `margin`, that the segment p-q meets,
+// other than those of `ends`.
+void boxes_met(const BoxGrid& grid, Point p, Point q, double margin, const int ends[2],
+               std::vector<int>* found) {
+  Box span{std::min(p.x, q.x) - margin, std::min(p.y, q.y) - margin,
+           std::max(p.x, q.x) + margin, std::max(p.y, q.y) + margin};
+  grid.visit_cells(span, [&](int i) {
+    if (i == ends[0] || i == ends[1] ||
+        std::find(found->begin(), found->end(), i) != found->end())
+      return;
+    if (segment_meets_box(p, q, grown(grid.boxes[i], margin)))
+      found->push_back(i);
+  });
+}
+
+// A routed line: Graphviz's edge position text and the points it runs
+// through (its Bezier pieces cut into short segments).
+struct Route {
+  std::string pos;
+  std::vector<Point> path;
+};
+
+std::string number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+std::string point_text(pointf p) {
+  return number(p.x) + "," + number(p.y);
+}
+
+// The points of a cubic Bezier piece at 16 steps; plain products, no
+// library math.
+void append_flattened(const pointf* c, std::vector<Point>* out) {
+  for (int k = 1; k <= 16; ++k) {
+    double t = k / 16.0, u = 1 - t;
+    double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+    out->push_back({w[0] * c[0].x + w[1] * c[1].x + w[2] * c[2].x + w[3] * c[3].x,
+                    w[0] * c[0].y + w[1] * c[1].y + w[2] * c[2].y + w[3] * c[3].y});
+  }
+}
+
+bool route_of(edge_t* e, Route* route) {
+  const splines* spl = ED_spl(e);
+  if (spl == nullptr || spl->size < 1)
+    return false;
+  for (int i = 0; i < spl->size; ++i) {
+    const bezier& bz = spl->list[i];
+    if (bz.size < 1)
+      return false;
+    if (i > 0)
+      route->pos += ";";
+    if (bz.sflag)
+      route->pos += "s," + point_text(bz.sp) + " ";
+    if (bz.eflag)
+      route->pos += "e," + point_text(bz.ep) + " ";
+    route->path.push_back({bz.list[0].x, bz.list[0].y});
+    for (int j = 0; j < bz.size; ++j)
+      route->pos += (j ? " " : "") + point_text(bz.list[j]);
+    for (int j = 0; j + 3 < bz.size; j += 3)
+      append_flattened(bz.list + j, &route->path);
+  }
+  return true;
+}
+
+// What the small graphs need of the laid-out map.
+struct MapNodes {
+  std::vector<node_t*> nodes;
+  BoxGrid grid;
+};
+
+std::string inches(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.6f", v);
+  return buf;
+}
+
+// The systems `around` and the two ends of `e`, pinned; `e` routed among
+// them by Graphviz, `margin` points clear of every box.
+bool route_among(const MapNodes& map, edge_t* e, const std::vector<int>& around, int margin,
+                 Route* route) {
+  Agraph_t* g = agopen(text("route"), Agdirected, nullptr);
+  agattr(g, AGRAPH, text("splines"), text("true"));
+  agattr(g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
+  agattr(g, AGRAPH, text("esep"), text(("+" + std::to_string(margin)).c_str()));
+  agattr(g, AGNODE, text("shape"), text("box"));
+  agattr(g, AGNODE, text("fixedsize"), text("true"));
+  agattr(g, AGNODE, text("label"), text(""));
+  Agsym_t* width = agattr(g, AGNODE, text("width"), text("1"));
+  Agsym_t* height = agattr(g, AGNODE, text("height"), text("1"));
+  Agsym_t* pos = agattr(g, AGNODE, text("pos"), text(""));
+  auto pinned = [&](node_t* n, const std::string& name) {
+    node_t* m = agnode(g, text(name.c_str()), 1);
+    agxset(m, width, text(inches(ND_width(n)).c_str()));
+    agxset(m, height, text(inches(ND_height(n)).c_str()));
+    agxset(m, pos, text(point_text(ND_coord(n)).c_str()));
+    return m;
+  };
+  node_t* tail = pinned(agtail(e), "tail");
+  node_t* head = pinned(aghead(e), "head");
+  for (std::size_t i = 0; i < around.size(); ++i)
+    pinned(map.nodes[around[i]], std::to_string(i));
+  edge_t* line = agedge(g, tail, head, nullptr, 1);
+  for (const char* name : {"dir", "arrowsize", "arrowhead"}) {
+    const char* value = agget(e, text(name));
+    if (value && *value)
+      agsafeset(line, text(name), text(value), text(""));
+  }
+  GVC_t* gvc = graphviz_context();
+  bool ok = gvLayout(gvc, g, "nop2") == 0 && route_of(line, route);
+  gvFreeLayout(gvc, g);
+  agclose(g);
+  return ok;
+}
+
+// Routes `e` around the systems its straight line meets. The route may
+// meet systems that were left out: they join and it is routed again. The
+// margin shrinks where boxes stand too close for it (Graphviz then draws a
+// straight line, which does not pass the check).
+bool route_around(const MapNodes& map, edge_t* e, Route* route) {
+  const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
+  Point p{ND_coord(agtail(e)).x, ND_coord(agtail(e)).y};
+  Point q{ND_coord(aghead(e)).x, ND_coord(aghead(e)).y};
+  std::vector<int> around;
+  boxes_met(map.grid, p, q, 20, ends, &around);
+  int margin = 4;
+  for (int attempt = 0; attempt < 8 && margin >= 0; ++attempt) {
+    *route = Route();
+    if (!route_among(map, e, around, margin, route))
+      return false;
+    std::vector<int> met;
+    for (std::size_t i = 0; i + 1 < route->path.size(); ++i)
+      boxes_met(map.grid, route->path[i], route->path[i + 1], 0, ends, &met);
+    if (met.empty())
+      return true;
+    std::size_t before = around.size();
+    for (int i : met)
+      if (std::find(around.begin(), around.end(), i) == around.end())
+        around.push_back(i);
+    if (around.size() == before)
+      margin -= 2;
+  }
+  return false;
+}
+
+// After the layout: every route line that meets a box other than its ends',
+// as routed around, or nothing for it when no route was found.
+std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, MapNodes* map) {
+  for (node_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
+    ND_id(n) = static_cast<int>(map->nodes.size());
+    map->nodes.push_back(n);
+    double half_width = ND_width(n) * 36, half_height = ND_height(n) * 36;
+    map->grid.boxes.push_back({ND_coord(n).x - half_width, ND_coord(n).y - half_height,
+                               ND_coord(n).x + half_width, ND_coord(n).y + half_height});
+  }
+  std::vector<std::pair<edge_t*, std::string>> routed;
+  if (map->nodes.empty())
+    return routed;
+  fill_grid(&map->grid);
+  for (node_t* n : map->nodes) {
+    for (edge_t* e = agfstout(g, n); e; e = agnxtout(g, e)) {
+      const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
+      std::vector<int> met;
+      boxes_met(map->grid, {ND_coord(agtail(e)).x, ND_coord(agtail(e)).y},
+                {ND_coord(aghead(e)).x, ND_coord(aghead(e)).y}, 2, ends, &met);
+      Route route;
+      if (!met.empty() && route_around(*map, e, &route))
+        routed.push_back({e, route.pos});
+    }
+  }
+  return routed;
+}
+
+// Lays the graph out again with every system where it stands and the routed
+// lines as given (Graphviz's "-n2"): the other lines stay straight, and the
+// map's size and legend follow the routes.
+bool pin_routes(Agraph_t* g, const MapNodes& map,
+                const std::vector<std::pair<edge_t*, std::string>>& routed) {
+  Agsym_t* node_pos = agattr(g, AGNODE, text("pos"), text(""));
+  Agsym_t* edge_pos = agattr(g, AGEDGE, text("pos"), text(""));
+  for (node_t* n : map.nodes)
+    agxset(n, node_pos, text(point_text(ND_coord(n)).c_str()));
+  for (const auto& r : routed)
+    agxset(r.first, edge_pos, text(r.second.c_str()));
+  GVC_t* gvc = graphviz_context();
+  gvFreeLayout(gvc, g);
+  agsafeset(g, text("layout"), text("nop2"), text(""));
+  return gvLayout(gvc, g, "nop2") == 0;
+}
+
+bool lay_out(Agraph_t* g) {
+  const char* engine = agget(g, text("layout"));
+  // The force layout draws from the C library's random source and never
+  // seeds it: seeded here, the same graph gets the same map every time, in
+  // one process (galaxy watch) as in many.
+  std::srand(1);
+  if (gvLayout(graphviz_context(), g, engine && *engine ? engine : "dot") != 0)
+    return false;
+  MapNodes map;
+  // Graphviz warns where it cannot route a line; the check after each
+  // route is what counts.
+  agerrlevel_t level = agseterr(AGERR);
+  std::vector<std::pair<edge_t*, std::string>> routed = route_blocked_edges(g, &map);
+  agseterr(level);
+  return routed.empty() || pin_routes(g, map, routed);
+}
+
+}  // namespace
 
 bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
   GVC_t* gvc = graphviz_context();
@@ -150,8 +458,7 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
     *err = "Graphviz cannot read the galaxy graph";
     return false;
   }
-  const char* engine = agget(g, const_cast<char*>("layout"));
-  bool ok = gvLayout(gvc, g, engine && *engine ? engine : "dot") == 0;
+  bool ok = lay_out(g);
   char* data = nullptr;
   unsigned int length = 0;
   ok = ok && gvRenderData(gvc, g, "svg", &data, &length) == 0 && data != nullptr;
