@@ -4,8 +4,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common/line_reader.h"
+#include "common/sheet_encoding.h"
 #include "mapbake/bake_files.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
@@ -152,6 +154,27 @@ bool flush_station_file(std::FILE* f) {
   return std::fflush(f) == 0 && !std::ferror(f);
 }
 
+// The sheet's rows into `tables` (zeroed), and with a station file its
+// header and station entries into that; then the "Entries" line. The map
+// file's bytes are the caller's to make, so that they go to a file or stay
+// in memory alike.
+bool read_rows(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
+               std::FILE* out, MapTables* tables, std::string* err) {
+  if (station_file)
+    std::fputs(kStationFileHeader, station_file);
+  RowContext ctx = {nullptr, tables, out, station_file, 0};
+  bool read_ok = read_sheet(sheet, &ctx, err);
+  // A read error is not the end of the sheet: the rows after it are lost.
+  if (read_ok && std::ferror(sheet)) {
+    *err = std::string("trying to read input file ") + sheet_name;
+    read_ok = false;
+  }
+  if (!read_ok)
+    return false;
+  progress_line(out, "Entries %d\n", tables->entity_count);
+  return true;
+}
+
 bool compile(const char* sheet_path, const char* map_path, const char* station_path,
              std::FILE* out, MapTables* tables, std::FILE** station_file, std::string* err) {
   std::FILE* sheet = std::fopen(sheet_path, "rb");
@@ -178,21 +201,12 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
       std::remove(station_path);
       return false;
     }
-    std::fputs(kStationFileHeader, *station_file);
   }
 
-  RowContext ctx = {nullptr, tables, out, *station_file, 0};
-  bool read_ok = read_sheet(sheet, &ctx, err);
-  // A read error is not the end of the sheet: the rows after it are lost.
-  if (read_ok && std::ferror(sheet)) {
-    *err = std::string("trying to read input file ") + sheet_path;
-    read_ok = false;
-  }
+  bool read_ok = read_rows(sheet, sheet_path, *station_file, out, tables, err);
   std::fclose(sheet);
   if (!read_ok)
     return false;
-  progress_line(out, "Entries %d\n", tables->entity_count);
-
   if (*station_file && !flush_station_file(*station_file)) {
     *err = std::string("writing output station file ") + station_path;
     return false;
@@ -200,11 +214,15 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
   return write_map_file(map_path, *tables, out, err);
 }
 
+void print_record_sizes(std::FILE* out) {
+  progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
+                kEntityRecordSize, kEntityRecordSize);
+}
+
 }  // namespace
 
 int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
-  progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
-               kEntityRecordSize, kEntityRecordSize);
+  print_record_sizes(out);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
   if (argc != 3 && argc != 4) {
@@ -231,4 +249,23 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
     return 1;
   }
   return 0;
+}
+
+bool bake_sheet_stream(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
+                       std::FILE* out, MapTables* tables, std::string* map_bytes,
+                       std::string* err) {
+  print_record_sizes(out);
+  if (!check_sheet_encoding(sheet, sheet_name, err))
+    return false;
+  // Plain records and counts: all zero is the empty tables.
+  static_assert(std::is_trivially_copyable<MapTables>::value, "MapTables is zeroed bytewise");
+  std::memset(tables, 0, sizeof *tables);
+  if (!read_rows(sheet, sheet_name, station_file, out, tables, err))
+    return false;
+  if (station_file && !flush_station_file(station_file)) {
+    *err = "writing output station file";
+    return false;
+  }
+  build_map_bytes(*tables, out, map_bytes);
+  return true;
 }
