@@ -109,7 +109,7 @@ merge_harness() {
     "fuzz/corpus/$seeds" "$found" >"$build/fuzz-logs/$name.merge.log" 2>&1
   after=$(ls "fuzz/corpus/$seeds" | wc -l)
   echo "merge $name: fuzz/corpus/$seeds $before -> $after files," \
-    "$(du -sk "fuzz/corpus/$seeds" | cut -f1) KB"
+    "$(cat "fuzz/corpus/$seeds"/* | wc -c) bytes"
 }
 
 if [ "$mode" = merge ]; then
