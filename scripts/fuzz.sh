@@ -18,9 +18,9 @@
 # FUZZ_HARNESSES="a b" runs only those; the README's long run was
 #   FUZZ_RUNS=1000000 FUZZ_JOBS=1 FUZZ_HARNESSES=sheetgen nice -n 15 scripts/fuzz.sh 86400
 #
-# `merge` adds to fuzz/corpus/ each input of BUILD/fuzz-corpus/ that reaches
-# code the kept corpus does not (libFuzzer's -merge=1), so that the next
-# runs, CI's among them, start from there.
+# `merge` adds to fuzz/corpus/ the fewest inputs of BUILD/fuzz-corpus/ that
+# reach every edge of code the kept corpus does not (libFuzzer's -merge=1),
+# so that the next runs, CI's among them, start from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=run
@@ -105,7 +105,9 @@ merge_harness() {
   fitting_seeds "$build/fuzz-corpus/$name" "$found"
   local before after
   before=$(ls "fuzz/corpus/$seeds" | wc -l)
-  "$build/fuzz/${name}_fuzzer" -merge=1 -max_len=$max_len "$@" \
+  # Edges alone decide, not how often each ran: as many inputs again would
+  # keep every count, most of them one map file mutated a byte apart.
+  "$build/fuzz/${name}_fuzzer" -merge=1 -use_counters=0 -max_len=$max_len "$@" \
     "fuzz/corpus/$seeds" "$found" >"$build/fuzz-logs/$name.merge.log" 2>&1
   after=$(ls "fuzz/corpus/$seeds" | wc -l)
   echo "merge $name: fuzz/corpus/$seeds $before -> $after files," \
