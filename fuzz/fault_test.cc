@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "common/test_util.h"
+#include "fuzz/fuzz_support.h"
 #include "mapbake/bake_test_util.h"
+#include "mapbake/map_tables.h"
 #include "mapbake/stations.h"
 #include "sheetgen/sheetgen.h"
 
@@ -47,6 +49,38 @@ std::string padded_line(const std::string& head, std::size_t length) {
 
 std::string route_line(std::size_t length) {
   return padded_line("JumpRoute,2,A", length);
+}
+
+// The sheet baked in memory, as the fuzzer bakes it: what the program
+// would have printed (its "Error: " line from the error text) and written.
+Baked bake_in_memory(const std::string& sheet, bool station_file) {
+  std::unique_ptr<MapTables> tables(new MapTables());
+  std::FILE* in = fuzz_read_stream(reinterpret_cast<const uint8_t*>(sheet.data()), sheet.size());
+  std::FILE* stations = station_file ? fuzz_memory_stream() : nullptr;
+  std::FILE* out = fuzz_memory_stream();
+  Baked b;
+  std::string err;
+  bool ok = bake_sheet_stream(in, "sheet.csv", stations, out, tables.get(), &b.map, &err);
+  std::fclose(in);
+  b.status = ok ? 0 : 1;
+  b.output = fuzz_close_memory_stream(out);
+  if (!ok)
+    b.output += "Error: " + err + "\n";
+  b.has_map = ok;
+  if (stations)
+    b.stations = fuzz_close_memory_stream(stations);
+  b.has_stations = station_file;
+  return b;
+}
+
+// The bake in memory and the program on files agree on every line and
+// byte, whether the sheet fits or not.
+void expect_same_bake(const Baked& in_memory, const Baked& program, const char* what) {
+  EXPECT_EQ(in_memory.status, program.status) << what;
+  EXPECT_EQ(in_memory.output, program.output) << what;
+  EXPECT_EQ(in_memory.has_map, program.has_map) << what;
+  EXPECT_EQ(in_memory.map, program.map) << what;
+  EXPECT_EQ(in_memory.stations, program.stations) << what;
 }
 
 struct SheetCase {
@@ -90,7 +124,37 @@ TEST(HostileSheets, MapbakeReadsWhatFitsAndSkipsTheRest) {
     EXPECT_TRUE(b.has_map) << c.what;
     EXPECT_EQ(baked_entity_count(b), c.entities) << c.what;
     EXPECT_EQ(b.stations, kStationFileHeader) << c.what;
+    expect_same_bake(bake_in_memory(c.sheet, true), b, c.what);
   }
+}
+
+// Sheets with Station rows, with and without a station file, and one past
+// the entity table's bound: the bake in memory prints and writes what the
+// program does, and stops where it stops.
+TEST(HostileSheets, BakeInMemoryMatchesTheProgram) {
+  std::string too_many = "Center,C\n";
+  for (int i = 0; i < mapfile::kMaxEntities; ++i)
+    too_many += "Star,S" + std::to_string(i) + "\n";
+  std::string corpus = std::string(FUZZ_DIR) + "/corpus/mapbake/";
+  struct Case {
+    const char* what;
+    std::string sheet;
+    bool station_file;
+  };
+  const Case cases[] = {
+      {"stations to the station file", read_file_bytes(corpus + "stations.csv"), true},
+      {"stations to the map", read_file_bytes(corpus + "stations.csv"), false},
+      {"every row kind", read_file_bytes(corpus + "every_row_kind.csv"), true},
+      {"1001 entities", too_many, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.sheet.empty()) << c.what;
+    Baked b = bake(c.sheet, c.station_file);
+    expect_same_bake(bake_in_memory(c.sheet, c.station_file), b, c.what);
+  }
+  Baked b = bake(too_many, false);
+  EXPECT_EQ(b.status, 1);
+  EXPECT_NE(b.output.find("Error: line 1001: Star row would be entity 1001"), std::string::npos);
 }
 
 // Names are read into 511 characters and stored in 261; a later row finds

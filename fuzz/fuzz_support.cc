@@ -2,11 +2,9 @@
 // on every platform the tools do.
 #include "fuzz/fuzz_support.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 #include "common/test_files.h"
 
@@ -15,16 +13,10 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string* scratch_path = nullptr;
-// One stream for every run's progress lines, rewound for each run; the
-// bytes a run wrote end where the stream stands after it.
-std::FILE* output_file = nullptr;
 
 void remove_scratch() {
   if (scratch_path == nullptr)
     return;
-  if (output_file != nullptr)
-    std::fclose(output_file);  // Windows removes no open file
-  output_file = nullptr;
   std::error_code ec;
   fs::remove_all(*scratch_path, ec);
 }
@@ -64,23 +56,11 @@ bool fuzz_write_file(const std::string& path, const uint8_t* data, std::size_t s
 }
 
 std::FILE* fuzz_open_output() {
-  if (output_file == nullptr) {
-    std::string path = fuzz_scratch_dir() + "/output";
-    output_file = std::fopen(path.c_str(), "w+b");
-    if (output_file == nullptr) {
-      std::fprintf(stderr, "fuzz: cannot open %s\n", path.c_str());
-      std::abort();
-    }
-  }
-  std::rewind(output_file);
-  return output_file;
+  return fuzz_memory_stream();
 }
 
 std::string fuzz_close_output(std::FILE* f) {
-  long written = std::ftell(f);
-  std::string all = read_back_stream(f);
-  if (written >= 0 && static_cast<std::size_t>(written) < all.size())
-    all.resize(static_cast<std::size_t>(written));  // an earlier, longer run's bytes
+  std::string all = fuzz_close_memory_stream(f);
   std::string_view text(all);
 
   // Drop the line feeds at the end, then keep what follows the one before.
@@ -92,25 +72,6 @@ std::string fuzz_close_output(std::FILE* f) {
     last = std::string(text.substr(start, end + 1 - start));
   }
   return last;
-}
-
-std::string fuzz_list_dir(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    fs::file_status st = it->symlink_status(ec);
-    if (fs::is_directory(st))
-      name += "/";
-    else if (!fs::is_regular_file(st))
-      name = "?" + name;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  std::string list;
-  for (const std::string& name : names)
-    list += name + " ";
-  return list;
 }
 
 void fuzz_check(bool ok, const char* harness, const std::string& what) {

@@ -1,6 +1,7 @@
-// What the fuzz harnesses share: a scratch folder per process that every
-// run writes into, a stream for progress lines, and a check that
-// stops the process so that libFuzzer keeps the input.
+// What the fuzz harnesses share: streams and input names that cost no file
+// where the fuzzers run, a scratch folder per process for what must be a
+// folder, and a check that stops the process so that libFuzzer keeps the
+// input.
 #ifndef FUZZ_FUZZ_SUPPORT_H_
 #define FUZZ_FUZZ_SUPPORT_H_
 
@@ -20,18 +21,29 @@ std::string fuzz_scratch_subdir(const char* name);
 // Writes `size` bytes to `path`; false when that fails.
 bool fuzz_write_file(const std::string& path, const uint8_t* data, std::size_t size);
 
-// The stream for the progress lines of one run: one file in the scratch
-// folder, rewound for each run (binary, so line ends stay line feeds).
+// A stream that reads the `size` bytes at `data`, which outlive it; closed
+// with std::fclose. In memory on Linux; elsewhere a file in the scratch
+// folder, rewritten for each stream.
+std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size);
+
+// A name under which a program that opens its input by name reads those
+// bytes, good until the next call with the same `slot` (a short word). On
+// Linux a memory file named through /proc/self/fd; elsewhere the file
+// `slot` in the scratch folder.
+std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t size);
+
+// A stream that keeps what is written to it (binary: line ends stay line
+// feeds), in memory on Linux; fuzz_close_memory_stream closes it and
+// returns its bytes.
+std::FILE* fuzz_memory_stream();
+std::string fuzz_close_memory_stream(std::FILE* f);
+
+// The stream for the progress lines of one run, a memory stream.
 std::FILE* fuzz_open_output();
 
-// Ends that run's output and returns the last non-empty line written to
-// it, without its line feed. The stream stays open for the next run.
+// Closes that run's output and returns the last non-empty line written to
+// it, without its line feed.
 std::string fuzz_close_output(std::FILE* f);
-
-// Names of the entries directly inside `dir`, sorted and each followed by
-// one blank; a folder's name ends in "/" and anything that is neither a
-// regular file nor a folder is shown with "?" in front.
-std::string fuzz_list_dir(const std::string& dir);
 
 // Stops the process with `what` when `ok` is false: a harness finding.
 void fuzz_check(bool ok, const char* harness, const std::string& what);

@@ -5,6 +5,12 @@
 // output folder, no temporary file left, and galaxy.lock matches the files:
 // each recorded file exists, and holds the recorded bytes unless it is a
 // sheet or name list edited since (edits are never overwritten).
+//
+// A build works on files in a folder, so this harness alone is not in
+// memory; it is kept cheap instead: its folder is made once under the
+// temporary folder (scripts/fuzz.sh points that into memory, /dev/shm), one
+// bake thread, and galaxies of one or two systems to start from, which the
+// input can grow.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -38,10 +44,12 @@ const Folders& folders() {
   return f;
 }
 
-// A small well-formed galaxy to start from, chosen by the input's first byte.
+// A small well-formed galaxy to start from, chosen by the input's first
+// byte: one system, or two with jump routes between them. Every system
+// more costs a bake and a drawing in each build.
 std::string seed_design(uint8_t pick) {
   std::string s;
-  int systems = 1 + pick % 4;
+  int systems = 1 + pick % 2;
   for (int i = 0; i < systems; ++i) {
     std::string n = "Sys" + std::to_string(i);
     s += "Center," + n + "\nStar," + n + " Sun\nPlanet," + n + " I\nMoon," + n + " Ia\n";
@@ -92,7 +100,7 @@ bool build(const Folders& f) {
   opt.design_sheet = f.design;
   opt.out_dir = f.out;
   opt.progress = false;
-  opt.jobs = 2;
+  opt.jobs = 1;  // a second thread only costs its start here; races are for TSan
   std::FILE* out = fuzz_open_output();
   galaxy::BuildReport report;
   int status = galaxy::build_galaxy(opt, out, out, &report);

@@ -1,16 +1,18 @@
-// Fuzzes mapbake on a whole system sheet: the input is the sheet, written
-// into the process's scratch folder, and the map file (and, built with
-// WITH_STATION_FILE, the station file) go there too. Besides the
-// sanitizers, each run is checked for what a caller relies on: status 0
-// or 1, an "Error: " line with status 1, no map file after a failure, and
-// a map file that the map reader takes after success.
+// Fuzzes mapbake on a whole system sheet: the input is the sheet, baked in
+// memory as the map compiler bakes an open sheet, with the map file's bytes
+// (and, built with WITH_STATION_FILE, the station file's text) kept in
+// memory too. Besides the sanitizers, each run is checked for what a
+// caller relies on: an error's text after a failure and then no map bytes,
+// a map file that the map reader takes after success, and a station file
+// that starts with its header.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "common/test_files.h"
 #include "fuzz/fuzz_support.h"
+#include "mapbake/map_tables.h"
 #include "mapbake/mapbake.h"
 #include "mapbake/stations.h"
 #include "mapfile/map_reader.h"
@@ -27,47 +29,41 @@ const char* const kHarness =
 // The map file read back through the one map reader: every byte in its
 // place, and nothing that mapbake never writes. Reals that are not finite
 // can come from the sheet's own numbers, so that warning alone is allowed.
-void check_map(const std::string& bytes) {
-  mapfile::MapContents map;
-  map.bytes = bytes;
+void check_map(mapfile::MapContents* map) {
   std::string err;
-  fuzz_check(mapfile::parse_map(&map, &err), kHarness, "map file refused: " + err);
-  for (const mapfile::MapWarning& w : map.warnings) {
+  fuzz_check(mapfile::parse_map(map, &err), kHarness, "map file refused: " + err);
+  for (const mapfile::MapWarning& w : map->warnings) {
     fuzz_check(w.kind == mapfile::kWarnNotFinite, kHarness,
-               "map file with " + mapfile::describe_warning(map, w));
+               "map file with " + mapfile::describe_warning(*map, w));
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::string dir = fuzz_scratch_subdir(kHarness);
-  static const std::string sheet = dir + "/sheet.csv";
-  static const std::string map = dir + "/out.map";
-  static const std::string stations = dir + "/out.ini";
-  std::remove(map.c_str());  // so that a failed run cannot pass for one that wrote it
-  fuzz_check(fuzz_write_file(sheet, data, size), kHarness, "cannot write the sheet");
+  // Kept for the whole process: fresh memory of this size for every input
+  // would cost more than the bake (the sanitizer maps it anew each time).
+  static std::unique_ptr<MapTables> tables(new MapTables());
+  static mapfile::MapContents map;
+  map.bytes.clear();  // keeps its room for the next map
 
-  const char* argv[] = {"mapbake", sheet.c_str(), map.c_str(), stations.c_str()};
+  std::FILE* sheet = fuzz_read_stream(data, size);
+  std::FILE* stations = WITH_STATION_FILE ? fuzz_memory_stream() : nullptr;
   std::FILE* out = fuzz_open_output();
-  int status = run_mapbake(WITH_STATION_FILE ? 4 : 3, argv, out);
-  std::string last = fuzz_close_output(out);
-  fuzz_check(status == 0 || status == 1, kHarness, "status neither 0 nor 1");
+  std::string err;
+  bool ok = bake_sheet_stream(sheet, "sheet.csv", stations, out, tables.get(), &map.bytes, &err);
+  std::fclose(sheet);
+  fuzz_close_output(out);
+  std::string station_text = stations ? fuzz_close_memory_stream(stations) : "";
 
-  bool has_map = false;
-  std::string map_bytes = read_file_bytes(map, &has_map);
-  if (status == 1) {
-    fuzz_check(!has_map, kHarness, "a failed run left a map file");
-    fuzz_check(last.compare(0, 7, "Error: ") == 0, kHarness,
-               "status 1 without an error line: " + last);
+  if (!ok) {
+    fuzz_check(!err.empty(), kHarness, "a failed run without an error");
+    fuzz_check(map.bytes.empty(), kHarness, "a failed run with map bytes");
     return 0;
   }
-  fuzz_check(has_map, kHarness, "status 0 without a map file");
-  check_map(map_bytes);
+  check_map(&map);
   if (WITH_STATION_FILE) {
-    bool has_stations = false;
-    std::string text = read_text_file(stations, &has_stations);
-    fuzz_check(text.compare(0, std::strlen(kStationFileHeader), kStationFileHeader) == 0,
+    fuzz_check(station_text.compare(0, std::strlen(kStationFileHeader), kStationFileHeader) == 0,
                kHarness, "station file without its header");
   }
   return 0;

@@ -1,6 +1,6 @@
 // Fuzzes mapdump on a whole map file: the input is the file's bytes. The
 // reader and all three renderers run in memory; then the program itself
-// runs on the bytes written into the process's scratch folder. Besides the
+// runs on the same bytes, which it opens by name (a memory file on Linux). Besides the
 // sanitizers, each run is checked for what a caller relies on: a refused
 // file names a byte inside it, the listing has one line per entity, route
 // list and warning, the JSON document parses strictly (so it is valid
@@ -58,20 +58,23 @@ void check_refusal(const std::string& err, std::size_t size) {
              "error without what was expected: " + err);
 }
 
+// The renderings' strings keep their room from one input to the next:
+// fresh memory for a large map's text would cost more than rendering it.
 void check_renderings(const MapContents& map) {
-  std::string text;
+  static std::string text, json, svg;
+  text.clear();
+  json.clear();
+  svg.clear();
   dump_text(map, &text);
   std::size_t lines = std::count(text.begin(), text.end(), '\n');
   std::size_t expected = 3 + static_cast<std::size_t>(map.entity_count) +
                          static_cast<std::size_t>(map.route_count) + map.warnings.size();
   fuzz_check(lines == expected, kHarness, "listing with a wrong number of lines");
 
-  std::string json;
   dump_json(map, &json);
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
   fuzz_check(!doc.is_discarded(), kHarness, "JSON document that does not parse");
 
-  std::string svg;
   dump_svg(map, "fuzz.map", &svg);
   fuzz_check(is_valid_utf8(svg), kHarness, "picture that is not UTF-8");
   std::string drawing = without_labels(svg);
@@ -82,8 +85,7 @@ void check_renderings(const MapContents& map) {
 
 // The program on the same bytes, through its file.
 void check_program(const uint8_t* data, std::size_t size, bool good) {
-  static const std::string path = fuzz_scratch_subdir(kHarness) + "/in.map";
-  fuzz_check(fuzz_write_file(path, data, size), kHarness, "cannot write the map file");
+  std::string path = fuzz_input_path("in.map", data, size);
   const char* argv[] = {"mapdump", path.c_str()};
   std::FILE* out = fuzz_open_output();
   int status = run_mapdump(2, argv, out, out);
@@ -98,7 +100,7 @@ void check_program(const uint8_t* data, std::size_t size, bool good) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  MapContents map;
+  static MapContents map;  // keeps its room, as the renderings' strings
   map.bytes.assign(reinterpret_cast<const char*>(data), size);
   std::string err;
   bool good = parse_map(&map, &err);

@@ -4,12 +4,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "galaxy/manifest.h"
 #include "galaxy/map_summary.h"
 #include "galaxy/platform.h"
+#include "mapbake/map_tables.h"
 #include "mapbake/mapbake.h"
 #include "mapdump/svg_dump.h"
 #include "sheetlint/sheetlint.h"
@@ -52,12 +54,14 @@ bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::
     *err = "cannot open a stream in memory for " + sheet;
     return false;
   }
+  // The room the bake works in: one allocation a system, none a row.
+  std::unique_ptr<MapTables> tables(new MapTables());
   std::FILE* f = std::fopen(sheet.c_str(), "rb");
   bool ok = f != nullptr;
   if (!ok)
     *err = "trying to open input file " + sheet;
   else
-    ok = bake_sheet_to_memory(f, sheet.c_str(), station.file, out.file, map, err);
+    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables.get(), map, err);
   if (f)
     std::fclose(f);
   *ini = close_capture(&station);

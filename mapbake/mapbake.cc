@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common/line_reader.h"
 #include "common/sheet_encoding.h"
@@ -128,12 +129,15 @@ bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
 
 // Writes the map file whole; a file that could not be written completely
 // is removed, so that no build step takes it for a good one.
-bool write_map_file(const char* path, const std::string& bytes, std::string* err) {
+bool write_map_file(const char* path, const MapTables& tables, std::FILE* out,
+                    std::string* err) {
   std::FILE* f = std::fopen(path, "w+b");
   if (f == nullptr) {
     *err = std::string("trying to open output file ") + path;
     return false;
   }
+  std::string bytes;
+  build_map_bytes(tables, out, &bytes);
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   written = std::fflush(f) == 0 && written;
   written = std::fclose(f) == 0 && written;
@@ -150,17 +154,19 @@ bool flush_station_file(std::FILE* f) {
   return std::fflush(f) == 0 && !std::ferror(f);
 }
 
-// Reads every row of the open sheet into `tables`, Station rows onto
-// `station_file` when there is one.
-bool compile_open_sheet(std::FILE* sheet, const char* sheet_path, std::FILE* out,
-                        MapTables* tables, std::FILE* station_file, std::string* err) {
+// The sheet's rows into `tables` (zeroed), and with a station file its
+// header and station entries into that; then the "Entries" line. The map
+// file's bytes are the caller's to make, so that they go to a file or stay
+// in memory alike.
+bool read_rows(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
+               std::FILE* out, MapTables* tables, std::string* err) {
   if (station_file)
     std::fputs(kStationFileHeader, station_file);
   RowContext ctx = {nullptr, tables, out, station_file, 0};
   bool read_ok = read_sheet(sheet, &ctx, err);
   // A read error is not the end of the sheet: the rows after it are lost.
   if (read_ok && std::ferror(sheet)) {
-    *err = std::string("trying to read input file ") + sheet_path;
+    *err = std::string("trying to read input file ") + sheet_name;
     read_ok = false;
   }
   if (!read_ok)
@@ -196,28 +202,27 @@ bool compile(const char* sheet_path, const char* map_path, const char* station_p
       return false;
     }
   }
-  bool ok = compile_open_sheet(sheet, sheet_path, out, tables, *station_file, err);
+
+  bool read_ok = read_rows(sheet, sheet_path, *station_file, out, tables, err);
   std::fclose(sheet);
-  if (!ok)
+  if (!read_ok)
     return false;
   if (*station_file && !flush_station_file(*station_file)) {
     *err = std::string("writing output station file ") + station_path;
     return false;
   }
-  std::string bytes;
-  build_map_bytes(*tables, out, &bytes);
-  return write_map_file(map_path, bytes, err);
+  return write_map_file(map_path, *tables, out, err);
 }
 
-void print_sizes(std::FILE* out) {
+void print_record_sizes(std::FILE* out) {
   progress_line(out, "Entity Size %d Jump Size %d All %d\n", kEntityRecordSize,
-               kEntityRecordSize, kEntityRecordSize);
+                kEntityRecordSize, kEntityRecordSize);
 }
 
 }  // namespace
 
 int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
-  print_sizes(out);
+  print_record_sizes(out);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
   if (argc != 3 && argc != 4) {
@@ -246,17 +251,21 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
   return 0;
 }
 
-bool bake_sheet_to_memory(std::FILE* sheet, const char* sheet_path, std::FILE* station,
-                          std::FILE* out, std::string* map, std::string* err) {
-  print_sizes(out);
-  std::unique_ptr<MapTables> tables(new MapTables());
-  if (!check_sheet_encoding(sheet, sheet_path, err) ||
-      !compile_open_sheet(sheet, sheet_path, out, tables.get(), station, err))
+bool bake_sheet_stream(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
+                       std::FILE* out, MapTables* tables, std::string* map_bytes,
+                       std::string* err) {
+  print_record_sizes(out);
+  if (!check_sheet_encoding(sheet, sheet_name, err))
     return false;
-  if (station && !flush_station_file(station)) {
-    *err = "writing the station file";
+  // Plain records and counts: all zero is the empty tables.
+  static_assert(std::is_trivially_copyable<MapTables>::value, "MapTables is zeroed bytewise");
+  std::memset(tables, 0, sizeof *tables);
+  if (!read_rows(sheet, sheet_name, station_file, out, tables, err))
+    return false;
+  if (station_file && !flush_station_file(station_file)) {
+    *err = "writing output station file";
     return false;
   }
-  build_map_bytes(*tables, out, map);
+  build_map_bytes(*tables, out, map_bytes);
   return true;
 }

@@ -6,18 +6,23 @@
 #include <cstdio>
 #include <string>
 
+struct MapTables;
+
 // Runs the whole compiler on main's arguments (argv[0] is the program
 // name), printing every progress and error line on `out`. Returns the exit
 // status: 0 when the map file was written, 1 otherwise. A null `out`
 // prints (and formats) no line at all; the files are the same.
 int run_mapbake(int argc, const char* const* argv, std::FILE* out);
 
-// Compiles the open sheet (named `sheet_path` in messages) without making
-// any file: the map file's bytes go to `map`, the station file's text to
-// `station` (null: Station rows go to the map, as without a station file),
-// and the same progress lines as run_mapbake's to `out` (null: none). False
-// with the error's text, without "Error: ", in `err`.
-bool bake_sheet_to_memory(std::FILE* sheet, const char* sheet_path, std::FILE* station,
-                          std::FILE* out, std::string* map, std::string* err);
+// The same compiler on a sheet that is already open (`sheet_name` names it
+// in messages), with no file made: the map file's bytes are appended to
+// `map_bytes`, and with a non-null `station_file` the station file's text
+// goes to that stream. `tables` is the room the bake works in, zeroed
+// here; a caller that bakes many sheets keeps one for all of them. Prints
+// on `out` what run_mapbake prints, save its "Error: " line: false with
+// that line's text in `err` instead, and nothing in `map_bytes`.
+bool bake_sheet_stream(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
+                       std::FILE* out, MapTables* tables, std::string* map_bytes,
+                       std::string* err);
 
 #endif  // MAPBAKE_MAPBAKE_H_

@@ -1,0 +1,137 @@
+// The harnesses' streams and input names: in memory on Linux, where the
+// fuzzers run, so that no input costs a file; elsewhere (the replay on
+// Windows) in files of the scratch folder, in standard C++ alone.
+#include "fuzz/fuzz_support.h"
+
+#include <map>
+#include <string>
+
+#include "common/test_files.h"
+
+#if defined(__linux__)
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
+  // A stream opened for reading never writes to its buffer.
+  static uint8_t none = 0;
+  void* buf = const_cast<uint8_t*>(size ? data : &none);
+  std::FILE* f = fmemopen(buf, size, "rb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "fuzz: cannot open a stream on %zu bytes\n", size);
+    std::abort();
+  }
+  return f;
+}
+
+// One memory file per slot, made once and rewritten for each input: it
+// keeps its pages, and its name stays the same.
+std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t size) {
+  static std::map<std::string, int> files;
+  auto it = files.find(slot);
+  if (it == files.end()) {
+    int fd = memfd_create(slot, 0);
+    if (fd < 0) {
+      std::fprintf(stderr, "fuzz: cannot make a memory file for %s\n", slot);
+      std::abort();
+    }
+    it = files.emplace(slot, fd).first;
+  }
+  int fd = it->second;
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0)
+      break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done != size || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    std::fprintf(stderr, "fuzz: cannot write the memory file for %s\n", slot);
+    std::abort();
+  }
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+namespace {
+
+// What each open memory stream writes into, until it is closed.
+struct MemoryBuffer {
+  char* bytes = nullptr;
+  std::size_t size = 0;
+};
+std::map<std::FILE*, MemoryBuffer*> memory_buffers;
+
+}  // namespace
+
+std::FILE* fuzz_memory_stream() {
+  MemoryBuffer* buf = new MemoryBuffer;
+  std::FILE* f = open_memstream(&buf->bytes, &buf->size);
+  if (f == nullptr) {
+    std::fprintf(stderr, "fuzz: cannot open a memory stream\n");
+    std::abort();
+  }
+  memory_buffers[f] = buf;
+  return f;
+}
+
+std::string fuzz_close_memory_stream(std::FILE* f) {
+  MemoryBuffer* buf = memory_buffers.at(f);
+  memory_buffers.erase(f);
+  std::fclose(f);
+  std::string bytes(buf->bytes ? buf->bytes : "", buf->size);
+  std::free(buf->bytes);
+  delete buf;
+  return bytes;
+}
+
+#else  // files in the scratch folder
+
+std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
+  std::string path = fuzz_scratch_dir() + "/read_stream";
+  if (!fuzz_write_file(path, data, size)) {
+    std::fprintf(stderr, "fuzz: cannot write %s\n", path.c_str());
+    std::abort();
+  }
+  return std::fopen(path.c_str(), "rb");
+}
+
+std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t size) {
+  std::string path = fuzz_scratch_dir() + "/" + slot;
+  if (!fuzz_write_file(path, data, size)) {
+    std::fprintf(stderr, "fuzz: cannot write %s\n", path.c_str());
+    std::abort();
+  }
+  return path;
+}
+
+namespace {
+
+std::map<std::FILE*, std::string> stream_paths;
+int streams_made = 0;
+
+}  // namespace
+
+std::FILE* fuzz_memory_stream() {
+  std::string path = fuzz_scratch_dir() + "/stream" + std::to_string(++streams_made);
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  if (f == nullptr) {
+    std::fprintf(stderr, "fuzz: cannot open %s\n", path.c_str());
+    std::abort();
+  }
+  stream_paths[f] = path;
+  return f;
+}
+
+std::string fuzz_close_memory_stream(std::FILE* f) {
+  std::string path = stream_paths.at(f);
+  stream_paths.erase(f);
+  std::string bytes = read_back_stream(f);
+  std::fclose(f);
+  std::remove(path.c_str());
+  return bytes;
+}
+
+#endif
