@@ -156,7 +156,7 @@ std::size_t route_count(const std::string& dot) {
 
 // A route that passes a system must not look like one that ends there: no
 // line meets the box of a system that is not one of its ends, at every size
-// (5,000 systems are checked by bench/galaxy_map_bench).
+// (up to 2,000 systems here, for time; 5,000 pass the same check).
 TEST(GalaxyMapRoutes, NoLinePassesThroughAnotherSystem) {
   for (int size : {20, 200, 300, 1000, 2000}) {
     SCOPED_TRACE(size);

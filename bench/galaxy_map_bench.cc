@@ -1,0 +1,144 @@
+// The galaxy map against the whole build it is part of, at 20 to 5,000
+// systems of generated galaxies (bench/galaxy_gen: each system has routes
+// both ways to its neighbours one and two steps along a ring). Run:
+//   build/bench/galaxy_map_bench
+// Each size reports, wall times, best of a few runs in the same process:
+//   full_s       a full galaxy build into an empty folder (the map included)
+//   map_s        the map alone: galaxy_dot and render_dot_svg of the same
+//                galaxy (laying it out, routing, drawing the SVG)
+//   map_vs_full  map_s / full_s; the target is at most 0.1
+//   map_cpu_vs_full_cpu  the same in CPU time (the build's on all its
+//                threads), steadier on a machine shared with other work
+#include <sys/resource.h>  // getrusage: this benchmark runs on POSIX only
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/galaxy_gen.h"
+#include "common/test_files.h"
+#include "galaxy/build.h"
+#include "galaxy/galaxy_map.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Folder {
+  fs::path root = fs::temp_directory_path() / "galaxy_map_bench";
+  Folder() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+  }
+  ~Folder() { fs::remove_all(root); }
+};
+
+const Folder& folder() {
+  static Folder f;
+  return f;
+}
+
+// CPU time of the whole process, every thread, in seconds.
+double cpu_seconds() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+struct Took {
+  double wall = 1e9;
+  double cpu = 1e9;
+  void best_of(std::chrono::steady_clock::time_point start, double cpu_start);
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Took::best_of(std::chrono::steady_clock::time_point start, double cpu_start) {
+  wall = std::min(wall, seconds_since(start));
+  cpu = std::min(cpu, cpu_seconds() - cpu_start);
+}
+
+void full_build(const std::string& design, const fs::path& out, Took* took) {
+  fs::remove_all(out);
+  galaxy::BuildOptions opt;
+  opt.design_sheet = design;
+  opt.out_dir = out.string();
+  opt.progress = false;
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  galaxy::BuildReport report;
+  double cpu = cpu_seconds();
+  auto start = std::chrono::steady_clock::now();
+  if (galaxy::build_galaxy(opt, sink, sink, &report) != 0)
+    std::fprintf(stderr, "galaxy build failed\n");
+  took->best_of(start, cpu);
+  std::fclose(sink);
+}
+
+// The systems of the generated galaxy as the map sees them: the generator's
+// names and routes, and the counts of bodies and stations of its systems.
+std::vector<galaxy::MapSystem> map_systems(int size) {
+  std::vector<galaxy::MapSystem> systems;
+  for (int i = 0; i < size; ++i) {
+    galaxy::MapSystem s;
+    s.name = galaxy_system_name(i);
+    s.bodies = 25;
+    s.stations = 19;
+    s.link = "index.html#system-" + std::to_string(i + 1);
+    for (int hop : {1, size - 1, 2, size - 2})
+      s.routes.push_back(galaxy_system_name((i + hop) % size));
+    systems.push_back(s);
+  }
+  return systems;
+}
+
+void draw_map(const std::vector<galaxy::MapSystem>& systems, Took* took) {
+  double cpu = cpu_seconds();
+  auto start = std::chrono::steady_clock::now();
+  std::string dot = galaxy::galaxy_dot(systems), svg, err;
+  if (!galaxy::render_dot_svg(dot, &svg, &err))
+    std::fprintf(stderr, "%s\n", err.c_str());
+  took->best_of(start, cpu);
+}
+
+void BM_MapVsFullBuild(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  fs::path dir = folder().root / std::to_string(size);
+  fs::create_directories(dir);
+  std::string design = (dir / "design.csv").string();
+  write_file_bytes(design, make_design_sheet(size));
+  std::vector<galaxy::MapSystem> systems = map_systems(size);
+  const int runs = size >= 2000 ? 2 : 3;
+  Took full, map;
+  for (auto _ : state) {
+    for (int i = 0; i < runs; ++i) {
+      full_build(design, dir / "out", &full);
+      draw_map(systems, &map);
+    }
+  }
+  state.counters["full_s"] = full.wall;
+  state.counters["map_s"] = map.wall;
+  state.counters["map_vs_full"] = map.wall / full.wall;
+  state.counters["map_cpu_vs_full_cpu"] = map.cpu / full.cpu;
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_MapVsFullBuild)
+    ->Arg(20)
+    ->Arg(200)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
