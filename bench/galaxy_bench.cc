@@ -11,7 +11,6 @@
 //   edit_vs_sheetgen   build after one system sheet was edited / sheetgen alone
 //   map_layout_s       of a full build, laying out and drawing the galaxy map
 //   peak_rss_mib       the process's peak resident memory so far
-#include <sys/resource.h>  // getrusage: this benchmark runs on POSIX only
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_time.h"  // getrusage: this benchmark runs on POSIX only
 #include "bench/galaxy_gen.h"
 #include "common/test_files.h"
 #include "galaxy/build.h"
@@ -54,14 +54,6 @@ struct BenchFolders {
 const BenchFolders& folders() {
   static BenchFolders f;
   return f;
-}
-
-// CPU time of the whole process, every thread, in seconds.
-double cpu_seconds() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 struct Took {

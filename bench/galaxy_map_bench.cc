@@ -9,7 +9,6 @@
 //   map_vs_full  map_s / full_s; the target is at most 0.1
 //   map_cpu_vs_full_cpu  the same in CPU time (the build's on all its
 //                threads), steadier on a machine shared with other work
-#include <sys/resource.h>  // getrusage: this benchmark runs on POSIX only
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/cpu_time.h"  // getrusage: this benchmark runs on POSIX only
 #include "bench/galaxy_gen.h"
 #include "common/test_files.h"
 #include "galaxy/build.h"
@@ -41,14 +41,6 @@ struct Folder {
 const Folder& folder() {
   static Folder f;
   return f;
-}
-
-// CPU time of the whole process, every thread, in seconds.
-double cpu_seconds() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 struct Took {
