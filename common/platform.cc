@@ -38,6 +38,21 @@ bool replace_file(const char* from, const char* to) {
   }
 }
 
+bool hold_file(const char* path, HeldFile* held) {
+  HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  held->handle = h;
+  return true;
+}
+
+void let_go(HeldFile* held) {
+  if (held->handle != nullptr)
+    CloseHandle(static_cast<HANDLE>(held->handle));
+  held->handle = nullptr;
+}
+
 // The volume and the file index tell a file apart on its volume.
 bool file_identity(const char* path, FileIdentity* id) {
   // No access rights are asked for: looking needs none, and a file another
@@ -93,6 +108,14 @@ std::FILE* create_new_file(const char* path) {
 
 bool replace_file(const char* from, const char* to) {
   return std::rename(from, to) == 0;
+}
+
+bool hold_file(const char*, HeldFile*) {
+  return false;
+}
+
+void let_go(HeldFile* held) {
+  held->handle = nullptr;
 }
 
 bool file_stamp(const char* path, FileStamp* stamp) {

@@ -40,6 +40,16 @@ std::FILE* create_new_file(const char* path);
 // errno set otherwise.
 bool replace_file(const char* from, const char* to);
 
+// A file held open the way a spreadsheet program holds the sheet it shows:
+// other programs may read it, but neither write, rename, replace nor delete
+// it until it is let go. Only Windows locks files so; elsewhere hold_file
+// is false and nothing is held. (For tests: galaxy never holds a file.)
+struct HeldFile {
+  void* handle = nullptr;
+};
+bool hold_file(const char* path, HeldFile* held);
+void let_go(HeldFile* held);
+
 // Marks a printf-like function for the compiler's format checks. MinGW
 // builds use MinGW's own C99 printf (__USE_MINGW_ANSI_STDIO, set by the
 // build), which the compiler checks as gnu_printf; its plain "printf" would

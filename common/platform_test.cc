@@ -1,8 +1,10 @@
 #include "common/platform.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,48 @@ TEST(FileStamp, ChangesWithTheFileAndOnlyFilesHaveOne) {
   EXPECT_GT(later.mtime, first.mtime);
   EXPECT_FALSE(file_stamp(dir.path.string().c_str(), &later));
   EXPECT_FALSE(file_stamp(dir.file("missing").c_str(), &later));
+}
+
+// Renaming a new file over an old one replaces it in one step, also on
+// Windows, where the C library's rename refuses to.
+TEST(ReplaceFile, PutsTheNewFileWhereTheOldOneStood) {
+  ScratchDir dir;
+  std::string old_file = dir.file("a.csv");
+  std::string new_file = dir.file(".a.csv.tmp");
+  write_file_bytes(old_file, "old");
+  write_file_bytes(new_file, "new");
+  ASSERT_TRUE(replace_file(new_file.c_str(), old_file.c_str()));
+  EXPECT_EQ(read_file_bytes(old_file), "new");
+  EXPECT_FALSE(std::filesystem::exists(new_file));
+}
+
+// A file another program holds open (a spreadsheet showing it, a virus
+// scanner looking at it) cannot be replaced on Windows: tried again until
+// it is let go; one held on for good is an error (EBUSY) that changes
+// neither file.
+TEST(ReplaceFile, WaitsForAHeldFileAndGivesUpLeavingBothAsTheyWere) {
+  ScratchDir dir;
+  std::string old_file = dir.file("a.csv");
+  std::string new_file = dir.file(".a.csv.tmp");
+  write_file_bytes(old_file, "old");
+  write_file_bytes(new_file, "new");
+  HeldFile held;
+  if (!hold_file(old_file.c_str(), &held))
+    GTEST_SKIP() << "only Windows keeps a file another program holds open from being replaced";
+  errno = 0;
+  EXPECT_FALSE(replace_file(new_file.c_str(), old_file.c_str()));
+  EXPECT_EQ(errno, EBUSY);
+  EXPECT_EQ(read_file_bytes(old_file), "old");
+  EXPECT_EQ(read_file_bytes(new_file), "new");
+
+  // Let go while the replace is trying again.
+  bool replaced = false;
+  std::thread replacing([&] { replaced = replace_file(new_file.c_str(), old_file.c_str()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  let_go(&held);
+  replacing.join();
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(read_file_bytes(old_file), "new");
 }
 
 }  // namespace

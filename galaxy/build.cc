@@ -21,6 +21,7 @@
 #include "galaxy/bake.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
+#include "galaxy/output_files.h"
 #include "galaxy/pages.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
@@ -419,6 +420,49 @@ bool design_among_outputs(Build* b, const FileIdentity& design, bool known) {
   return false;
 }
 
+// The file name Windows and macOS would take `name` for: letters of either
+// case alike (ASCII and Latin-1's, in UTF-8), and trailing dots and
+// spaces, which Windows drops, gone.
+std::string folded_file_name(const std::string& name) {
+  std::string folded;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 'A' && c <= 'Z') {
+      folded.push_back(static_cast<char>(c + ('a' - 'A')));
+    } else if (c == 0xC3 && i + 1 < name.size()) {
+      // U+00C0..U+00DE but U+00D7 (the multiplication sign) are capitals
+      // whose small letters lie 0x20 above.
+      unsigned char next = static_cast<unsigned char>(name[++i]);
+      bool capital = next >= 0x80 && next <= 0x9E && next != 0x97;
+      folded.push_back(static_cast<char>(c));
+      folded.push_back(static_cast<char>(capital ? next + 0x20 : next));
+    } else {
+      folded.push_back(static_cast<char>(c));
+    }
+  }
+  while (!folded.empty() && (folded.back() == '.' || folded.back() == ' '))
+    folded.pop_back();
+  return folded;
+}
+
+// Two systems whose files would be one on Windows or macOS: an error on
+// every platform, so that a galaxy built on one builds on all.
+bool names_clash_on_some_system(Build* b) {
+  std::map<std::string, const std::string*> seen;
+  for (const SystemWork& s : b->systems) {
+    auto [it, fresh] = seen.insert({folded_file_name(s.name), &s.name});
+    if (fresh)
+      continue;
+    const std::string& first = *it->second;
+    error(b, "systems '" + first + "'" + design_row_text(*b, first) + " and '" + s.name + "'" +
+                 design_row_text(*b, s.name) +
+                 " differ only in case or in trailing dots or spaces, so their files would "
+                 "be one on Windows and macOS; rename one of them");
+    return true;
+  }
+  return false;
+}
+
 // Names the whole build can live with: recordable in galaxy.lock, not
 // clashing with another system's side files or galaxy's own files, not the
 // design sheet itself.
@@ -452,7 +496,7 @@ bool check_names(Build* b) {
       return false;
     }
   }
-  return !design_among_outputs(b, design, known);
+  return !names_clash_on_some_system(b) && !design_among_outputs(b, design, known);
 }
 
 // The systems and their generated hashes: from sheetgen, or, when the
@@ -670,10 +714,11 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
       return;
     case FileAction::kRegenerate: {
       std::string backup = free_backup_name(*b, name);
-      std::error_code ec;
-      fs::rename(path_in(*b, name), path_in(*b, backup), ec);
-      if (ec) {
-        error(b, "cannot keep " + path_in(*b, name) + " as " + backup + ": " + ec.message());
+      // The backup's name is free: replace_file only renames, and says so
+      // when a spreadsheet holds the edited sheet open.
+      if (!replace_file(path_in(*b, name).c_str(), path_in(*b, backup).c_str())) {
+        error(b, "cannot keep " + path_in(*b, name) + " as " + backup + ": " +
+                     write_failure_reason(errno));
         s->failed = true;
         return;
       }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/tool_options.h"
@@ -177,4 +178,34 @@ int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   w.max_builds = c.max_builds;
   int last = 0;
   return galaxy::watch_galaxy(c.build, w, out, err, &last);
+}
+
+namespace {
+
+const char kDesktopHelp[] =
+    "galaxy builds a galaxy from its design sheet.\n"
+    "Drop the design sheet (a .csv file) on galaxy.exe: the galaxy is built into\n"
+    "the folder 'out' beside it; open out\\index.html to see it.\n"
+    "Or, in a command prompt: galaxy build DESIGN.csv (galaxy --help for more).\n";
+
+}  // namespace
+
+int run_galaxy_from_desktop(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  int status = 2;
+  if (argc == 2 && argv[1][0] != '-') {
+    std::filesystem::path design(argv[1]);
+    std::string dir = (design.parent_path() / "out").string();
+    const char* build_argv[] = {argv[0], "build", argv[1], "--out", dir.c_str()};
+    status = run_galaxy(5, build_argv, out, err);
+    if (status == 0)
+      std::fprintf(out, "The galaxy is in %s: open index.html there to see it.\n", dir.c_str());
+  } else if (argc == 1) {
+    std::fputs(kDesktopHelp, out);
+  } else {
+    status = run_galaxy(argc, argv, out, err);
+  }
+  std::fflush(err);
+  std::fputs("\nPress any key to close this window.\n", out);
+  std::fflush(out);
+  return status;
 }

@@ -11,4 +11,11 @@
 // wrong command line.
 int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
+// galaxy started from the desktop (see galaxy/platform.h): a design sheet
+// dropped on the program is built into the folder `out` beside it, and
+// without one the window says how to use galaxy; any other command line
+// runs as given. Ends with a request to press a key, for main to wait for:
+// the window closes when galaxy ends.
+int run_galaxy_from_desktop(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
 #endif  // GALAXY_GALAXY_H_

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "bench/galaxy_gen.h"
+#include "common/platform.h"
 #include "common/test_util.h"
 #include "galaxy/galaxy.h"
 #include "galaxy/galaxy_test_util.h"
@@ -400,6 +403,37 @@ TEST(GalaxyWatch, BuildsAgainAfterASaveByRename) {
   EXPECT_EQ(g.read("Beta.csv"), separate_tools(g.design)["Beta.csv"]);
 }
 
+// The lock and owner files a spreadsheet program keeps beside a sheet it
+// has open are no saves of a sheet.
+TEST(GalaxyWatch, TakesNoSpreadsheetLockFileForASave) {
+  for (const char* name : {"~$Beta.csv", ".~lock.Beta.csv#", ".Beta.csv.swp", "Beta.csv~",
+                           "Beta.csv.tmp"})
+    EXPECT_TRUE(galaxy::is_editor_side_file(name)) << name;
+  for (const char* name : {"Beta.csv", "Beta~2.csv", "$Beta.csv", "Beta.generated.csv"})
+    EXPECT_FALSE(galaxy::is_editor_side_file(name)) << name;
+
+  // Lock files made while watch looks: its second build is the design
+  // sheet's save, and it watches the same four files as before.
+  Galaxy g(kSmallGalaxy);
+  galaxy::WatchOptions w;
+  w.max_builds = 2;
+  w.poll_ms = 20;
+  CapturedOutput o, e;
+  int last = -1;
+  std::thread watcher([&] { galaxy::watch_galaxy(g.opt, w, o.file, e.file, &last); });
+  while (!fs::exists(g.path("galaxy.lock")))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  write_file_bytes(g.path("~$Beta.csv"), "owner");
+  write_file_bytes(g.path(".~lock.Beta.csv#"), "lock");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::string changed = replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n");
+  g.save(g.design, changed);
+  watcher.join();
+  EXPECT_EQ(last, 0) << e.text();
+  EXPECT_EQ(o.text().find("watching 5"), std::string::npos) << o.text();
+  EXPECT_EQ(g.read("Beta.csv"), separate_tools(g.design)["Beta.csv"]);
+}
+
 TEST(GalaxyCommandLine, HelpVersionAndWrongUse) {
   struct Case {
     std::vector<const char*> args;
@@ -443,6 +477,85 @@ TEST(GalaxyBuild, ASystemNameThatIsNotUtf8IsNamedAtItsRow) {
       << g.err_text;
   EXPECT_NE(g.out_text.find("stopped before building any system"), std::string::npos)
       << g.out_text;
+}
+
+// Names that would be one file on Windows or macOS stop the build on every
+// platform, before anything is written, naming both rows.
+TEST(GalaxyBuild, SystemNamesThatWouldBeOneFileOnWindowsStopTheBuild) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> edits;  // of the small galaxy's rows
+    std::string both;  // the two names and their rows (@: the design sheet's name)
+  };
+  const Case cases[] = {
+      {{{"Center,Gamma\n", "Center,ALPHA\n"}}, "'Alpha' (@2) and 'ALPHA' (@12)"},
+      {{{"Center,Gamma\n", "Center,Beta.\n"}}, "'Beta' (@8) and 'Beta.' (@12)"},
+      {{{"Center,Alpha\n", "Center,B\xC3\x89TA\n"}, {"Center,Beta\n", "Center,B\xC3\xA9ta\n"}},
+       "'B\xC3\x89TA' (@2) and 'B\xC3\xA9ta' (@8)"},
+  };
+  for (const Case& c : cases) {
+    std::string sheet = kSmallGalaxy;
+    for (const auto& [from, to] : c.edits)
+      sheet = replaced(sheet, from, to);
+    Galaxy g(sheet);
+    EXPECT_EQ(g.build(), 1) << c.both;
+    EXPECT_FALSE(fs::exists(g.out)) << c.both;
+    std::string both = replaced(replaced(c.both, "@", g.design + ":"), "@", g.design + ":");
+    EXPECT_NE(g.err_text.find("Error: systems " + both), std::string::npos) << g.err_text;
+    EXPECT_NE(g.err_text.find("differ only in case or in trailing dots or spaces"),
+              std::string::npos)
+        << g.err_text;
+  }
+}
+
+// A sheet open in a spreadsheet program, which on Windows keeps others from
+// renaming or replacing it, is neither replaced nor lost: the error names
+// it and says what to do, and once it is closed the same build works.
+TEST(GalaxyBuild, ASheetOpenInAnotherProgramIsNamedAndKept) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string edited = replaced(g.read("Beta.csv"), "Body,Beta I,Beta Star,40000000000",
+                                "Body,Beta I,Beta Star,50000000000");
+  g.save(g.path("Beta.csv"), edited);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  HeldFile held;
+  if (!hold_file(g.path("Beta.csv").c_str(), &held))
+    GTEST_SKIP() << "only Windows keeps a file another program holds open from being renamed";
+  g.opt.regenerate = {"Beta"};
+  EXPECT_EQ(g.build(), 1);
+  let_go(&held);
+  EXPECT_NE(g.err_text.find("Error: cannot keep " + g.path("Beta.csv") +
+                            " as Beta.csv.bak: it is open in another program (a "
+                            "spreadsheet?); close it there, then build again"),
+            std::string::npos)
+      << g.err_text;
+  EXPECT_EQ(g.read("Beta.csv"), edited);
+  EXPECT_FALSE(fs::exists(g.path("Beta.csv.bak")));
+
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.read("Beta.csv.bak"), edited);
+}
+
+// Started from the desktop: a design sheet dropped on galaxy is built into
+// "out" beside it; with none the window says what to do. Either way it asks
+// for a key, since the window closes when galaxy ends.
+TEST(GalaxyCommandLine, FromTheDesktopADroppedSheetIsBuiltIntoOutBesideIt) {
+  Galaxy g(kSmallGalaxy);
+  CapturedOutput o, e;
+  const char* dropped[] = {"galaxy.exe", g.design.c_str()};
+  EXPECT_EQ(run_galaxy_from_desktop(2, dropped, o.file, e.file), 0) << e.text();
+  EXPECT_EQ(g.read("Alpha.map"), separate_tools(g.design)["Alpha.map"]);
+  std::string text = o.text();
+  EXPECT_NE(text.find("The galaxy is in " + g.out + ": open index.html"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Press any key to close this window."), std::string::npos) << text;
+
+  CapturedOutput o2, e2;
+  const char* alone[] = {"galaxy.exe"};
+  EXPECT_EQ(run_galaxy_from_desktop(1, alone, o2.file, e2.file), 2);
+  text = o2.text();
+  EXPECT_NE(text.find("Drop the design sheet (a .csv file) on galaxy.exe"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Press any key to close this window."), std::string::npos) << text;
 }
 
 }  // namespace

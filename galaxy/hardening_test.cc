@@ -211,10 +211,12 @@ TEST(GalaxyHardening, AFailedSheetWriteIsOneErrorAndNotGenerated) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-#ifndef _WIN32
 // Over the file-size limit a write fails like any other: galaxy reports it
 // and ends with status 1, instead of being killed by SIGXFSZ.
 TEST(GalaxyHardening, TheFileSizeLimitIsAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit (ulimit -f) and no SIGXFSZ";
+#else
   Galaxy g(make_design_sheet(3));
   std::string command = "ulimit -f 4; exec '" + std::string(GALAXY_PROGRAM) + "' build '" +
                         g.design + "' --out '" + g.out + "' > '" + g.scratch.file("log") +
@@ -227,12 +229,17 @@ TEST(GalaxyHardening, TheFileSizeLimitIsAWriteError) {
   EXPECT_NE(log.find("File too large"), std::string::npos) << log;
   for (const auto& entry : fs::directory_iterator(g.out))
     EXPECT_FALSE(galaxy::is_temp_name(entry.path().filename().string())) << entry.path();
+#endif
 }
 
 // Two galaxy processes started together on one folder: one waits for the
 // other, and the folder holds what one clean build leaves. (Processes, not
 // threads: the lock is the system's, between processes.)
 TEST(GalaxyHardening, TwoBuildsAtOnceTakeTurns) {
+#ifdef _WIN32
+  GTEST_SKIP() << "starts the two processes through a POSIX shell; the lock's waiting and "
+                  "--no-wait are tested on Windows by ABuildWaitsForTheFolderOrWithNoWaitStops";
+#else
   const std::string design = make_design_sheet(30);
   Galaxy g(design);
   std::string build = "'" + std::string(GALAXY_PROGRAM) + "' build '" + g.design + "' --out '" +
@@ -246,8 +253,8 @@ TEST(GalaxyHardening, TwoBuildsAtOnceTakeTurns) {
     EXPECT_EQ(read_file_bytes(g.scratch.file(std::string(run) + ".status")), "0\n")
         << read_file_bytes(g.scratch.file(std::string(run) + ".log"));
   EXPECT_EQ(differences(outputs_of(g.out), clean_build(design)), "");
-}
 #endif
+}
 
 // `design` with a planet added after the first Star row of system `index`.
 std::string with_planet_in(const std::string& design, int index) {

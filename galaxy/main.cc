@@ -1,7 +1,13 @@
 #include <cstdio>
 
 #include "galaxy/galaxy.h"
+#include "galaxy/platform.h"
 
 int main(int argc, char** argv) {
-  return run_galaxy(argc, argv, stdout, stderr);
+  if (!galaxy::started_from_desktop())
+    return run_galaxy(argc, argv, stdout, stderr);
+  // Its window closes when galaxy ends: the designer reads the result first.
+  int status = run_galaxy_from_desktop(argc, argv, stdout, stderr);
+  galaxy::wait_for_key();
+  return status;
 }

@@ -42,10 +42,6 @@ std::string random_token() {
   return token;
 }
 
-std::string reason(int error_number) {
-  return std::strerror(error_number);
-}
-
 // A new temporary file beside `final_path`: `.NAME.TOKEN.galaxy-tmp`.
 std::FILE* create_temp_file(const std::string& final_path, std::string* temp) {
   fs::path p(final_path);
@@ -77,13 +73,19 @@ bool write_and_close(std::FILE* f, const std::string& bytes, bool cut_short) {
 
 }  // namespace
 
+std::string write_failure_reason(int error_number) {
+  if (error_number == EBUSY)
+    return "it is open in another program (a spreadsheet?); close it there, then build again";
+  return std::strerror(error_number);
+}
+
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err) {
   std::string temp;
   errno = 0;
   std::FILE* f = create_temp_file(final_path, &temp);
   if (f == nullptr) {
-    *err = "cannot write " + final_path + ": " + reason(errno);
+    *err = "cannot write " + final_path + ": " + write_failure_reason(errno);
     return false;
   }
   bool cut_short = fault && fault(final_path);
@@ -97,7 +99,7 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
   if (!ok) {
     std::error_code ec;
     fs::remove(temp, ec);
-    *err = "cannot write " + final_path + ": " + reason(saved != 0 ? saved : EIO);
+    *err = "cannot write " + final_path + ": " + write_failure_reason(saved != 0 ? saved : EIO);
   }
   return ok;
 }

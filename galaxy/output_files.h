@@ -29,6 +29,11 @@ bool is_temp_name(const std::string& name);
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err);
 
+// Why writing, renaming or replacing a file failed, for an error message
+// that names the file first: the system's reason, or for a file another
+// program holds open (a spreadsheet showing it, on Windows) what to do.
+std::string write_failure_reason(int error_number);
+
 // Reads a whole file; false when it does not exist or cannot be read.
 bool read_whole_file(const std::string& path, std::string* bytes);
 

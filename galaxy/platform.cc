@@ -8,6 +8,7 @@
 #include "common/platform.h"
 
 #if defined(_WIN32)
+#include <conio.h>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
@@ -145,6 +146,20 @@ long process_id() {
 
 void ignore_file_size_signal() {}
 
+bool started_from_desktop() {
+  // A console made for this process alone has it as its only process; one
+  // started from a command prompt shares that prompt's console. Input from
+  // a file or pipe is a script's run, whatever the console.
+  DWORD ids[2];
+  DWORD mode = 0;
+  return GetConsoleProcessList(ids, 2) == 1 &&
+         GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+void wait_for_key() {
+  _getch();
+}
+
 #else
 
 namespace {
@@ -200,6 +215,14 @@ long process_id() {
 
 void ignore_file_size_signal() {
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool started_from_desktop() {
+  return false;
+}
+
+void wait_for_key() {
+  std::getchar();
 }
 
 #endif

@@ -1,6 +1,6 @@
 // The few things galaxy needs from the operating system, kept in one place:
-// whether a stream is a terminal, an in-memory stream, and the interrupt
-// key. Which file a path names comes from common/platform.h.
+// whether a stream is a terminal, an in-memory stream, the interrupt key,
+// and whether it was started from the desktop. Which file a path names comes from common/platform.h.
 #ifndef GALAXY_PLATFORM_H_
 #define GALAXY_PLATFORM_H_
 
@@ -55,6 +55,15 @@ void ignore_file_size_signal();
 // ending the process; interrupt_requested() reads it.
 void catch_interrupt();
 bool interrupt_requested();
+
+// Whether the process was started from the desktop rather than from a
+// command prompt: double-clicked, or a file dropped on it, so that its
+// console window is its own and closes when it ends. Never so outside
+// Windows.
+bool started_from_desktop();
+
+// Waits until a key is pressed in the console.
+void wait_for_key();
 
 }  // namespace galaxy
 

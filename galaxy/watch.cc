@@ -26,6 +26,24 @@ struct Stamp {
 
 using Stamps = std::map<std::string, Stamp>;
 
+bool starts_with(const std::string& s, const char* start) {
+  return s.compare(0, std::string(start).size(), start) == 0;
+}
+
+bool ends_with(const std::string& s, const char* end) {
+  std::string e = end;
+  return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+}  // namespace
+
+bool is_editor_side_file(const std::string& name) {
+  return name.empty() || starts_with(name, "~$") || name[0] == '.' || name.back() == '~' ||
+         name.back() == '#' || ends_with(name, ".tmp");
+}
+
+namespace {
+
 // The design sheet and every system sheet (*.csv) in the output folder.
 Stamps take_stamps(const BuildOptions& opt) {
   Stamps s;
@@ -38,7 +56,7 @@ Stamps take_stamps(const BuildOptions& opt) {
   };
   add(opt.design_sheet);
   for (fs::directory_iterator it(opt.out_dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".csv")
+    if (it->path().extension() == ".csv" && !is_editor_side_file(it->path().filename().string()))
       add(it->path());
   return s;
 }
@@ -62,6 +80,19 @@ bool should_stop(const WatchOptions& w) {
   return interrupt_requested() || (w.stop && w.stop->load());
 }
 
+// A spreadsheet program writes a big sheet in several steps: the build
+// starts once two looks a poll apart agree.
+void wait_for_saves_to_settle(const BuildOptions& opt, const WatchOptions& w) {
+  Stamps last = take_stamps(opt);
+  while (!should_stop(w)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(w.poll_ms));
+    Stamps now = take_stamps(opt);
+    if (now == last)
+      return;
+    last = now;
+  }
+}
+
 }  // namespace
 
 int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
@@ -83,6 +114,7 @@ int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
     std::fflush(out);
     while (!should_stop(w) && take_stamps(opt) == seen)
       std::this_thread::sleep_for(std::chrono::milliseconds(w.poll_ms));
+    wait_for_saves_to_settle(opt, w);
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 #include "galaxy/build.h"
 
@@ -15,6 +16,12 @@ struct WatchOptions {
   int poll_ms = 500;
   const std::atomic<bool>* stop = nullptr;  // set from elsewhere to end it
 };
+
+// Whether `name` (a file name, no folder) is one that a spreadsheet program
+// or editor keeps beside the file it has open: its lock and owner files
+// (~$NAME.xlsx, .~lock.NAME#) and its backups and temporary files. Watch
+// takes no save of these for a save of the sheet.
+bool is_editor_side_file(const std::string& name);
 
 // Returns 0 when ended by the interrupt key, the stop flag or the build
 // limit; the last build's status is in `last_status` when not null.

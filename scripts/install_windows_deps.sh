@@ -2,9 +2,12 @@
 # Installs what the Windows build needs on Debian (the MinGW-w64 cross
 # compilers, Wine, GoogleTest's sources, nlohmann-json) and fills
 # build-windows-deps/, where the "windows" CMake preset finds them:
-# GoogleTest built for Windows, and a copy of nlohmann-json's headers and
-# package config. The copy keeps /usr/include (glibc's headers) off the
-# Windows compiler's include path, where Debian's config would put it.
+# GoogleTest built for Windows, a copy of nlohmann-json's headers and
+# package config, and graphviz/, a link to galaxy's parts of Graphviz built
+# for Windows (scripts/build_windows_graphviz.sh, once per machine into a
+# cache folder outside the source tree). The copy keeps /usr/include
+# (glibc's headers) off the Windows compiler's include path, where Debian's
+# config would put it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install_deps.sh g++-mingw-w64-x86-64 wine wine64 googletest \
@@ -15,6 +18,9 @@ mkdir -p "$prefix/include" "$prefix/share/cmake"
 rm -rf "$prefix/include/nlohmann" "$prefix/share/cmake/nlohmann_json"
 cp -r /usr/include/nlohmann "$prefix/include/"
 cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
+graphviz=$(scripts/build_windows_graphviz.sh | tail -n 1)
+ln -sfn "$graphviz" "$prefix/graphviz"
 
 if [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   exit 0

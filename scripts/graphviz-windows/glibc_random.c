@@ -52,8 +52,9 @@ int glibc_rand(void) {
   return next_random();
 }
 
-/* drand48: x = (0x5DEECE66D * x + 0xB) mod 2^48, from x = 0 until seeded. */
-static uint64_t x48 = 0;
+/* drand48: x = (0x5DEECE66D * x + 0xB) mod 2^48, from the C library's
+ * state before any srand48 (neato's spline router draws unseeded). */
+static uint64_t x48 = 0x1234ABCD330Eull;
 
 static uint64_t next48(void) {
   x48 = (0x5DEECE66Dull * x48 + 0xB) & 0xFFFFFFFFFFFFull;
