@@ -100,7 +100,7 @@ galaxy_build() {
   local dir=$1 design=$2
   shift 2
   rm -rf "$dir"
-  "$@" build "$design" --out "$dir" >"$dir.log" 2>&1 ||
+  "$@" build "$design" --out "$dir" </dev/null >"$dir.log" 2>&1 ||
     { echo "test_windows: galaxy build of $design failed:" >&2; cat "$dir.log" >&2; return 1; }
 }
 
