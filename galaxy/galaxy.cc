@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/tool_options.h"
 #include "galaxy/build.h"
@@ -190,19 +191,22 @@ const char kDesktopHelp[] =
 
 }  // namespace
 
+bool is_desktop_command_line(int argc, const char* const* argv) {
+  std::error_code ec;
+  return argc == 1 || (argc == 2 && std::filesystem::is_regular_file(argv[1], ec));
+}
+
 int run_galaxy_from_desktop(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   int status = 2;
-  if (argc == 2 && argv[1][0] != '-') {
+  if (argc == 2) {
     std::filesystem::path design(argv[1]);
     std::string dir = (design.parent_path() / "out").string();
     const char* build_argv[] = {argv[0], "build", argv[1], "--out", dir.c_str()};
     status = run_galaxy(5, build_argv, out, err);
     if (status == 0)
       std::fprintf(out, "The galaxy is in %s: open index.html there to see it.\n", dir.c_str());
-  } else if (argc == 1) {
-    std::fputs(kDesktopHelp, out);
   } else {
-    status = run_galaxy(argc, argv, out, err);
+    std::fputs(kDesktopHelp, out);
   }
   std::fflush(err);
   std::fputs("\nPress any key to close this window.\n", out);

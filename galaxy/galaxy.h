@@ -11,11 +11,15 @@
 // wrong command line.
 int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
-// galaxy started from the desktop (see galaxy/platform.h): a design sheet
-// dropped on the program is built into the folder `out` beside it, and
-// without one the window says how to use galaxy; any other command line
-// runs as given. Ends with a request to press a key, for main to wait for:
-// the window closes when galaxy ends.
+// Whether a command line is one the desktop gives: none (the program was
+// double-clicked) or one file (a design sheet dropped on it). Any other is
+// typed, and runs as usual even in a console of galaxy's own.
+bool is_desktop_command_line(int argc, const char* const* argv);
+
+// galaxy started from the desktop (see galaxy/platform.h) with such a
+// command line: a dropped design sheet is built into the folder `out`
+// beside it; with none the window says how to use galaxy. Ends asking for a
+// key, for main to wait for: the window closes when galaxy ends.
 int run_galaxy_from_desktop(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
 
 #endif  // GALAXY_GALAXY_H_

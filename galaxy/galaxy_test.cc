@@ -549,6 +549,13 @@ TEST(GalaxyCommandLine, FromTheDesktopADroppedSheetIsBuiltIntoOutBesideIt) {
       << text;
   EXPECT_NE(text.find("Press any key to close this window."), std::string::npos) << text;
 
+  const char* typed[] = {"galaxy.exe", "--help"};
+  EXPECT_TRUE(is_desktop_command_line(1, dropped));
+  EXPECT_TRUE(is_desktop_command_line(2, dropped));
+  EXPECT_FALSE(is_desktop_command_line(2, typed));
+  const char* build[] = {"galaxy.exe", "build", g.design.c_str()};
+  EXPECT_FALSE(is_desktop_command_line(3, build));
+
   CapturedOutput o2, e2;
   const char* alone[] = {"galaxy.exe"};
   EXPECT_EQ(run_galaxy_from_desktop(1, alone, o2.file, e2.file), 2);

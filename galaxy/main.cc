@@ -4,7 +4,7 @@
 #include "galaxy/platform.h"
 
 int main(int argc, char** argv) {
-  if (!galaxy::started_from_desktop())
+  if (!is_desktop_command_line(argc, argv) || !galaxy::started_from_desktop())
     return run_galaxy(argc, argv, stdout, stderr);
   // Its window closes when galaxy ends: the designer reads the result first.
   int status = run_galaxy_from_desktop(argc, argv, stdout, stderr);

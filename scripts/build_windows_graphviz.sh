@@ -118,12 +118,17 @@ graphviz_libs=(cdt cgraph pathplan vpsc rbtree ortho sparse patchwork common pac
                gvc circogen dotgen fdpgen neatogen twopigen sfdpgen osage)
 graphviz_plugins=(core dot_layout neato_layout)
 
-# Graphviz's headers import every function from its DLLs on Windows; a
-# static library has none to import from, so they declare them plain
-# extern, as everywhere else.
-graphviz_static_headers() {
+# Two changes for a static build without plugin loading: Graphviz's
+# headers import every function from its DLLs on Windows, and a static
+# library has none to import from, so they declare them plain extern, as
+# everywhere else; and gvconfig.c includes the POSIX <regex.h>, which
+# MinGW lacks, for the plugin loading alone.
+graphviz_windows_source() {
   grep -rl '__declspec(dllimport)' "$1/lib" "$1/plugin" |
     xargs sed -i 's/__declspec(dllimport)/extern/g'
+  sed -i 's|^#include[[:space:]]*<regex.h>$|#ifdef ENABLE_LTDL\n#include <regex.h>\n#endif|' \
+    "$1/lib/gvc/gvconfig.c"
+  grep -B1 '^#include <regex.h>$' "$1/lib/gvc/gvconfig.c" | grep -q ENABLE_LTDL
 }
 
 graphviz_configure() {
@@ -154,7 +159,7 @@ build_graphviz() {
   # autogen.sh as in Debian's build, outside any Git clone: the same
   # version (2.43.0, date 0) as the Linux library.
   step "graphviz (autogen)" env -C "$src" GIT_DIR=/nonexistent ./autogen.sh NOCONFIG
-  step "graphviz (static headers)" graphviz_static_headers "$src"
+  step "graphviz (static build, no regex.h)" graphviz_windows_source "$src"
   mkdir -p "$b"
   step "graphviz (configure)" graphviz_configure "$b" "$src"
   local dir
