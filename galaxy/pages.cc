@@ -212,7 +212,7 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
   int findings = 0, notices = 0;
   for (const PageSystem& s : p.systems) {
     findings += static_cast<int>(s.findings.size());
-    notices += static_cast<int>(s.notices.size());
+    notices += s.edit_kept ? 1 : 0;
   }
   std::size_t n = p.systems.size();
   std::string page;
@@ -233,7 +233,7 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
     page += "<tr id=\"" + anchor(i) + "\"><td><a href=\"" + system_page_url(s.name) + "\">" +
             html(s.name) + "</a></td><td>" + count_cell(s, s.map.bodies) + "</td><td>" +
             count_cell(s, s.map.stations) + "</td><td>" +
-            std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
+            std::to_string(s.findings.size()) + "</td></tr>\n";
   }
   page += "</table>\n</section>\n<script>\n" + std::string(kScript) +
           "</script>\n</body>\n</html>\n";
@@ -301,7 +301,7 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
   auto add = [&text](const std::string& field) { text += field + '\0'; };
   for (const PageSystem& s : systems) {
     add(s.name);
-    add(std::to_string(s.has_map) + std::to_string(s.has_picture));
+    add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
     if (s.has_map) {
       add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
           std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
