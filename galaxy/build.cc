@@ -777,10 +777,10 @@ bool design_check_found(const Build& b, int line, Severity severity) {
 }
 
 // The findings of a system sheet that stands as sheetgen wrote it, at the
-// design sheet's rows that made their lines: the kind and name cells
-// line up (all cells of an Lpoint), other cells have no like in the design
-// row, which is pointed at as a whole. False, with the findings as they were, when the rows
-// cannot be matched.
+// design sheet's rows that made their lines: the kind and name cells line
+// up (all cells of an Lpoint); other cells have no like in the design row,
+// which is pointed at as a whole. False, with the findings as they were,
+// when the rows cannot be matched.
 bool at_design_rows(Build* b, const SystemWork& s, std::vector<SheetFinding>* findings) {
   const DesignSystemCells* cells = design_cells_of(b, s.name);
   std::string read;
