@@ -209,10 +209,11 @@ std::string count_cell(const PageSystem& s, int n) {
 
 // The galaxy map and one line per system: all that the page needs at once.
 std::string index_page(const Pages& p, const std::string& map_svg) {
-  int findings = 0, notices = 0;
+  // The kept edits are the summary's: systems, not notices.
+  int findings = 0, kept = 0;
   for (const PageSystem& s : p.systems) {
     findings += static_cast<int>(s.findings.size());
-    notices += s.edit_kept ? 1 : 0;
+    kept += s.edit_kept ? 1 : 0;
   }
   std::size_t n = p.systems.size();
   std::string page;
@@ -220,8 +221,8 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
   page += page_head("Galaxy", "<style>\n" + std::string(kStyle) + "</style>\n") +
           "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
           common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
-          " finding" + common::plural(findings) + " and " + std::to_string(notices) +
-          " kept edit" + common::plural(notices) +
+          " finding" + common::plural(findings) + " and " + std::to_string(kept) +
+          " kept edit" + common::plural(kept) +
           " from the last build. Click a system on the map or in the list to see its picture "
           "and findings.</p>\n</header>\n<section>\n<h2>Galaxy map</h2>\n" +
           zoom_tools("galaxy-map") + "<div class=\"view\">\n";
