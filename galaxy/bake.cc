@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "galaxy/manifest.h"
 #include "galaxy/map_summary.h"
@@ -82,8 +83,7 @@ bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResul
   }
   SheetLintResult lint;
   bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
-  for (const SheetFinding& f : lint.findings)
-    r->findings.push_back(finding_text(f));
+  r->findings = std::move(lint.findings);
   r->lint_errors = lint.errors;
   r->lint_warnings = lint.warnings;
   if (!readable)

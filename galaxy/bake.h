@@ -11,6 +11,7 @@
 
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
+#include "sheetlint/findings.h"
 #include "sheetlint/route_checks.h"
 
 namespace galaxy {
@@ -41,7 +42,7 @@ struct BakeResult {
   bool checked = false;               // the sheet was read and linted
   std::string sheet_hash;             // of the sheet as read
   std::vector<SheetRoute> routes;     // the routes it lists
-  std::vector<std::string> findings;  // sheetlint's, in sheet order
+  std::vector<SheetFinding> findings;  // sheetlint's, in sheet order
   std::vector<std::string> errors;    // bare text of errors that are no finding
   std::vector<std::string> failed_writes;  // of the job's writes, by name
   int lint_errors = 0;

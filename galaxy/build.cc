@@ -19,6 +19,7 @@
 #include "common/platform.h"
 #include "galaxy/map_summary.h"
 #include "galaxy/bake.h"
+#include "galaxy/design_cells.h"
 #include "galaxy/generate.h"
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
@@ -120,6 +121,13 @@ struct Build {
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
   std::unordered_set<std::string> present;  // regular files in the folder
+  // The design check's findings, when it ran in this build.
+  bool design_checked = false;
+  std::vector<SheetFinding> design_findings;
+  // Where the design sheet makes each system: read once, when a finding
+  // of a generated system sheet needs it.
+  bool design_cells_read = false;
+  std::unordered_map<std::string, DesignSystemCells> design_cells;
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
@@ -150,11 +158,6 @@ void warning(Build* b, const std::string& text) {
 
 void notice(Build* b, const std::string& text) {
   std::fprintf(b->err, "galaxy: %s\n", text.c_str());
-}
-
-void print_findings(Build* b, const std::vector<std::string>& lines) {
-  for (const std::string& l : lines)
-    std::fprintf(b->err, "%s\n", l.c_str());
 }
 
 const FileRecord* recorded(const Build& b, const std::string& name) {
@@ -211,9 +214,15 @@ void generate(Build* b) {
 // The design sheet is checked before anything is written.
 bool lint_design(Build* b) {
   SheetLintResult lint;
-  bool readable = lint_sheet_file(b->opt.design_sheet, SheetChoice::kDesign, &lint);
+  // Routes across systems are checked once, from the sheets that stand
+  // (check_routes): a generated system's findings come back to the design
+  // sheet's rows there.
+  bool readable = lint_sheet_file(b->opt.design_sheet, SheetChoice::kDesign,
+                                  DesignRoutes::kOwnSystemOnly, &lint);
   for (const SheetFinding& f : lint.findings)
     std::fprintf(b->err, "%s\n", finding_text(f).c_str());
+  b->design_checked = true;
+  b->design_findings = lint.findings;
   b->report->warnings += lint.warnings;
   b->report->errors += lint.errors;
   if (!readable) {
@@ -794,6 +803,68 @@ struct ProgressLine {
   }
 };
 
+// Where the design sheet makes the system `name`, or null.
+const DesignSystemCells* design_cells_of(Build* b, const std::string& name) {
+  if (!b->design_cells_read)
+    b->design_cells = design_system_cells(b->opt.design_sheet);
+  b->design_cells_read = true;
+  auto it = b->design_cells.find(name);
+  return it == b->design_cells.end() ? nullptr : &it->second;
+}
+
+// Whether the design check of this build gave a finding of `severity` at
+// `line` of the design sheet.
+bool design_check_found(const Build& b, int line, Severity severity) {
+  for (const SheetFinding& f : b.design_findings)
+    if (f.line == line && f.severity == severity)
+      return true;
+  return false;
+}
+
+// The findings of a system sheet that stands as sheetgen wrote it, at the
+// design sheet's rows that made their lines: the kind and name cells line
+// up (all cells of an Lpoint); other cells have no like in the design row,
+// which is pointed at as a whole. False, with the findings as they were,
+// when the rows cannot be matched.
+bool at_design_rows(Build* b, const SystemWork& s, std::vector<SheetFinding>* findings) {
+  const DesignSystemCells* cells = design_cells_of(b, s.name);
+  std::string read;
+  bool have_sheet = s.gen != nullptr || read_whole_file(path_in(*b, s.name + ".csv"), &read);
+  if (cells == nullptr || !have_sheet)
+    return false;
+  std::vector<DesignRowLine> rows = design_rows_of(*cells, s.gen ? s.gen->sheet : read);
+  if (rows.empty())
+    return false;
+  for (SheetFinding& f : *findings) {
+    bool known = f.line >= 1 && static_cast<std::size_t>(f.line) <= rows.size();
+    DesignRowLine row = known ? rows[static_cast<std::size_t>(f.line) - 1]
+                              : DesignRowLine{cells->center.line, false};
+    f.file = b->opt.design_sheet;
+    f.line = row.line;
+    f.column = row.same_cells || f.column <= 2 ? f.column : 1;
+  }
+  return true;
+}
+
+// Prints and counts a system sheet's findings and returns them as the
+// pages show them. A generated sheet's findings are the design sheet's
+// rows' (see at_design_rows), and one that the design check of this build
+// gave at the same row is not printed or counted again.
+std::vector<std::string> sheet_findings(Build* b, const SystemWork& s, const BakeResult& r) {
+  std::vector<SheetFinding> findings = r.findings;
+  bool generated = r.checked && r.sheet_hash == s.sheet_hash;
+  bool moved = generated && at_design_rows(b, s, &findings);
+  std::vector<std::string> lines;
+  for (const SheetFinding& f : findings) {
+    lines.push_back(finding_text(f));
+    if (moved && b->design_checked && design_check_found(*b, f.line, f.severity))
+      continue;
+    std::fprintf(b->err, "%s\n", lines.back().c_str());
+    ++(f.severity == kError ? b->report->errors : b->report->warnings);
+  }
+  return lines;
+}
+
 void bake(Build* b) {
   std::vector<BakeJob> jobs;
   std::vector<SystemWork*> owners;
@@ -825,9 +896,7 @@ void bake(Build* b) {
   for (std::size_t i = 0; i < results.size(); ++i) {
     const BakeResult& r = results[i];
     SystemWork* s = owners[i];
-    print_findings(b, r.findings);
-    b->report->errors += r.lint_errors;
-    b->report->warnings += r.lint_warnings;
+    std::vector<std::string> findings = sheet_findings(b, *s, r);
     for (const std::string& e : r.errors)
       error(b, e);
     for (const std::string& name : r.failed_writes) {
@@ -840,7 +909,7 @@ void bake(Build* b) {
     }
     if (r.checked) {
       s->checked = r.sheet_hash;
-      s->findings = r.findings;
+      s->findings = std::move(findings);
       s->routes = r.routes;
     }
     for (const BakedFile& f : r.files) {
@@ -880,18 +949,20 @@ const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
 }
 
 // Checks the routes across the galaxy, or takes the last check's findings
-// when it checked the same systems with the same sheets.
-void find_route_notes(Build* b) {
-  std::vector<std::vector<SheetRoute>> read(b->systems.size());
+// when it checked the same systems with the same sheets. `routes` gets
+// each system's routes (null for a sheet not known), kept in `read`.
+void find_route_notes(Build* b, std::vector<std::vector<SheetRoute>>* read,
+                      std::vector<const std::vector<SheetRoute>*>* routes) {
+  read->assign(b->systems.size(), {});
   std::vector<SystemRoutes> systems;
   std::string key;
   std::unordered_map<std::string, int> index_of;
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
     const SystemWork& s = b->systems[i];
     std::string from;
-    const std::vector<SheetRoute>* routes = routes_of(*b, s, &read[i], &from);
+    routes->push_back(routes_of(*b, s, &(*read)[i], &from));
     key += s.name + '\0' + from + '\n';
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"), routes});
+    systems.push_back({s.name, path_in(*b, s.name + ".csv"), routes->back()});
     index_of.emplace(systems.back().file, static_cast<int>(i));
   }
   b->next.route_key = content_hash(key);
@@ -907,13 +978,36 @@ void find_route_notes(Build* b) {
   }
 }
 
+// Whether a system's sheet stands as sheetgen wrote it from the design
+// sheet: then the designer fixes its findings there, not in the sheet.
+bool stands_generated(const SystemWork& s) {
+  return s.sheet_known && s.sheet_now_hash == s.sheet_hash;
+}
+
+// "FILE:LINE:COLUMN" where the designer fixes a route finding of `s`: the
+// design sheet's cell for a generated sheet, else the sheet itself.
+std::string route_finding_place(Build* b, const SystemWork& s,
+                                const std::vector<SheetRoute>* routes, const RouteNote& n) {
+  const DesignSystemCells* cells = stands_generated(s) ? design_cells_of(b, s.name) : nullptr;
+  if (cells) {
+    DesignCell c = design_route_cell(*cells, routes ? *routes : std::vector<SheetRoute>(),
+                                     n.line, n.column);
+    return b->opt.design_sheet + ":" + std::to_string(c.line) + ":" + std::to_string(c.column);
+  }
+  return path_in(*b, s.name + ".csv") + ":" + std::to_string(n.line) + ":" +
+         std::to_string(n.column);
+}
+
 void check_routes(Build* b) {
-  find_route_notes(b);
+  std::vector<std::vector<SheetRoute>> read;
+  std::vector<const std::vector<SheetRoute>*> routes;
+  find_route_notes(b, &read, &routes);
   const char* severity = b->opt.werror ? "error" : "warning";
   for (const RouteNote& n : b->next.route_findings) {
-    SystemWork& s = b->systems[static_cast<std::size_t>(n.system)];
-    std::string line = path_in(*b, s.name + ".csv") + ":" + std::to_string(n.line) + ":" +
-                       std::to_string(n.column) + ": " + severity + ": " + n.message;
+    std::size_t i = static_cast<std::size_t>(n.system);
+    SystemWork& s = b->systems[i];
+    std::string line =
+        route_finding_place(b, s, routes[i], n) + ": " + severity + ": " + n.message;
     std::fprintf(b->err, "%s\n", line.c_str());
     ++(b->opt.werror ? b->report->errors : b->report->warnings);
     s.route_findings.push_back(line);
@@ -1011,6 +1105,35 @@ bool pages_stand(const Build& b, const std::string& key) {
   return system_pages_stand(b.dir, names);
 }
 
+bool wrote_generated(const FilePlan& p) {
+  return p.action == FileAction::kWrite || p.action == FileAction::kRegenerate;
+}
+
+// The states a build leaves a system in, as the summary counts them.
+enum class SystemState { kFailed, kEditKept, kGenerated, kBaked, kUpToDate };
+
+// Each system is in exactly one state, the first that holds of: failed,
+// kept edit, generated, baked, up to date.
+SystemState state_of(const SystemWork& s) {
+  if (s.failed)
+    return SystemState::kFailed;
+  if (stands_edited(s.sheet_plan, s.sheet_hash) || stands_edited(s.list_plan, s.list_hash))
+    return SystemState::kEditKept;
+  if (wrote_generated(s.sheet_plan) || wrote_generated(s.list_plan))
+    return SystemState::kGenerated;
+  return s.baked ? SystemState::kBaked : SystemState::kUpToDate;
+}
+
+void count_state(const SystemWork& s, BuildReport* r) {
+  switch (state_of(s)) {
+    case SystemState::kFailed: ++r->failed; break;
+    case SystemState::kEditKept: ++r->edits_kept; break;
+    case SystemState::kGenerated: ++r->generated; break;
+    case SystemState::kBaked: ++r->baked; break;
+    case SystemState::kUpToDate: ++r->up_to_date; break;
+  }
+}
+
 // What the pages show of each system, from this build and the last.
 std::vector<PageSystem> page_systems(const Build& b) {
   std::vector<PageSystem> pages;
@@ -1022,6 +1145,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
     if (page.has_map)
       page.map = s.map;
     page.has_picture = output_stands(b, s.name + ".svg");
+    page.edit_kept = state_of(s) == SystemState::kEditKept;
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
@@ -1066,25 +1190,6 @@ void write_pages(Build* b) {
 
 const char* plural(int n, const char* one, const char* many) {
   return n == 1 ? one : many;
-}
-
-bool wrote_generated(const FilePlan& p) {
-  return p.action == FileAction::kWrite || p.action == FileAction::kRegenerate;
-}
-
-// Each system is in exactly one state, the first that holds of: failed,
-// kept edit, generated, baked, up to date.
-void count_state(const SystemWork& s, BuildReport* r) {
-  if (s.failed)
-    ++r->failed;
-  else if (stands_edited(s.sheet_plan, s.sheet_hash) || stands_edited(s.list_plan, s.list_hash))
-    ++r->edits_kept;
-  else if (wrote_generated(s.sheet_plan) || wrote_generated(s.list_plan))
-    ++r->generated;
-  else if (s.baked)
-    ++r->baked;
-  else
-    ++r->up_to_date;
 }
 
 void summarise(Build* b) {

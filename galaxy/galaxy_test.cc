@@ -217,14 +217,24 @@ TEST(GalaxyBuild, ASystemSheetWithErrorsKeepsItsMapAndTheOthersAreBuilt) {
   EXPECT_EQ(g.report.up_to_date, 1) << g.err_text;
 }
 
-// However a build goes, the summary puts each system in exactly one state.
+// However a build goes, the summary puts each system in exactly one state,
+// and the page says what the summary says. A build that stops says so,
+// with no counts of systems.
 TEST(GalaxyBuild, TheSummaryCountsEachSystemOnce) {
   struct Case {
     const char* what;
     std::function<void(Galaxy*)> change;
     int failed, edits_kept, generated, baked, up_to_date;
+    bool stops = false;
   } cases[] = {
       {"nothing changed", [](Galaxy*) {}, 0, 0, 0, 0, 3},
+      {"a value edited",
+       [](Galaxy* g) {
+         g->save(g->path("Beta.csv"), replaced(g->read("Beta.csv"),
+                                               "Body,Beta I,Beta Star,40000000000",
+                                               "Body,Beta I,Beta Star,50000000000"));
+       },
+       0, 1, 0, 0, 2},
       {"a row appended to a sheet",
        [](Galaxy* g) {
          std::string sheet = g->read("Beta.csv");
@@ -248,6 +258,12 @@ TEST(GalaxyBuild, TheSummaryCountsEachSystemOnce) {
          g->opt.write_fault = [target](const std::string& p) { return p == target; };
        },
        1, 0, 1, 0, 1},  // Gamma comes after Beta in sheetgen's draws
+      {"the guard against writing over the design sheet",
+       [](Galaxy* g) {
+         fs::remove(g->path("Beta.map"));
+         fs::create_hard_link(g->design, g->path("Beta.map"));
+       },
+       0, 0, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
     Galaxy g(kSmallGalaxy);
@@ -255,7 +271,15 @@ TEST(GalaxyBuild, TheSummaryCountsEachSystemOnce) {
     c.change(&g);
     g.build();
     const galaxy::BuildReport& r = g.report;
-    EXPECT_EQ(r.failed + r.edits_kept + r.generated + r.baked + r.up_to_date, r.systems) << c.what;
+    EXPECT_EQ(r.stopped, c.stops) << c.what << "\n" << g.out_text << g.err_text;
+    if (c.stops) {
+      EXPECT_NE(g.out_text.find("galaxy: stopped before building any system; 1 error"),
+                std::string::npos)
+          << c.what << "\n" << g.out_text;
+      EXPECT_EQ(g.out_text.find("up to date"), std::string::npos) << c.what << g.out_text;
+    } else {
+      expect_counts_add_up(g, c.what);
+    }
     EXPECT_EQ(r.failed, c.failed) << c.what << "\n" << g.out_text << g.err_text;
     EXPECT_EQ(r.edits_kept, c.edits_kept) << c.what << "\n" << g.out_text << g.err_text;
     EXPECT_EQ(r.generated, c.generated) << c.what << "\n" << g.out_text << g.err_text;
@@ -304,8 +328,10 @@ TEST(GalaxyBuild, DesignSheetErrorsStopTheBuildBeforeAnyWrite) {
 TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
   Galaxy g(replaced(kSmallGalaxy, "1,Beta\nCenter,Beta", "1,Betta\nCenter,Beta"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
-  EXPECT_NE(g.err_text.find(g.path("Alpha.csv") +
-                            ":8:6: warning: route 'Betta' names no system of the galaxy; "
+  // Alpha's sheet stands as generated: the design sheet's row is where the
+  // route is mended.
+  EXPECT_NE(g.err_text.find(g.design +
+                            ":7:6: warning: route 'Betta' names no system of the galaxy; "
                             "did you mean 'Beta'?"),
             std::string::npos)
       << g.err_text;
@@ -315,13 +341,13 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
       << g.err_text;
   g.opt.werror = true;
   EXPECT_EQ(g.build(), 1);
-  EXPECT_NE(g.err_text.find(":8:6: error: route 'Betta'"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find(":7:6: error: route 'Betta'"), std::string::npos) << g.err_text;
 
   // Nothing changed: the same findings again. A hand edit that mends the
   // route is seen.
   g.opt.werror = false;
   ASSERT_EQ(g.build(), 0) << g.err_text;
-  EXPECT_NE(g.err_text.find(":8:6: warning: route 'Betta'"), std::string::npos) << g.err_text;
+  EXPECT_NE(g.err_text.find(":7:6: warning: route 'Betta'"), std::string::npos) << g.err_text;
   write_file_bytes(g.path("Alpha.csv"), replaced(g.read("Alpha.csv"), "Betta", "Beta"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_EQ(g.err_text.find("Betta"), std::string::npos) << g.err_text;
@@ -333,11 +359,11 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
 TEST(GalaxyBuild, ARouteNameThatIsNotUtf8IsCheckedAgainByEveryBuild) {
   Galaxy g(replaced(kSmallGalaxy, "1,Beta\nCenter,Beta", "1,Be\xD1ta\nCenter,Beta"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
-  const std::string unknown =
-      g.path("Alpha.csv") + ":8:6: warning: 'Be\\xD1ta' is not UTF-8 text";
-  EXPECT_NE(g.err_text.find(unknown), std::string::npos) << g.err_text;
+  // Once, at the design sheet's row: Alpha's sheet stands as generated.
+  const std::string unknown = g.design + ":7:6: warning: 'Be\\xD1ta' is not UTF-8 text";
+  EXPECT_EQ(occurrences(g.err_text, unknown), 1) << g.err_text;
   ASSERT_EQ(g.build(), 0) << g.err_text;
-  EXPECT_NE(g.err_text.find(unknown), std::string::npos) << g.err_text;
+  EXPECT_EQ(occurrences(g.err_text, unknown), 1) << g.err_text;
   EXPECT_TRUE(g.report.written.empty());
   galaxy::Manifest m;
   std::string why;

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,62 @@ inline std::string replaced(std::string s, const std::string& from, const std::s
   std::size_t at = s.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   return at == std::string::npos ? s : s.replace(at, from.size(), to);
+}
+
+inline int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// The lines of `text` that are findings ("FILE:LINE:COLUMN: error: ...").
+inline std::vector<std::string> finding_lines(const std::string& text) {
+  static const std::regex finding(R"(^.*:[0-9]+:[0-9]+: (error|warning): .*$)");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (std::regex_match(line, finding))
+      lines.push_back(line);
+  return lines;
+}
+
+// The summary's states add up to the systems, as its printed line says,
+// and index.html says what the summary says: its systems, its kept edits,
+// and in its header the findings that its table lists system by system.
+inline void expect_counts_add_up(const Galaxy& g, const std::string& step) {
+  const galaxy::BuildReport& r = g.report;
+  std::string context = step + "\n" + g.out_text + g.err_text;
+  EXPECT_EQ(r.failed + r.edits_kept + r.generated + r.baked + r.up_to_date, r.systems) << context;
+  std::smatch m;
+  static const std::regex summary(
+      R"(galaxy: ([0-9]+) systems?: ([0-9]+) generated, ([0-9]+) edits? kept, ([0-9]+) baked, )"
+      R"(([0-9]+) up to date, ([0-9]+) failed)");
+  ASSERT_TRUE(std::regex_search(g.out_text, m, summary)) << context;
+  EXPECT_EQ(std::stoi(m[1]), r.systems) << context;
+  EXPECT_EQ(std::stoi(m[2]) + std::stoi(m[3]) + std::stoi(m[4]) + std::stoi(m[5]) +
+                std::stoi(m[6]),
+            r.systems)
+      << context;
+  EXPECT_EQ(std::stoi(m[3]), r.edits_kept) << context;
+  std::string page = g.read("index.html");
+  ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(Galaxy: ([0-9]+) systems?)"))) << step;
+  EXPECT_EQ(std::stoi(m[1]), r.systems) << context;
+  ASSERT_TRUE(std::regex_search(page, m,
+                                std::regex(R"(([0-9]+) findings? and ([0-9]+) kept edits?)")))
+      << step;
+  EXPECT_EQ(std::stoi(m[2]), r.edits_kept) << context;
+  int header_findings = std::stoi(m[1]);
+  // Each table row ends with the system's findings.
+  static const std::regex row(R"(<tr id="[^"]*">.*?<td>([0-9]+)</td></tr>)");
+  int rows = 0, listed = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    ++rows;
+    listed += std::stoi((*it)[1]);
+  }
+  EXPECT_EQ(rows, r.systems) << context;
+  EXPECT_EQ(listed, header_findings) << context;
 }
 
 }  // namespace galaxy_test

@@ -209,10 +209,11 @@ std::string count_cell(const PageSystem& s, int n) {
 
 // The galaxy map and one line per system: all that the page needs at once.
 std::string index_page(const Pages& p, const std::string& map_svg) {
-  int findings = 0, notices = 0;
+  // The kept edits are the summary's: systems, not notices.
+  int findings = 0, kept = 0;
   for (const PageSystem& s : p.systems) {
     findings += static_cast<int>(s.findings.size());
-    notices += static_cast<int>(s.notices.size());
+    kept += s.edit_kept ? 1 : 0;
   }
   std::size_t n = p.systems.size();
   std::string page;
@@ -220,8 +221,8 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
   page += page_head("Galaxy", "<style>\n" + std::string(kStyle) + "</style>\n") +
           "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
           common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
-          " finding" + common::plural(findings) + " and " + std::to_string(notices) +
-          " kept edit" + common::plural(notices) +
+          " finding" + common::plural(findings) + " and " + std::to_string(kept) +
+          " kept edit" + common::plural(kept) +
           " from the last build. Click a system on the map or in the list to see its picture "
           "and findings.</p>\n</header>\n<section>\n<h2>Galaxy map</h2>\n" +
           zoom_tools("galaxy-map") + "<div class=\"view\">\n";
@@ -233,7 +234,7 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
     page += "<tr id=\"" + anchor(i) + "\"><td><a href=\"" + system_page_url(s.name) + "\">" +
             html(s.name) + "</a></td><td>" + count_cell(s, s.map.bodies) + "</td><td>" +
             count_cell(s, s.map.stations) + "</td><td>" +
-            std::to_string(s.findings.size() + s.notices.size()) + "</td></tr>\n";
+            std::to_string(s.findings.size()) + "</td></tr>\n";
   }
   page += "</table>\n</section>\n<script>\n" + std::string(kScript) +
           "</script>\n</body>\n</html>\n";
@@ -301,7 +302,7 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
   auto add = [&text](const std::string& field) { text += field + '\0'; };
   for (const PageSystem& s : systems) {
     add(s.name);
-    add(std::to_string(s.has_map) + std::to_string(s.has_picture));
+    add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
     if (s.has_map) {
       add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
           std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));

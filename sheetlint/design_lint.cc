@@ -230,8 +230,9 @@ void check_lpoint(DesignLint* d, RowReader* r, const NameEntry* own) {
     check_route_list(r, c, count);
 }
 
-// An object that sheetgen hangs from the system's name, which mapbake
-// finds no entity for; it falls back to the center.
+// An object that sheetgen hangs from the system's name, which names no
+// object of the system sheet: the sheet fails its own check (mapbake
+// would hang the object from the center), so the row is an error here.
 void check_parent_known(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
                         int column) {
   const char* missing = nullptr;
@@ -258,10 +259,12 @@ void check_parent_known(DesignLint* d, const SheetLine& l, const sheets::DesignR
   if (set.station)
     d->station_parent = names_entity;
   if (missing)
-    report(d->sink, kWarning, l.line, column,
+    report(d->sink, kError, l.line, column,
            "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
-           "which mapbake does not find, so it hangs from the center",
-           kind.word, missing, shown(d->system_name).text);
+           "which its system sheet does not define (the center is '%s_center'); put a %s "
+           "before it",
+           kind.word, missing, shown(d->system_name).text, shown(d->system_name).text,
+           missing);
 }
 
 // Reads and checks the cells of one recognised row.

@@ -84,14 +84,16 @@ TEST(DesignLint, SystemsAndTheirNames) {
         "where file names ignore case, as on Windows, both write the same files"},
        "1 error, 1 warning in 1 file"},
       // Until a Star (or a body for moons, or any for stations) comes, the
-      // parent is the system's name; a Moon sets the next Station's parent.
+      // parent is the system's name, which the system sheet does not define;
+      // a Moon sets the next Station's parent.
       {"parent_before_star.csv",
-       {"2:1: warning: Planet row with no Star row before it in its system: sheetgen gives it "
-        "the parent 'Sol', which mapbake does not find, so it hangs from the center",
-        "6:1: warning: Moon row with no Star, Giant, Planet or Belt row before it in its "
-        "system: sheetgen gives it the parent 'Vega', which mapbake does not find, so it hangs "
-        "from the center"},
-       "0 errors, 2 warnings in 1 file"},
+       {"2:1: error: Planet row with no Star row before it in its system: sheetgen gives it "
+        "the parent 'Sol', which its system sheet does not define (the center is "
+        "'Sol_center'); put a Star row before it",
+        "6:1: error: Moon row with no Star, Giant, Planet or Belt row before it in its "
+        "system: sheetgen gives it the parent 'Vega', which its system sheet does not define "
+        "(the center is 'Vega_center'); put a Star, Giant, Planet or Belt row before it"},
+       "2 errors, 0 warnings in 1 file"},
       // A name used again in another system is fine: each has its own sheet.
       {"duplicate_object.csv",
        {"4:2: warning: 'Ares' is already the name of the Planet row at line 3 in this system; "

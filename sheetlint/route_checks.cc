@@ -233,10 +233,11 @@ void note_system_routes(RouteBook* b, const std::string& system,
   link_sheet_mentions(b, file);
 }
 
-void report_routes_of_row(RouteBook* b, int row, FindingSink* sink) {
+void report_routes_of_row(RouteBook* b, int row, FindingSink* sink, bool own_system_only) {
   while (b->next_report < b->mentions.size() && b->mentions[b->next_report].row <= row) {
     const RouteMention& m = b->mentions[b->next_report++];
-    if (m.row == row)
+    bool own = m.from >= 0 && m.to == b->systems[static_cast<std::size_t>(m.from)];
+    if (m.row == row && (own || !own_system_only))
       report_mention(b, m, sink, "of this sheet", true);
   }
 }

@@ -56,8 +56,10 @@ void end_route_sheet(RouteBook* b, SheetKind kind, const char* file);
 
 // Reports the route findings of a design sheet's row `row`, a route to
 // its own system among them; called for every row in order, after the rows
-// were noted.
-void report_routes_of_row(RouteBook* b, int row, FindingSink* sink);
+// were noted. With `own_system_only`, only routes to their own system: a
+// caller that checks the routes across the systems itself (galaxy, from
+// the sheets that stand) reports the others once, there.
+void report_routes_of_row(RouteBook* b, int row, FindingSink* sink, bool own_system_only);
 
 // Reports the route findings of all system sheets, a route to its own
 // system among them, when there were two or more; each under the name of

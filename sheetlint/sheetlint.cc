@@ -51,6 +51,7 @@ struct Workspace {
   RouteBook design_routes;  // of the current design sheet
   RouteBook system_routes;  // of every system sheet of the run
   NameEncoding encoding;    // of the current sheet
+  DesignRoutes routes = DesignRoutes::kAll;
 };
 
 RouteBook* route_book(Workspace* ws, SheetKind kind) {
@@ -145,7 +146,8 @@ void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* si
       check_design_row(&ws->design, l);
     sink->muted = false;
     if (kind == kDesignSheet)
-      report_routes_of_row(&ws->design_routes, l->row, sink);
+      report_routes_of_row(&ws->design_routes, l->row, sink,
+                           ws->routes == DesignRoutes::kOwnSystemOnly);
   }
 }
 
@@ -213,8 +215,14 @@ void print_findings(std::FILE* out, std::vector<SheetFinding>* found) {
 }  // namespace
 
 bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result) {
+  return lint_sheet_file(path, kind, DesignRoutes::kAll, result);
+}
+
+bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes routes,
+                     SheetLintResult* result) {
   // Made on the heap: the line buffers are too big for the stack.
   std::unique_ptr<Workspace> ws(new Workspace());
+  ws->routes = routes;
   *result = SheetLintResult();
   FindingSink sink = {&result->findings, path.c_str(), 0, 0, false};
   bool readable = lint_file(path.c_str(), kind, ws.get(), &sink, &result->error);

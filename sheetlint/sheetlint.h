@@ -33,4 +33,13 @@ struct SheetLintResult {
 // `result->error`, when it cannot be read; findings made before that stay.
 bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result);
 
+// Which route findings a design sheet's check gives: all, as sheetlint
+// does, or only routes to their own system, for a caller that checks the
+// routes across the systems itself and reports each finding once there.
+enum class DesignRoutes { kAll, kOwnSystemOnly };
+
+// As above, with the design sheet's route findings chosen by `routes`.
+bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes routes,
+                     SheetLintResult* result);
+
 #endif  // SHEETLINT_SHEETLINT_H_
