@@ -472,12 +472,17 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
   char* data = nullptr;
   unsigned int length = 0;
   ok = ok && gvRenderData(gvc, g, "svg", &data, &length) == 0 && data != nullptr;
-  if (ok)
-    svg->assign(data, length);
-  if (data)
-    gvFreeRenderData(data);
+  // The laid-out graph goes before the drawing is copied: at 20,000 systems
+  // each is tens of megabytes, and the build's peak memory is here.
   gvFreeLayout(gvc, g);
   agclose(g);
+  if (ok) {
+    svg->clear();
+    svg->shrink_to_fit();
+    svg->assign(data, length);
+  }
+  if (data)
+    gvFreeRenderData(data);
   if (!ok)
     *err = "Graphviz could not lay out or draw the galaxy map";
   return ok;
