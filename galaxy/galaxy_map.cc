@@ -55,21 +55,33 @@ std::string node_label(const MapSystem& s) {
          common::plural(s.stations) + "\"";
 }
 
-// The legend as the graph's label: an HTML-like table of the three lines.
-// The samples' cells are 44 points wide at the least: Graphviz sizes text by its
-// own font metrics, and a browser's dashes come out wider.
-std::string legend_label() {
-  const std::string sample = "<td width=\"44\"><font color=\"";
-  return std::string("<<table border=\"0\" cellspacing=\"2\" cellpadding=\"3\">"
-                     "<tr><td align=\"left\" colspan=\"2\"><b>Jump routes</b></td></tr>"
-                     "<tr>") + sample + kTwoWay +
-         "\">&#8212;&#8212;&#8212;</font></td><td align=\"left\">two-way route</td></tr>"
-         "<tr>" + sample + kOneWay +
-         "\">- - &gt;</font></td><td align=\"left\">one-way route (no route back)</td></tr>"
-         "<tr>" + sample + kNowhere +
-         "\">&#183; &#183; &gt;</font></td><td align=\"left\">route to no system of the galaxy"
-         "</td></tr></table>>";
+// One line of the legend: a sample drawn with the stroke Graphviz gives
+// that kind of route (its dash pattern and arrowhead), and what it means.
+std::string legend_row(const char* color, const char* dashes, bool arrow, const char* meaning) {
+  std::string row = std::string("<li><svg width=\"48\" height=\"12\" aria-hidden=\"true\">"
+                                "<line x1=\"2\" y1=\"6\" x2=\"") + (arrow ? "38" : "46") +
+                    "\" y2=\"6\" stroke=\"" + color + "\" stroke-width=\"2\"";
+  if (*dashes)
+    row += std::string(" stroke-dasharray=\"") + dashes + "\"";
+  row += "/>";
+  if (arrow)
+    row += std::string("<polygon points=\"38,2 46,6 38,10\" fill=\"") + color + "\"/>";
+  return row + "</svg> " + meaning + "</li>";
 }
+
+}  // namespace
+
+// Beside the map rather than inside it: a map fitted to a screen shrinks
+// its own text past reading, and the legend need not move with the map.
+std::string galaxy_map_legend_html() {
+  return std::string("<div class=\"map-legend\" style=\"font-size:13px\"><b>Jump routes</b>"
+                     "<ul style=\"list-style:none;margin:2px 0;padding:0\">") +
+         legend_row(kTwoWay, "", false, "two-way route") +
+         legend_row(kOneWay, "5,2", true, "one-way route (no route back)") +
+         legend_row(kNowhere, "1,5", true, "route to no system of the galaxy") + "</ul></div>\n";
+}
+
+namespace {
 
 // The multilevel force layout places thousands of systems in a fraction of
 // a second; the spring layout takes seconds past a few hundred. Long
@@ -83,10 +95,8 @@ const char kLayout[] =
 void append_header(std::string* dot) {
   *dot += "digraph galaxy {\n"
           "  graph [" + std::string(kLayout) +
-          "bgcolor=\"#0b1020\", fontname=\"sans-serif\", "
-          "fontcolor=\"#dde3f0\", fontsize=11, labelloc=b, labeljust=l, pad=0.3,\n"
-          "         label=" + legend_label() + "];\n"
-          "  node [shape=box, margin=\"0.2,0.06\", style=\"rounded,filled\", fillcolor=\"#1b2440\", color=\"#4da6ff\", "
+          "bgcolor=\"#0b1020\", pad=0.3];\n"
+          "  node [shape=box, margin=\"0.2,0.06\", style=filled, fillcolor=\"#1b2440\", color=\"#4da6ff\", "
           "fontcolor=\"#dde3f0\", fontname=\"sans-serif\", fontsize=11, target=\"_top\"];\n"
           "  edge [color=\"" + kTwoWay + "\", arrowsize=0.7];\n";
 }
@@ -462,12 +472,17 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
   char* data = nullptr;
   unsigned int length = 0;
   ok = ok && gvRenderData(gvc, g, "svg", &data, &length) == 0 && data != nullptr;
-  if (ok)
-    svg->assign(data, length);
-  if (data)
-    gvFreeRenderData(data);
+  // The laid-out graph goes before the drawing is copied: at 20,000 systems
+  // each is tens of megabytes, and the build's peak memory is here.
   gvFreeLayout(gvc, g);
   agclose(g);
+  if (ok) {
+    svg->clear();
+    svg->shrink_to_fit();
+    svg->assign(data, length);
+  }
+  if (data)
+    gvFreeRenderData(data);
   if (!ok)
     *err = "Graphviz could not lay out or draw the galaxy map";
   return ok;

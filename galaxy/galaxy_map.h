@@ -1,7 +1,8 @@
 // The map of a galaxy: its systems as nodes (name, bodies, stations), its
 // jump routes as edges. Two-way routes are plain lines, one-way routes
 // dashed arrows, routes to no system of the galaxy dotted arrows to a
-// stand-in node; the legend names all three. The graph is written as
+// stand-in node; the legend, an HTML element for the page beside the map,
+// names all three. The graph is written as
 // Graphviz text (for users' own tools) and laid out by Graphviz's library.
 #ifndef GALAXY_GALAXY_MAP_H_
 #define GALAXY_GALAXY_MAP_H_
@@ -21,6 +22,9 @@ struct MapSystem {
 
 // The graph as Graphviz text: the same systems give the same bytes.
 std::string galaxy_dot(const std::vector<MapSystem>& systems);
+
+// The legend of the map's lines, as an HTML element.
+std::string galaxy_map_legend_html();
 
 // Lays `dot` out and draws it as an SVG document. False with `err` when
 // Graphviz cannot read the text or has no SVG renderer.

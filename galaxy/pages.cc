@@ -225,7 +225,7 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
           " kept edit" + common::plural(kept) +
           " from the last build. Click a system on the map or in the list to see its picture "
           "and findings.</p>\n</header>\n<section>\n<h2>Galaxy map</h2>\n" +
-          zoom_tools("galaxy-map") + "<div class=\"view\">\n";
+          zoom_tools("galaxy-map") + galaxy_map_legend_html() + "<div class=\"view\">\n";
   append_inline_svg(map_svg, &page);
   page += "</div>\n</section>\n<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th>"
           "<th>bodies</th><th>stations</th><th>findings</th></tr>\n";

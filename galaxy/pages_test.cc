@@ -42,9 +42,13 @@ TEST(GalaxyMap, TellsTheThreeKindsOfRouteApart) {
   for (const char* part :
        {"\"Alpha\" -> \"Beta\" [dir=none]", "\"Beta\" -> \"Gamma \\\"G\\\"\" [style=dashed",
         "\"Gamma \\\"G\\\"\" -> \"?Nowhere\" [style=dotted", "\"?Nowhere\" [label=\"Nowhere",
-        "\"Alpha\" [label=\"Alpha\"+\"\\n2 bodies, 1 station\"", "URL=\"index.html#system-1\"",
-        "two-way route", "one-way route", "route to no system"})
+        "\"Alpha\" [label=\"Alpha\"+\"\\n2 bodies, 1 station\"", "URL=\"index.html#system-1\""})
     EXPECT_NE(dot.find(part), std::string::npos) << part << "\n" << dot;
+  // The legend stands beside the map on the page.
+  std::string legend = galaxy::galaxy_map_legend_html();
+  for (const char* part : {"two-way route", "one-way route", "route to no system", "#8890aa",
+                           "stroke-dasharray=\"5,2\"", "stroke-dasharray=\"1,5\""})
+    EXPECT_NE(legend.find(part), std::string::npos) << part << "\n" << legend;
   EXPECT_EQ(dot.find("\"Beta\" -> \"Alpha\""), std::string::npos) << "a two-way route twice";
   EXPECT_EQ(galaxy::galaxy_dot(systems), dot);
 
@@ -87,6 +91,10 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   EXPECT_NE(index.find("id=\"system-3\"><td><a href=\"systems/Gamma.html\""), std::string::npos);
   EXPECT_NE(index.find("xlink:href=\"systems/Alpha.html\""), std::string::npos);
   EXPECT_EQ(index.find("http"), index.find("http://www.w3.org"));  // nothing from the network
+  // The map's legend is a page element, readable however small the map is drawn.
+  std::size_t legend = index.find("<div class=\"map-legend\"");
+  ASSERT_NE(legend, std::string::npos);
+  EXPECT_LT(legend, index.find(" id=\"galaxy-map\""));
   // Findings and pictures are on the systems' pages, not in the index.
   EXPECT_EQ(index.find("names no system"), std::string::npos);
   EXPECT_EQ(index.find(".svg\""), std::string::npos);
