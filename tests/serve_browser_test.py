@@ -2,9 +2,9 @@
 """galaxy serve as a designer uses it, in headless Chromium.
 
 The example galaxy is served on a free port of 127.0.0.1 and its index
-page opened at one system's fragment, scrolled. A system sheet is saved
-with one station more: the open page shows it by itself, at the same
-fragment and scroll. A save with an error shows the error at the top of
+page opened at one system's fragment, scrolled and zoomed. A system sheet
+is saved with one station more: the open page shows it by itself, at the
+same fragment, scroll and zoom. A save with an error shows the error at the top of
 the page; the next good save takes it away. No console error throughout,
 and Ctrl-C ends the server with exit status 0.
 
@@ -32,6 +32,8 @@ SYSTEM = "Halcyon"
 FRAGMENT = "#system-1"
 STATIONS = ("(() => { const r = document.getElementById('system-1');"
             " return r ? r.cells[2].textContent : ''; })()")
+ZOOM = ("JSON.stringify(window.galaxyPlace ? window.galaxyPlace.save() :"
+        " [...document.querySelectorAll('[id]')].map(e => e.style.width))")
 # Generous: the page is expected to follow a save within about 2 seconds;
 # a loaded machine may take longer, and this is no speed test.
 WAIT = 60.0
@@ -129,7 +131,12 @@ def main():
                 fail("no station count on the page: %r" % before)
             p.eval("window.scrollTo(0, 150)")
             scrolled = p.eval("window.scrollY")
-            p.eval("window.notReloadedByHand = true")
+            # The zoom: the page's own record of it where it keeps one,
+            # else the width its zoom buttons give the galaxy map.
+            zoom_in = "document.querySelector('button[data-zoom=\"1.5\"]')"
+            if p.eval("!!%s" % zoom_in):
+                p.eval("%s.click()" % zoom_in)
+            zoom = p.eval(ZOOM)
 
             save(sheet, more)
             saved = time.monotonic()
@@ -138,6 +145,8 @@ def main():
             if p.eval("location.hash") != FRAGMENT:
                 fail("the fragment was lost: %r" % p.eval("location.hash"))
             settle(p, "Math.abs(window.scrollY - %d) <= 1" % scrolled)
+            if p.eval(ZOOM) != zoom:
+                fail("the zoom was lost: %r, then %r" % (zoom, p.eval(ZOOM)))
 
             save(sheet, broken)
             text = settle(p, "(() => { const b = document.getElementById('galaxy-serve-errors');"
