@@ -12,6 +12,7 @@ Usage: tests/serve_browser_test.py GALAXY SOURCE_DIR
 Exit status 77 (skipped) without chromium.
 """
 
+import json
 import os
 import queue
 import re
@@ -145,8 +146,9 @@ def main():
             if p.eval("location.hash") != FRAGMENT:
                 fail("the fragment was lost: %r" % p.eval("location.hash"))
             settle(p, "Math.abs(window.scrollY - %d) <= 1" % scrolled)
-            if p.eval(ZOOM) != zoom:
-                fail("the zoom was lost: %r, then %r" % (zoom, p.eval(ZOOM)))
+            # The place comes back once the page has loaded, a moment after
+            # its text shows.
+            settle(p, "%s === %s" % (ZOOM, json.dumps(zoom)))
 
             save(sheet, broken)
             text = settle(p, "(() => { const b = document.getElementById('galaxy-serve-errors');"
