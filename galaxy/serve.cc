@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -28,9 +29,12 @@ const char kLiveScript[] =
     ;
 
 // The server's own addresses start with a dot, which no file it serves
-// may: they can never hide one of galaxy's files.
-const char kEventsPath[] = "/.serve/events";
+// may: they can never hide one of galaxy's files. The events are at
+// /.serve/events (the script asks there), the script at kScriptPath;
+// as the server's routes they are patterns.
 const char kScriptPath[] = "/.serve/live.js";
+const char kEventsRoute[] = R"(/\.serve/events)";
+const char kScriptRoute[] = R"(/\.serve/live\.js)";
 const std::size_t kMaxErrorLines = 50;
 
 // What the pages learn after each build; read by the server's threads.
@@ -97,7 +101,7 @@ void send_events(LiveState* live, httplib::Response& res) {
                                [&] { return live->stopping || live->build != sent; });
         if (live->stopping)
           return false;
-        std::string message = ": still building\n\n";
+        std::string message = ": no build since\n\n";
         if (live->build != sent) {
           message = (sent < 0 ? "retry: 1000\n" : "") + status_event(*live);
           sent = live->build;
@@ -129,15 +133,10 @@ const char kNoPageYet[] =
     "work, or it stopped before writing the pages. This page follows the next build by "
     "itself.</p>\n</body>\n</html>\n";
 
-void send_file(const std::string& dir, bool check_host, LiveState* live,
-               const httplib::Request& req, httplib::Response& res) {
+void send_file(const std::string& dir, LiveState* live, const httplib::Request& req,
+               httplib::Response& res) {
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Content-Type-Options", "nosniff");
-  if (check_host && !loopback_host(req.get_header_value("Host"))) {
-    res.status = 403;
-    res.set_content("Only this machine's own address may ask for these pages.\n", "text/plain");
-    return;
-  }
   // The build the page stems from is taken before the file is read: at
   // worst the page reloads once more than it needs to, never once less.
   long build = 0;
@@ -193,15 +192,24 @@ void warn_exposure(const ServeOptions& s, const std::string& dir, std::FILE* err
 }
 
 void route(httplib::Server* server, const std::string& dir, bool check_host, LiveState* live) {
-  server->Get(kEventsPath, [live](const httplib::Request&, httplib::Response& res) {
+  // Before any route: the events carry the builds' messages too.
+  server->set_pre_routing_handler([check_host](const httplib::Request& req,
+                                               httplib::Response& res) {
+    if (!check_host || loopback_host(req.get_header_value("Host")))
+      return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.set_content("Only this machine's own address may ask for these pages.\n", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  server->Get(kEventsRoute, [live](const httplib::Request&, httplib::Response& res) {
     send_events(live, res);
   });
-  server->Get(kScriptPath, [](const httplib::Request&, httplib::Response& res) {
+  server->Get(kScriptRoute, [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Cache-Control", "no-store");
     res.set_content(kLiveScript, "text/javascript; charset=utf-8");
   });
-  server->Get(".*", [dir, check_host, live](const httplib::Request& req, httplib::Response& res) {
-    send_file(dir, check_host, live, req, res);
+  server->Get(".*", [dir, live](const httplib::Request& req, httplib::Response& res) {
+    send_file(dir, live, req, res);
   });
 }
 

@@ -197,9 +197,11 @@ TEST(Serve, ServesThePagesWithTheirScriptAndNothingElse) {
     EXPECT_EQ(r->body.find(kSecret), std::string::npos) << path;
   }
   // A page elsewhere whose name leads here must not read the folder.
-  auto foreign = c.Get("/", {{"Host", "evil.example"}});
-  ASSERT_TRUE(foreign);
-  EXPECT_EQ(foreign->status, 403);
+  for (const char* path : {"/", "/.serve/events"}) {
+    auto foreign = c.Get(path, {{"Host", "evil.example"}});
+    ASSERT_TRUE(foreign) << path;
+    EXPECT_EQ(foreign->status, 403) << path;
+  }
   EXPECT_EQ(s.end(), 0);
 }
 
