@@ -10,6 +10,7 @@
 #include "galaxy/build.h"
 #include "galaxy/manifest.h"
 #include "galaxy/platform.h"
+#include "galaxy/serve.h"
 #include "galaxy/watch.h"
 
 namespace {
@@ -17,11 +18,14 @@ namespace {
 const char kHelp[] =
     "Usage: galaxy build <design sheet> [OPTION]...\n"
     "       galaxy watch <design sheet> [OPTION]...\n"
+    "       galaxy serve <design sheet> [OPTION]...\n"
     "Builds every system of a galaxy from its design sheet into one folder: the\n"
     "system sheets and name lists, then a map file and a station file per system.\n"
     "Only what changed is written again; system sheets and name lists edited by\n"
     "hand are kept. 'watch' builds again whenever the design sheet or a system\n"
-    "sheet is saved, until Ctrl-C.\n"
+    "sheet is saved, until Ctrl-C. 'serve' watches and also serves the pages to\n"
+    "a browser (http://127.0.0.1:8080/): an open page follows every build by\n"
+    "itself, keeps the system shown, and shows a failed build's errors at its top.\n"
     "\n"
     "  --out DIR            the output folder (default: out)\n"
     "  --regenerate NAME    replace the hand-edited sheet and name list of system\n"
@@ -36,7 +40,12 @@ const char kHelp[] =
     "  --jobs N             bake on N threads (default: one per core)\n"
     "  --no-wait            when another build is at work in DIR, stop at once\n"
     "                       (exit status 2) instead of waiting for it\n"
-    "  --max-builds N       watch: stop after N builds\n"
+    "  --max-builds N       watch, serve: stop after N builds\n"
+    "  --port N             serve: the port to listen on (default: 8080; 0 for any\n"
+    "                       free one)\n"
+    "  --bind ADDR          serve: listen on ADDR instead of 127.0.0.1, this\n"
+    "                       machine alone; other machines can then read DIR's\n"
+    "                       pages, maps and sheets, without a password\n"
     "  --help               show this help and exit\n"
     "  --version            show the version and exit\n"
     "\n"
@@ -48,9 +57,10 @@ const char kHelp[] =
 struct CommandLine {
   bool help = false;
   bool version = false;
-  bool watch = false;
+  std::string command;
   int max_builds = 0;
   galaxy::BuildOptions build;
+  galaxy::ServeOptions serve;
 };
 
 bool parse_count(const char* text, int* n) {
@@ -59,6 +69,15 @@ bool parse_count(const char* text, int* n) {
   if (end == text || *end != '\0' || v < 1 || v > 1000000)
     return false;
   *n = static_cast<int>(v);
+  return true;
+}
+
+bool parse_port(const char* text, int* port) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > 65535)
+    return false;
+  *port = static_cast<int>(v);
   return true;
 }
 
@@ -93,7 +112,8 @@ bool parse_option(int argc, const char* const* argv, int* i, CommandLine* c, std
   if (std::strcmp(a, "--stable-seeds") == 0) return b.stable_seeds = true;
   std::string value;
   bool matched = false;
-  for (const char* name : {"--out", "--regenerate", "--jobs", "--max-builds"}) {
+  for (const char* name :
+       {"--out", "--regenerate", "--jobs", "--max-builds", "--port", "--bind"}) {
     if (!option_value(argc, argv, i, name, &value, &matched)) {
       *why = std::string("option ") + name + " needs a value";
       return false;
@@ -108,6 +128,13 @@ bool parse_option(int argc, const char* const* argv, int* i, CommandLine* c, std
       b.out_dir = value;
     } else if (std::strcmp(name, "--regenerate") == 0) {
       b.regenerate.push_back(value);
+    } else if (std::strcmp(name, "--bind") == 0) {
+      c->serve.bind = value;
+    } else if (std::strcmp(name, "--port") == 0) {
+      if (!parse_port(value.c_str(), &c->serve.port)) {
+        *why = "option --port needs a port number from 0 to 65535, not '" + value + "'";
+        return false;
+      }
     } else if (!parse_count(value.c_str(),
                             std::strcmp(name, "--jobs") == 0 ? &b.jobs : &c->max_builds)) {
       *why = std::string("option ") + name + " needs a whole number from 1, not '" + value + "'";
@@ -140,7 +167,7 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine* c, std::
   }
   if (c->help || c->version)
     return true;
-  if (command != "build" && command != "watch") {
+  if (command != "build" && command != "watch" && command != "serve") {
     *why = command.empty() ? "no command given" : "unknown command '" + command + "'";
     return false;
   }
@@ -148,7 +175,7 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine* c, std::
     *why = "no design sheet given";
     return false;
   }
-  c->watch = command == "watch";
+  c->command = command;
   return true;
 }
 
@@ -170,13 +197,15 @@ int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     return 0;
   }
   galaxy::ignore_file_size_signal();
-  if (!c.watch) {
+  if (c.command == "build") {
     galaxy::BuildReport report;
     return galaxy::build_galaxy(c.build, out, err, &report);
   }
   galaxy::catch_interrupt();
   galaxy::WatchOptions w;
   w.max_builds = c.max_builds;
+  if (c.command == "serve")
+    return galaxy::serve_galaxy(c.build, c.serve, w, out, err);
   int last = 0;
   return galaxy::watch_galaxy(c.build, w, out, err, &last);
 }

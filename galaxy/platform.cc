@@ -15,6 +15,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -234,5 +235,18 @@ void catch_interrupt() {
 bool interrupt_requested() {
   return interrupted != 0;
 }
+
+#if defined(_WIN32)
+void set_listening_socket_options(long long) {
+  // The Windows build has no server (serve_unavailable.cc): nothing to set.
+}
+#else
+void set_listening_socket_options(long long socket) {
+  // SO_REUSEADDR without SO_REUSEPORT: a port left waiting by an ended run
+  // is free again, a port another program listens on is not.
+  int yes = 1;
+  setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+#endif
 
 }  // namespace galaxy

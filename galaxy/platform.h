@@ -44,6 +44,12 @@ LockResult try_lock_file(const std::string& path, const std::string& owner, File
 // the removed file sees it gone and makes a new one.
 void release_lock(FileLock* lock, const std::string& path);
 
+// Options for a listening socket: its port may be taken again at once
+// after an earlier run, but never shared with another process that listens
+// there too (a second server on a port in use must fail, not split its
+// visitors with the first). `socket` is the socket's descriptor.
+void set_listening_socket_options(long long socket);
+
 // This process's id, to name it to others.
 long process_id();
 

@@ -76,6 +76,21 @@ Stamps after_build(const Stamps& before, const Stamps& now, const BuildReport& r
   return s;
 }
 
+// One build; with an `after_build` to tell, its messages are gathered
+// for it on the way.
+int build_once(const BuildOptions& opt, const WatchOptions& w, std::FILE* out, std::FILE* err,
+               BuildReport* report) {
+  if (!w.after_build)
+    return build_galaxy(opt, out, err, report);
+  Capture messages;
+  bool captured = open_capture(&messages);
+  int status = build_galaxy(opt, out, captured ? messages.file : err, report);
+  std::string text = captured ? close_capture(&messages) : std::string();
+  std::fwrite(text.data(), 1, text.size(), err);
+  w.after_build(status, *report, text);
+  return status;
+}
+
 bool should_stop(const WatchOptions& w) {
   return interrupt_requested() || (w.stop && w.stop->load());
 }
@@ -101,7 +116,7 @@ int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
   while (!should_stop(w)) {
     Stamps before = take_stamps(opt);
     BuildReport report;
-    int status = build_galaxy(opt, out, err, &report);
+    int status = build_once(opt, w, out, err, &report);
     if (last_status)
       *last_status = status;
     std::fflush(out);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "galaxy/build.h"
@@ -15,6 +16,10 @@ struct WatchOptions {
   int max_builds = 0;                     // 0: no limit
   int poll_ms = 500;
   const std::atomic<bool>* stop = nullptr;  // set from elsewhere to end it
+  // Told after each build, with its status, its report and what it wrote
+  // to `err` (which still goes to `err` too, once the build is done).
+  std::function<void(int status, const BuildReport& report, const std::string& messages)>
+      after_build;
 };
 
 // Whether `name` (a file name, no folder) is one that a spreadsheet program
