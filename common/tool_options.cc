@@ -24,4 +24,9 @@ bool answer_help_or_version(int argc, const char* const* argv, const ToolHelp& h
   return false;
 }
 
+bool answer_sole_help_or_version(int argc, const char* const* argv, const ToolHelp& help,
+                                 std::FILE* out) {
+  return argc == 2 && answer_help_or_version(argc, argv, help, out);
+}
+
 }  // namespace tool_options

@@ -25,6 +25,13 @@ std::string version_line(const char* program);
 bool answer_help_or_version(int argc, const char* const* argv, const ToolHelp& help,
                             std::FILE* out);
 
+// For the tools whose command line is file names only (mapbake, sheetgen):
+// "--help" or "--version" is answered only as the one and only argument,
+// so that every command line of file names keeps its meaning. Returns true
+// when it answered.
+bool answer_sole_help_or_version(int argc, const char* const* argv, const ToolHelp& help,
+                                 std::FILE* out);
+
 }  // namespace tool_options
 
 #endif  // COMMON_TOOL_OPTIONS_H_

@@ -17,8 +17,8 @@ namespace {
 
 const char kHelp[] =
     "Usage: galaxy build <design sheet> [OPTION]...\n"
-    "       galaxy watch <design sheet> [OPTION]...\n"
-    "       galaxy serve <design sheet> [OPTION]...\n"
+    "  or:  galaxy watch <design sheet> [OPTION]...\n"
+    "  or:  galaxy serve <design sheet> [OPTION]...\n"
     "Builds every system of a galaxy from its design sheet into one folder: the\n"
     "system sheets and name lists, then a map file and a station file per system.\n"
     "Only what changed is written again; system sheets and name lists edited by\n"

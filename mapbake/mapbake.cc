@@ -8,6 +8,7 @@
 
 #include "common/line_reader.h"
 #include "common/sheet_encoding.h"
+#include "common/tool_options.h"
 #include "mapbake/bake_files.h"
 #include "mapbake/lpoint.h"
 #include "mapbake/map_tables.h"
@@ -25,6 +26,24 @@ using mapfile::kEntityRecordSize;
 using mapfile::clear_record;
 
 namespace {
+
+const char kUsage[] =
+    "Usage: mapbake <input spreadsheet name> <output map file name> <output station file name>\n";
+const char kHelpDetails[] =
+    "Compiles one system sheet into the binary map file that the game loads. Given\n"
+    "a third file name, it also writes a station file that lists the system's\n"
+    "stations with their parents, orbits and codes; those stations then stay out\n"
+    "of the map file. The station file name is optional. Progress lines and errors\n"
+    "go to standard output. The same system sheet always gives the same bytes.\n"
+    "\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "Either option is taken only as the one and only argument; any two or three\n"
+    "arguments are file names.\n"
+    "\n"
+    "Exit status: 0 after the map file was written, 1 on a wrong command line or\n"
+    "a file that cannot be opened, read or written.\n";
+const tool_options::ToolHelp kHelp = {"mapbake", kUsage, kHelpDetails};
 
 using sheets::SystemRow;
 using RowKind = sheets::SystemRowKind;
@@ -222,13 +241,15 @@ void print_record_sizes(std::FILE* out) {
 }  // namespace
 
 int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
+  // A single argument is never a command line of file names, so the
+  // options take nothing from them.
+  if (tool_options::answer_sole_help_or_version(argc, argv, kHelp, out))
+    return 0;
   print_record_sizes(out);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
   if (argc != 3 && argc != 4) {
-    progress_line(out,
-                 "Usage: mapbake <input spreadsheet name> <output map file name> "
-                 "<output station file name>\n");
+    progress_line(out, "%s", kUsage);
     return 1;
   }
   const char* station_path = argc == 4 ? argv[3] : nullptr;

@@ -86,6 +86,30 @@ TEST(Driver, WrongArgumentCountsPrintUsage) {
   }
 }
 
+// Alone, "--help" and "--version" answer without the start-up line; beside
+// a second name each is the system sheet's file name like any other.
+TEST(Driver, HelpAndVersionOnlyAsTheOneArgument) {
+  struct Case {
+    std::vector<const char*> argv;
+    int status;
+    std::string output_start;
+  };
+  const Case cases[] = {
+      {{"mapbake", "--help"}, 0, kUsage},
+      {{"mapbake", "--version"}, 0, "mapbake (starmap_pipeline) "},
+      {{"mapbake", "--help", "no_such_folder/a.map"}, 1,
+       std::string(kStartLine) + "Error: trying to open input file --help\n"},
+      {{"mapbake", "--version", "no_such_folder/a.map", "no_such_folder/a.ini"}, 1,
+       std::string(kStartLine) + "Error: trying to open input file --version\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedOutput out;
+    EXPECT_EQ(run_mapbake(static_cast<int>(c.argv.size()), c.argv.data(), out.file), c.status);
+    std::string text = out.text();
+    EXPECT_EQ(text.substr(0, c.output_start.size()), c.output_start) << c.argv[1];
+  }
+}
+
 // An input that cannot be opened, or an output that cannot be created,
 // stops the run with its error line; the other output is either never
 // begun or complete.

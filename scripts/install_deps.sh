@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev git clang
           libclang-rt-14-dev libmpfr-dev libgraphviz-dev pkg-config chromium
-          python3-websocket libcpp-httplib-dev)
+          python3-websocket libcpp-httplib-dev help2man man-db dpkg-dev)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -39,3 +39,7 @@ scripts/check_fma_build.sh build
 # The Windows build: every test under Wine, and the example compared with
 # the Linux programs' output.
 [ "$quick" = 1 ] || scripts/test_windows.sh
+
+# The release packages (.deb, .tar.gz and the Windows zip), each tried from
+# an empty folder; QUICK=1 leaves them out with the Windows build they need.
+[ "$quick" = 1 ] || scripts/test_packages.sh

@@ -1,13 +1,16 @@
 #include "sheetgen/sheetgen.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
 #include "common/platform.h"
 #include "common/sheet_encoding.h"
 #include "common/text.h"
+#include "common/tool_options.h"
 #include "sheetgen/emitters.h"
 #include "sheets/code_tables.h"
 #include "sheets/design_parents.h"
@@ -17,6 +20,31 @@
 namespace {
 
 using sheets::DesignRow;
+
+const char kUsage[] = "Usage: sheetgen <input spreadsheet name>\n";
+const char kHelpDetails[] =
+    "Reads a design sheet and writes, into the working folder, one system sheet\n"
+    "(NAME.csv) and one name list (NAME.txt) for each Center row, NAME being the\n"
+    "system's name. The same design sheet always gives the same bytes. Progress\n"
+    "lines and errors go to standard output.\n"
+    "\n"
+    "      --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "Either option is taken only as the one and only argument, and only when no\n"
+    "file of that name is there: a design sheet named --help is read as one.\n"
+    "\n"
+    "Exit status: 0 after the whole design sheet was read and every file written,\n"
+    "1 on a wrong command line or a file that cannot be opened, read or written.\n";
+const tool_options::ToolHelp kHelp = {"sheetgen", kUsage, kHelpDetails};
+
+// sheetgen's one argument is a file name, "--help" included: the option is
+// answered only where no such file is there to be read.
+bool answered_help_or_version(int argc, const char* const* argv, std::FILE* out) {
+  std::error_code ec;
+  if (argc != 2 || std::filesystem::exists(argv[1], ec) || ec)
+    return false;
+  return tool_options::answer_sole_help_or_version(argc, argv, kHelp, out);
+}
 
 const int kNameSize = 1024;        // one cell: at most 1023 characters
 const int kMaxOutputDir = 4096;    // longest folder put before the paths
@@ -386,7 +414,7 @@ bool read_design_sheet(Run* run, std::string* err) {
 int run_generator(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
                   const SheetgenOutputs* outputs, bool seed_each_system) {
   if (argc != 2) {
-    std::fprintf(out, "Usage: sheetgen <input spreadsheet name>\n");
+    std::fputs(kUsage, out);
     return 1;
   }
   if (std::strlen(output_dir) > static_cast<std::size_t>(kMaxOutputDir)) {
@@ -434,6 +462,8 @@ int run_generator(int argc, const char* const* argv, std::FILE* out, const char*
 }  // namespace
 
 int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir) {
+  if (answered_help_or_version(argc, argv, out))
+    return 0;
   return run_generator(argc, argv, out, output_dir, nullptr, false);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,34 @@ TEST(SheetgenDriver, CommandLineAndInputErrorsWriteNothing) {
   g.run("Star,S\nnotes\n");
   EXPECT_EQ(g.status, 0);
   EXPECT_EQ(g.files(), Names{});
+}
+
+// "--help" and "--version" are answered only as the one argument, and
+// only where no file of that name is there: then it is a design sheet.
+TEST(SheetgenDriver, HelpAndVersionNeverHideADesignSheetOfThatName) {
+  Generation g;
+  std::error_code ec;
+  fs::path before = fs::current_path(ec);
+  ASSERT_FALSE(ec);
+  fs::current_path(g.dir.path);
+  const std::pair<const char*, std::string> answers[] = {
+      {"--help", "Usage: sheetgen <input spreadsheet name>\n"},
+      {"--version", "sheetgen (starmap_pipeline) "}};
+  for (const auto& a : answers) {
+    const char* argv[] = {"sheetgen", a.first};
+    CapturedOutput out;
+    EXPECT_EQ(run_sheetgen(2, argv, out.file, g.out_dir.c_str()), 0) << a.first;
+    EXPECT_EQ(out.text().substr(0, a.second.size()), a.second) << a.first;
+  }
+  EXPECT_EQ(g.files(), Names{});
+
+  write_file_bytes(g.dir.file("--help"), "Center,Sol\nStar,Sun\n");
+  const char* argv[] = {"sheetgen", "--help"};
+  CapturedOutput out;
+  EXPECT_EQ(run_sheetgen(2, argv, out.file, g.out_dir.c_str()), 0);
+  EXPECT_EQ(out.text(), "New System :Sol:\n");
+  EXPECT_EQ(g.files(), (Names{"Sol.csv", "Sol.txt"}));
+  fs::current_path(before);
 }
 
 TEST(SheetgenDriver, RowsFollowTheRunningStateWithinAndAcrossSystems) {
