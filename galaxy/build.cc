@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -99,12 +100,15 @@ struct SystemWork {
 struct Build {
   Build(const BuildOptions& o, std::FILE* out_stream, std::FILE* err_stream, BuildReport* r)
       : opt(o), out(out_stream), err(err_stream), report(r),
-        dir(o.out_dir.empty() ? "." : o.out_dir) {}
+        dir(o.out_dir.empty() ? "." : o.out_dir), prefix((fs::path(dir) / "").string()) {}
   const BuildOptions& opt;
   std::FILE* out;
   std::FILE* err;
   BuildReport* report;
   std::string dir;
+  // dir with the separator that a file name follows: paths of the files in
+  // it are made by joining strings, with no path object for each.
+  std::string prefix;
   ManifestState state = ManifestState::kAbsent;
   std::string why;
   Manifest old;
@@ -134,7 +138,7 @@ SystemWork system_work(const std::string& name, const std::string& sheet_hash,
 }
 
 std::string path_in(const Build& b, const std::string& name) {
-  return (fs::path(b.dir) / name).string();
+  return b.prefix + name;
 }
 
 void error(Build* b, const std::string& text) {
@@ -818,41 +822,64 @@ void bake(Build* b) {
   }
 }
 
-// The routes a system sheet lists, as last checked or else read now, and
-// the hash of the sheet they come from ("" when the sheet is not known).
+// The routes a system sheet lists, as last checked or else read now; null
+// when the sheet is not known.
 const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
-                                         std::vector<SheetRoute>* read, std::string* from) {
+                                         std::vector<SheetRoute>* read) {
   std::string text;
-  if (s.sheet_known && s.checked == s.sheet_now_hash) {
-    *from = s.checked;
+  if (s.sheet_known && s.checked == s.sheet_now_hash)
     return &s.routes;
-  }
   if (!s.sheet_known || !read_whole_file(path_in(b, s.name + ".csv"), &text))
     return nullptr;
-  *from = content_hash(text);
   *read = system_sheet_routes(text);
   return read;
 }
 
+// What the check of routes across the galaxy reads of one system: its
+// name and the routes its sheet lists (null: its sheet is not known), each
+// text led by its length so that no two inputs make the same key. The
+// findings depend on nothing else, so an edit that leaves a sheet's routes
+// as they were does not check the whole galaxy again.
+void add_route_key(std::string* key, const std::string& name,
+                   const std::vector<SheetRoute>* routes) {
+  auto add = [key](const std::string& text) {
+    *key += std::to_string(text.size());
+    key->push_back(':');
+    *key += text;
+  };
+  add(name);
+  if (routes == nullptr) {
+    *key += "?\n";
+    return;
+  }
+  for (const SheetRoute& r : *routes) {
+    *key += ' ' + std::to_string(r.line) + ',' + std::to_string(r.column) + ',';
+    add(r.to);
+  }
+  key->push_back('\n');
+}
+
 // Checks the routes across the galaxy, or takes the last check's findings
-// when it checked the same systems with the same sheets.
+// when it checked the same systems with the same routes.
 void find_route_notes(Build* b) {
   std::vector<std::vector<SheetRoute>> read(b->systems.size());
-  std::vector<SystemRoutes> systems;
+  std::vector<const std::vector<SheetRoute>*> routes(b->systems.size());
   std::string key;
-  std::unordered_map<std::string, int> index_of;
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
-    const SystemWork& s = b->systems[i];
-    std::string from;
-    const std::vector<SheetRoute>* routes = routes_of(*b, s, &read[i], &from);
-    key += s.name + '\0' + from + '\n';
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"), routes});
-    index_of.emplace(systems.back().file, static_cast<int>(i));
+    routes[i] = routes_of(*b, b->systems[i], &read[i]);
+    add_route_key(&key, b->systems[i].name, routes[i]);
   }
   b->next.route_key = content_hash(key);
   if (b->state == ManifestState::kLoaded && b->old.route_key == b->next.route_key) {
     b->next.route_findings = b->old.route_findings;
     return;
+  }
+  std::vector<SystemRoutes> systems;
+  std::unordered_map<std::string, int> index_of;
+  for (std::size_t i = 0; i < b->systems.size(); ++i) {
+    const SystemWork& s = b->systems[i];
+    systems.push_back({s.name, path_in(*b, s.name + ".csv"), routes[i]});
+    index_of.emplace(systems.back().file, static_cast<int>(i));
   }
   b->next.route_findings.clear();
   for (const RouteFinding& f : check_route_graph(systems)) {
@@ -875,18 +902,32 @@ void check_routes(Build* b) {
   }
 }
 
+// Whether this build makes the file `name`: a page, or one of a system's
+// files. Looked up by system name, never by a set of every file name, which
+// cost a big galaxy a string per file.
+bool made_now(const std::unordered_set<std::string_view>& systems, const std::string& name) {
+  for (const std::string& page : page_file_names())
+    if (name == page)
+      return true;
+  std::string_view whole(name);
+  for (const char* ending : kSystemFileEndings) {
+    std::size_t n = std::strlen(ending);
+    if (whole.size() > n && whole.compare(whole.size() - n, n, ending) == 0 &&
+        systems.count(whole.substr(0, whole.size() - n)))
+      return true;
+  }
+  return false;
+}
+
 // Files galaxy wrote for systems that the design sheet no longer makes.
 void stale_files(Build* b) {
-  std::set<std::string> current(page_file_names().begin(), page_file_names().end());
+  std::unordered_set<std::string_view> systems;
+  systems.reserve(b->systems.size());
   for (const SystemWork& s : b->systems)
-    for (const char* ext : {".csv", ".txt", ".map", ".ini", ".svg", ".log"}) {
-      current.insert(s.name + ext);
-      if (ext[1] == 'c' || ext[1] == 't')
-        current.insert(side_name(s.name, ext));
-    }
+    systems.insert(s.name);
   std::vector<std::string> stale;
   for (const auto& entry : b->next.files)
-    if (current.count(entry.first) == 0)
+    if (!made_now(systems, entry.first))
       stale.push_back(entry.first);
   for (const std::string& name : stale) {
     std::string path = path_in(*b, name);
@@ -936,7 +977,9 @@ void write_manifest(Build* b) {
       fs::is_regular_file(path, ec))
     return;
   std::string text = manifest_text(b->next);
-  if (file_holds(path, text))
+  // After a build that wrote files the stamps differ: no need to read the
+  // old text (of a big galaxy, megabytes) to tell.
+  if (b->report->written.empty() && file_holds(path, text))
     return;
   std::string err;
   if (!write_file_atomically(path, text, b->opt.write_fault, &err))
