@@ -123,6 +123,8 @@ struct Build {
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
   std::unordered_set<std::string> present;  // regular files in the folder
+  std::unordered_set<std::string> others;   // its other entries: folders, links...
+  bool listed = false;  // present and others hold every entry of the folder
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
@@ -317,7 +319,10 @@ void prepare_folder(Build* b) {
     b->links_in_folder = b->links_in_folder || it->is_symlink(e);
     if (it->is_regular_file(e))
       b->present.insert(name);
+    else
+      b->others.insert(name);
   }
+  b->listed = !ec;
 }
 
 // The design sheet's hash: as recorded, when its stamp vouches for it, or
@@ -523,6 +528,12 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   if (m && m->hash == gen_hash && !regen && !must_look) {
     if (!present(b, name))
       p.action = FileAction::kWrite;
+    return p;
+  }
+  // Nothing stood at the name when the build began: no look can find it
+  // (a full build into an empty folder makes no call that can only fail).
+  if (b.listed && !present(b, name) && b.others.count(name) == 0) {
+    p.action = FileAction::kWrite;
     return p;
   }
   // Looking is the test for being there; only a failed read asks again.
@@ -734,6 +745,17 @@ bool up_to_date(const Build& b, const SystemWork& s) {
          (!b.opt.log || output_stands(b, s.name + ".log")) && map_stands(b, s.name);
 }
 
+// Whether no file that the bake writes for `system` stood when the build
+// began (nor anything else at their names).
+bool outputs_absent(const Build& b, const std::string& system) {
+  if (!b.listed)
+    return false;
+  for (const char* ext : {".map", ".ini", ".svg", ".log"})
+    if (present(b, system + ext) || b.others.count(system + ext) > 0)
+      return false;
+  return true;
+}
+
 // On a terminal, a progress line once a build has run for a second.
 struct ProgressLine {
   std::FILE* err;
@@ -769,7 +791,8 @@ void bake(Build* b) {
     bool bake = s.sheet_known && !up_to_date(*b, s);
     if (!bake && s.writes.empty())
       continue;
-    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake});
+    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake,
+                    outputs_absent(*b, s.name)});
     owners.push_back(&s);
   }
   ProgressLine progress{b->err, b->opt.progress && is_terminal(b->err)};
