@@ -10,11 +10,14 @@ namespace fs = std::filesystem;
 std::vector<FloorFile> floor_files_of(const std::string& dir) {
   std::vector<FloorFile> files;
   std::error_code ec;
+  // Names relative to `dir` by their text: the iterator's paths all start
+  // with it (no canonical paths, whose look-ups would swell a trace).
+  std::size_t skip = (fs::path(dir) / "").generic_string().size();
   for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e;
     if (!it->is_regular_file(e))
       continue;
-    files.push_back({fs::relative(it->path(), dir, e).generic_string(), it->file_size(e)});
+    files.push_back({it->path().generic_string().substr(skip), it->file_size(e)});
   }
   std::sort(files.begin(), files.end(),
             [](const FloorFile& a, const FloorFile& b) { return a.name < b.name; });
