@@ -27,12 +27,13 @@ std::string path_in(const std::string& dir, const std::string& name) {
   return (fs::path(dir) / name).string();
 }
 
-// Writes `name` with `text` unless it holds that already.
+// Writes `name` with `text` unless it holds that already (`absent`: it
+// did not stand when the build began).
 bool put_output(const std::string& dir, const std::string& name, const std::string& text,
-                const WriteFault& fault, BakeResult* r) {
+                bool absent, const WriteFault& fault, BakeResult* r) {
   std::string final_path = path_in(dir, name);
   BakedFile f{name, {}, false};
-  if (!file_holds(final_path, text)) {
+  if (absent || !file_holds(final_path, text)) {
     std::string err;
     if (!write_file_atomically(final_path, text, fault, &err)) {
       r->errors.push_back(err);
@@ -106,7 +107,7 @@ bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::st
   }
   r->map = summarise_map(map, stations);
   dump_svg(map, job.name + ".map", stations, &svg);
-  return put_output(job.dir, job.name + ".svg", svg, fault, r);
+  return put_output(job.dir, job.name + ".svg", svg, job.outputs_absent, fault, r);
 }
 
 // A file that cannot be written leaves the old one standing, which is
@@ -145,10 +146,11 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
     r->errors.push_back(err);
     return;
   }
-  bool ok = put_output(job.dir, job.name + ".map", map, opt.write_fault, r);
-  ok = put_output(job.dir, job.name + ".ini", ini, opt.write_fault, r) && ok;
+  bool ok = put_output(job.dir, job.name + ".map", map, job.outputs_absent, opt.write_fault, r);
+  ok = put_output(job.dir, job.name + ".ini", ini, job.outputs_absent, opt.write_fault, r) && ok;
   if (ok && opt.log)
-    ok = put_output(job.dir, job.name + ".log", job.log_prefix + lines, opt.write_fault, r);
+    ok = put_output(job.dir, job.name + ".log", job.log_prefix + lines, job.outputs_absent,
+                    opt.write_fault, r);
   r->baked = ok;
   if (ok)
     draw_system(job, map, ini, opt.write_fault, r);

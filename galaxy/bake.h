@@ -30,6 +30,9 @@ struct BakeJob {
   std::string log_prefix;  // sheetgen's lines for NAME.log (with --log)
   std::vector<FileToWrite> writes;
   bool bake = true;  // false: only the writes
+  // None of the files the bake writes stood when the build began: there
+  // is nothing to compare with, and no read that can only fail is made.
+  bool outputs_absent = false;
 };
 
 struct BakedFile {

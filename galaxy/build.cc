@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -101,12 +102,15 @@ struct SystemWork {
 struct Build {
   Build(const BuildOptions& o, std::FILE* out_stream, std::FILE* err_stream, BuildReport* r)
       : opt(o), out(out_stream), err(err_stream), report(r),
-        dir(o.out_dir.empty() ? "." : o.out_dir) {}
+        dir(o.out_dir.empty() ? "." : o.out_dir), prefix((fs::path(dir) / "").string()) {}
   const BuildOptions& opt;
   std::FILE* out;
   std::FILE* err;
   BuildReport* report;
   std::string dir;
+  // dir with the separator that a file name follows: paths of the files in
+  // it are made by joining strings, with no path object for each.
+  std::string prefix;
   ManifestState state = ManifestState::kAbsent;
   std::string why;
   Manifest old;
@@ -128,6 +132,8 @@ struct Build {
   // of a generated system sheet needs it.
   bool design_cells_read = false;
   std::unordered_map<std::string, DesignSystemCells> design_cells;
+  std::unordered_set<std::string> others;   // its other entries: folders, links...
+  bool listed = false;  // present and others hold every entry of the folder
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
@@ -143,7 +149,7 @@ SystemWork system_work(const std::string& name, const std::string& sheet_hash,
 }
 
 std::string path_in(const Build& b, const std::string& name) {
-  return (fs::path(b.dir) / name).string();
+  return b.prefix + name;
 }
 
 void error(Build* b, const std::string& text) {
@@ -323,7 +329,10 @@ void prepare_folder(Build* b) {
     b->links_in_folder = b->links_in_folder || it->is_symlink(e);
     if (it->is_regular_file(e))
       b->present.insert(name);
+    else
+      b->others.insert(name);
   }
+  b->listed = !ec;
 }
 
 // The design sheet's hash: as recorded, when its stamp vouches for it, or
@@ -574,6 +583,12 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
       p.action = FileAction::kWrite;
     return p;
   }
+  // Nothing stood at the name when the build began: no look can find it
+  // (a full build into an empty folder makes no call that can only fail).
+  if (b.listed && !present(b, name) && b.others.count(name) == 0) {
+    p.action = FileAction::kWrite;
+    return p;
+  }
   // Looking is the test for being there; only a failed read asks again.
   look_at_file(b, name, &p);
   if (!p.read && !fs::exists(path, ec)) {
@@ -784,6 +799,17 @@ bool up_to_date(const Build& b, const SystemWork& s) {
          (!b.opt.log || output_stands(b, s.name + ".log")) && map_stands(b, s.name);
 }
 
+// Whether no file that the bake writes for `system` stood when the build
+// began (nor anything else at their names).
+bool outputs_absent(const Build& b, const std::string& system) {
+  if (!b.listed)
+    return false;
+  for (const char* ext : {".map", ".ini", ".svg", ".log"})
+    if (present(b, system + ext) || b.others.count(system + ext) > 0)
+      return false;
+  return true;
+}
+
 // On a terminal, a progress line once a build has run for a second.
 struct ProgressLine {
   std::FILE* err;
@@ -881,7 +907,8 @@ void bake(Build* b) {
     bool bake = s.sheet_known && !up_to_date(*b, s);
     if (!bake && s.writes.empty())
       continue;
-    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake});
+    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake,
+                    outputs_absent(*b, s.name)});
     owners.push_back(&s);
   }
   ProgressLine progress{b->err, b->opt.progress && is_terminal(b->err)};
@@ -932,43 +959,66 @@ void bake(Build* b) {
   }
 }
 
-// The routes a system sheet lists, as last checked or else read now, and
-// the hash of the sheet they come from ("" when the sheet is not known).
+// The routes a system sheet lists, as last checked or else read now; null
+// when the sheet is not known.
 const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
-                                         std::vector<SheetRoute>* read, std::string* from) {
+                                         std::vector<SheetRoute>* read) {
   std::string text;
-  if (s.sheet_known && s.checked == s.sheet_now_hash) {
-    *from = s.checked;
+  if (s.sheet_known && s.checked == s.sheet_now_hash)
     return &s.routes;
-  }
   if (!s.sheet_known || !read_whole_file(path_in(b, s.name + ".csv"), &text))
     return nullptr;
-  *from = content_hash(text);
   *read = system_sheet_routes(text);
   return read;
 }
 
+// What the check of routes across the galaxy reads of one system: its
+// name and the routes its sheet lists (null: its sheet is not known), each
+// text led by its length so that no two inputs make the same key. The
+// findings depend on nothing else, so an edit that leaves a sheet's routes
+// as they were does not check the whole galaxy again.
+void add_route_key(std::string* key, const std::string& name,
+                   const std::vector<SheetRoute>* routes) {
+  auto add = [key](const std::string& text) {
+    *key += std::to_string(text.size());
+    key->push_back(':');
+    *key += text;
+  };
+  add(name);
+  if (routes == nullptr) {
+    *key += "?\n";
+    return;
+  }
+  for (const SheetRoute& r : *routes) {
+    *key += ' ' + std::to_string(r.line) + ',' + std::to_string(r.column) + ',';
+    add(r.to);
+  }
+  key->push_back('\n');
+}
+
 // Checks the routes across the galaxy, or takes the last check's findings
-// when it checked the same systems with the same sheets. `routes` gets
+// when it checked the same systems with the same routes. `routes` gets
 // each system's routes (null for a sheet not known), kept in `read`.
 void find_route_notes(Build* b, std::vector<std::vector<SheetRoute>>* read,
                       std::vector<const std::vector<SheetRoute>*>* routes) {
   read->assign(b->systems.size(), {});
-  std::vector<SystemRoutes> systems;
+  routes->assign(b->systems.size(), nullptr);
   std::string key;
-  std::unordered_map<std::string, int> index_of;
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
-    const SystemWork& s = b->systems[i];
-    std::string from;
-    routes->push_back(routes_of(*b, s, &(*read)[i], &from));
-    key += s.name + '\0' + from + '\n';
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"), routes->back()});
-    index_of.emplace(systems.back().file, static_cast<int>(i));
+    (*routes)[i] = routes_of(*b, b->systems[i], &(*read)[i]);
+    add_route_key(&key, b->systems[i].name, (*routes)[i]);
   }
   b->next.route_key = content_hash(key);
   if (b->state == ManifestState::kLoaded && b->old.route_key == b->next.route_key) {
     b->next.route_findings = b->old.route_findings;
     return;
+  }
+  std::vector<SystemRoutes> systems;
+  std::unordered_map<std::string, int> index_of;
+  for (std::size_t i = 0; i < b->systems.size(); ++i) {
+    const SystemWork& s = b->systems[i];
+    systems.push_back({s.name, path_in(*b, s.name + ".csv"), (*routes)[i]});
+    index_of.emplace(systems.back().file, static_cast<int>(i));
   }
   b->next.route_findings.clear();
   for (const RouteFinding& f : check_route_graph(systems)) {
@@ -1014,18 +1064,32 @@ void check_routes(Build* b) {
   }
 }
 
+// Whether this build makes the file `name`: a page, or one of a system's
+// files. Looked up by system name, never by a set of every file name, which
+// cost a big galaxy a string per file.
+bool made_now(const std::unordered_set<std::string_view>& systems, const std::string& name) {
+  for (const std::string& page : page_file_names())
+    if (name == page)
+      return true;
+  std::string_view whole(name);
+  for (const char* ending : kSystemFileEndings) {
+    std::size_t n = std::strlen(ending);
+    if (whole.size() > n && whole.compare(whole.size() - n, n, ending) == 0 &&
+        systems.count(whole.substr(0, whole.size() - n)))
+      return true;
+  }
+  return false;
+}
+
 // Files galaxy wrote for systems that the design sheet no longer makes.
 void stale_files(Build* b) {
-  std::set<std::string> current(page_file_names().begin(), page_file_names().end());
+  std::unordered_set<std::string_view> systems;
+  systems.reserve(b->systems.size());
   for (const SystemWork& s : b->systems)
-    for (const char* ext : {".csv", ".txt", ".map", ".ini", ".svg", ".log"}) {
-      current.insert(s.name + ext);
-      if (ext[1] == 'c' || ext[1] == 't')
-        current.insert(side_name(s.name, ext));
-    }
+    systems.insert(s.name);
   std::vector<std::string> stale;
   for (const auto& entry : b->next.files)
-    if (current.count(entry.first) == 0)
+    if (!made_now(systems, entry.first))
       stale.push_back(entry.first);
   for (const std::string& name : stale) {
     std::string path = path_in(*b, name);
@@ -1075,7 +1139,9 @@ void write_manifest(Build* b) {
       fs::is_regular_file(path, ec))
     return;
   std::string text = manifest_text(b->next);
-  if (file_holds(path, text))
+  // After a build that wrote files the stamps differ: no need to read the
+  // old text (of a big galaxy, megabytes) to tell.
+  if (b->report->written.empty() && file_holds(path, text))
     return;
   std::string err;
   if (!write_file_atomically(path, text, b->opt.write_fault, &err))

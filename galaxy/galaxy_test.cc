@@ -348,6 +348,18 @@ TEST(GalaxyBuild, BrokenRoutesAreWarningsOrWithWerrorErrors) {
   g.opt.werror = false;
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_NE(g.err_text.find(":7:6: warning: route 'Betta'"), std::string::npos) << g.err_text;
+  // An edit that leaves the routes as they were keeps their findings, now
+  // at the kept sheet's own line; one that moves a route moves its finding.
+  write_file_bytes(g.path("Alpha.csv"),
+                   replaced(g.read("Alpha.csv"), ",0,1,0,0,0,", ",0,2,0,0,0,"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_NE(g.err_text.find("Alpha.csv:8:6: warning: route 'Betta'"), std::string::npos)
+      << g.err_text;
+  write_file_bytes(g.path("Alpha.csv"), "\n" + g.read("Alpha.csv"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_NE(g.err_text.find("Alpha.csv:9:6: warning: route 'Betta'"), std::string::npos)
+      << g.err_text;
+  EXPECT_EQ(g.err_text.find(":8:6: warning: route 'Betta'"), std::string::npos) << g.err_text;
   write_file_bytes(g.path("Alpha.csv"), replaced(g.read("Alpha.csv"), "Betta", "Beta"));
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_EQ(g.err_text.find("Betta"), std::string::npos) << g.err_text;

@@ -82,23 +82,93 @@ bool same_system(const SystemRecord& x, const SystemRecord& y) {
          x.checked == y.checked && x.findings == y.findings && same_routes(x.routes, y.routes);
 }
 
-json system_json(const SystemRecord& s) {
-  json j = {{"name", s.name}, {"sheet", s.sheet}, {"list", s.list}, {"baked_from", s.baked_from}};
-  if (s.map_known)
-    j["map"] = {{"bodies", s.map.bodies},
-                {"stations", s.map.stations},
-                {"entities", s.map.entities},
-                {"route_lists", s.map.route_lists},
-                {"routes", s.map.routes}};
-  if (!s.checked.empty()) {
-    j["checked"] = s.checked;
-    j["findings"] = s.findings;
-    json routes = json::array();
-    for (const SheetRoute& r : s.routes)
-      routes.push_back(json::array({r.line, r.column, r.to}));
-    j["routes"] = std::move(routes);
+// JSON string text as nlohmann's dump writes it (no ASCII escaping):
+// written by hand because a big galaxy's manifest is mostly strings, and
+// building a JSON value for each cost more than the rest of a no-change
+// build. Text that is not UTF-8 goes through the library, which replaces it.
+void append_string(std::string* out, const std::string& s) {
+  if (!is_utf8(s.data(), s.size())) {
+    *out += text_of(json(s));
+    return;
   }
-  return j;
+  static const char hex[] = "0123456789abcdef";
+  out->push_back('"');
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': *out += "\\\""; break;
+      case '\\': *out += "\\\\"; break;
+      case '\b': *out += "\\b"; break;
+      case '\f': *out += "\\f"; break;
+      case '\n': *out += "\\n"; break;
+      case '\r': *out += "\\r"; break;
+      case '\t': *out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          *out += "\\u00";
+          out->push_back(hex[c >> 4]);
+          out->push_back(hex[c & 15]);
+        } else {
+          out->push_back(ch);
+        }
+    }
+  }
+  out->push_back('"');
+}
+
+void append_strings(std::string* out, const std::vector<std::string>& list) {
+  out->push_back('[');
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0)
+      out->push_back(',');
+    append_string(out, list[i]);
+  }
+  out->push_back(']');
+}
+
+void append_field(std::string* out, const char* key, const std::string& value) {
+  *out += key;
+  append_string(out, value);
+}
+
+void append_number(std::string* out, const char* key, long long n) {
+  *out += key;
+  *out += std::to_string(n);
+}
+
+// One system's entry, its keys in order as a JSON object keeps them.
+void append_system(std::string* out, const SystemRecord& s) {
+  append_field(out, "{\"baked_from\":", s.baked_from);
+  bool checked = !s.checked.empty();
+  if (checked) {
+    append_field(out, ",\"checked\":", s.checked);
+    *out += ",\"findings\":";
+    append_strings(out, s.findings);
+  }
+  append_field(out, ",\"list\":", s.list);
+  if (s.map_known) {
+    append_number(out, ",\"map\":{\"bodies\":", s.map.bodies);
+    append_number(out, ",\"entities\":", s.map.entities);
+    append_number(out, ",\"route_lists\":", s.map.route_lists);
+    *out += ",\"routes\":";
+    append_strings(out, s.map.routes);
+    append_number(out, ",\"stations\":", s.map.stations);
+    out->push_back('}');
+  }
+  append_field(out, ",\"name\":", s.name);
+  if (checked) {
+    *out += ",\"routes\":[";
+    for (std::size_t i = 0; i < s.routes.size(); ++i) {
+      append_number(out, i == 0 ? "[" : ",[", s.routes[i].line);
+      append_number(out, ",", s.routes[i].column);
+      out->push_back(',');
+      append_string(out, s.routes[i].to);
+      out->push_back(']');
+    }
+    out->push_back(']');
+  }
+  append_field(out, ",\"sheet\":", s.sheet);
+  out->push_back('}');
 }
 
 bool all_utf8(const std::vector<std::string>& texts) {
@@ -169,12 +239,6 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
-// One entry of a list that shows each entry on a line of its own.
-void append_entry(std::string* text, bool first, const std::string& entry) {
-  *text += first ? "\n  " : ",\n  ";
-  *text += entry;
-}
-
 void append_files(const std::map<std::string, FileRecord>& files, std::string* text) {
   if (files.empty()) {
     *text += "{}";
@@ -183,8 +247,10 @@ void append_files(const std::map<std::string, FileRecord>& files, std::string* t
   *text += "{";
   bool first = true;
   for (const auto& [name, f] : files) {
-    append_entry(text, first,
-                 text_of(json(name)) + ": " + text_of(json::array({f.hash, f.size, f.mtime})));
+    *text += first ? "\n  " : ",\n  ";
+    append_string(text, name);
+    append_field(text, ": [", f.hash);
+    *text += ',' + std::to_string(f.size) + ',' + std::to_string(f.mtime) + ']';
     first = false;
   }
   *text += "\n }";
@@ -196,8 +262,10 @@ void append_systems(const std::vector<SystemRecord>& systems, std::string* text)
     return;
   }
   *text += "[";
-  for (std::size_t i = 0; i < systems.size(); ++i)
-    append_entry(text, i == 0, text_of(system_json(systems[i])));
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    *text += i == 0 ? "\n  " : ",\n  ";
+    append_system(text, systems[i]);
+  }
   *text += "\n ]";
 }
 

@@ -27,7 +27,8 @@
 // wrote and the bytes it wrote there; "route_check" the findings of the
 // last check of routes across the galaxy (system index, line, column,
 // message) and the hash of what it checked: the systems in order, and the
-// hash of each one's sheet. Hashes are FNV-1a 64 (not
+// routes each one's sheet lists (a key of an earlier version, which hashed
+// the sheets, never matches: the routes are checked once more). Hashes are FNV-1a 64 (not
 // cryptographic: they tell edits apart, they do not guard against forgery).
 //
 // "files" holds the pages too (galaxy.svg, galaxy.dot, index.html): the

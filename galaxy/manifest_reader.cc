@@ -1,7 +1,9 @@
 // Reads galaxy.lock as it streams by, straight into the manifest's
 // structs: a no-change build of a big galaxy does little else, and a JSON
 // tree of it first cost more than all the rest of such a build.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -13,6 +15,7 @@
 #include "common/platform.h"
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
+#include "sheetlint/cell_checks.h"
 
 namespace galaxy {
 
@@ -378,6 +381,255 @@ struct Reader : nlohmann::json_sax<json> {
   }
 };
 
+
+// What a walk over JSON text ended in.
+enum class Walk { kDone, kStopped, kNotJson };
+
+// JSON text handed to `sax` event by event, as nlohmann's sax_parse hands
+// it (the same events for the same text, the same text refused): written
+// for galaxy.lock alone, where the library's general lexer was most of a
+// no-change build. No recursion: nesting costs heap, not stack.
+class JsonWalk {
+ public:
+  JsonWalk(const std::string& text, Reader* sax)
+      : p_(text.data()), end_(text.data() + text.size()), sax_(sax) {}
+
+  Walk run() {
+    static const char kBom[] = "\xEF\xBB\xBF";
+    if (end_ - p_ >= 3 && std::equal(kBom, kBom + 3, p_))
+      p_ += 3;
+    enum Want { kValue, kFirstValue, kKey, kFirstKey, kNext } want = kValue;
+    for (;;) {
+      skip_space();
+      if (want == kNext && open_.empty())
+        return p_ == end_ ? Walk::kDone : Walk::kNotJson;
+      if (p_ == end_)
+        return Walk::kNotJson;
+      char c = *p_;
+      if ((want == kNext || want == kFirstKey || want == kFirstValue) &&
+          c == (want == kFirstValue || (want == kNext && open_.back() == '[') ? ']' : '}')) {
+        ++p_;
+        bool object = open_.back() == '{';
+        open_.pop_back();
+        if (!(object ? sax_->end_object() : sax_->end_array()))
+          return Walk::kStopped;
+        want = kNext;
+        continue;
+      }
+      if (want == kNext) {
+        if (c != ',')
+          return Walk::kNotJson;
+        ++p_;
+        want = open_.back() == '{' ? kKey : kValue;
+        continue;
+      }
+      if (want == kKey || want == kFirstKey) {
+        if (c != '"' || !string())
+          return Walk::kNotJson;
+        if (!sax_->key(text_))
+          return Walk::kStopped;
+        skip_space();
+        if (p_ == end_ || *p_ != ':')
+          return Walk::kNotJson;
+        ++p_;
+        want = kValue;
+        continue;
+      }
+      Walk w = value(c, &want);
+      if (w != Walk::kDone)
+        return w;
+    }
+  }
+
+ private:
+  template <typename Want>
+  Walk value(char c, Want* want) {
+    *want = Want::kNext;
+    if (c == '{' || c == '[') {
+      ++p_;
+      if (!(c == '{' ? sax_->start_object(std::size_t(-1)) : sax_->start_array(std::size_t(-1))))
+        return Walk::kStopped;
+      open_.push_back(c);
+      *want = c == '{' ? Want::kFirstKey : Want::kFirstValue;
+      return Walk::kDone;
+    }
+    bool ok = true;
+    if (c == '"') {
+      if (!string())
+        return Walk::kNotJson;
+      ok = sax_->string(text_);
+    } else if (c == 't' || c == 'f' || c == 'n') {
+      const char* word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+      std::size_t n = std::strlen(word);
+      if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0)
+        return Walk::kNotJson;
+      p_ += n;
+      ok = c == 'n' ? sax_->null() : sax_->boolean(c == 't');
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      Walk w = number();
+      if (w != Walk::kDone)
+        return w;
+    } else {
+      return Walk::kNotJson;
+    }
+    return ok ? Walk::kDone : Walk::kStopped;
+  }
+
+  void skip_space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+      ++p_;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+  // An integer that fits goes as one, anything else as a float, as the
+  // library hands them over.
+  Walk number() {
+    bool negative = *p_ == '-';
+    if (negative)
+      ++p_;
+    if (p_ == end_ || !digit(*p_))
+      return Walk::kNotJson;
+    std::uint64_t n = 0;
+    bool fits = true;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      for (; p_ != end_ && digit(*p_); ++p_) {
+        unsigned d = static_cast<unsigned>(*p_ - '0');
+        fits = fits && n <= (UINT64_MAX - d) / 10;
+        n = n * 10 + d;
+      }
+    }
+    bool whole = true;
+    if (p_ != end_ && *p_ == '.') {
+      whole = false;
+      ++p_;
+      if (p_ == end_ || !digit(*p_))
+        return Walk::kNotJson;
+      while (p_ != end_ && digit(*p_))
+        ++p_;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      whole = false;
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+        ++p_;
+      if (p_ == end_ || !digit(*p_))
+        return Walk::kNotJson;
+      while (p_ != end_ && digit(*p_))
+        ++p_;
+    }
+    const std::uint64_t kMostNegative = std::uint64_t(INT64_MAX) + 1;
+    bool ok;
+    if (!whole || !fits || (negative && n > kMostNegative))
+      ok = sax_->number_float(0.0, text_);
+    else if (negative)
+      ok = sax_->number_integer(n == kMostNegative ? INT64_MIN : -static_cast<std::int64_t>(n));
+    else
+      ok = sax_->number_unsigned(n);
+    return ok ? Walk::kDone : Walk::kStopped;
+  }
+
+  bool hex4(unsigned* out) {
+    if (end_ - p_ < 4)
+      return false;
+    unsigned v = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = *p_++;
+      unsigned d = digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 16;
+      if (d == 16)
+        return false;
+      v = v * 16 + d;
+    }
+    *out = v;
+    return true;
+  }
+
+  void put_utf8(unsigned cp) {
+    if (cp < 0x80) {
+      text_.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      text_.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      text_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      text_.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      text_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      text_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      text_.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      text_.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      text_.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      text_.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  // \uXXXX, a surrogate pair as one code point.
+  bool unicode_escape() {
+    unsigned cp;
+    if (!hex4(&cp) || (cp >= 0xDC00 && cp <= 0xDFFF))
+      return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      unsigned low;
+      if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+        return false;
+      p_ += 2;
+      if (!hex4(&low) || low < 0xDC00 || low > 0xDFFF)
+        return false;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    put_utf8(cp);
+    return true;
+  }
+
+  bool escape() {
+    if (p_ == end_)
+      return false;
+    char c = *p_++;
+    switch (c) {
+      case '"': case '\\': case '/': text_.push_back(c); return true;
+      case 'b': text_.push_back('\b'); return true;
+      case 'f': text_.push_back('\f'); return true;
+      case 'n': text_.push_back('\n'); return true;
+      case 'r': text_.push_back('\r'); return true;
+      case 't': text_.push_back('\t'); return true;
+      case 'u': return unicode_escape();
+      default: return false;
+    }
+  }
+
+  // A string's text into text_; p_ stands on its opening quote. Raw runs
+  // must be UTF-8 without control bytes.
+  bool string() {
+    ++p_;
+    text_.clear();
+    for (;;) {
+      const char* run = p_;
+      bool wide = false;
+      while (p_ != end_ && *p_ != '"' && *p_ != '\\') {
+        unsigned char c = static_cast<unsigned char>(*p_);
+        if (c < 0x20)
+          return false;
+        wide = wide || c >= 0x80;
+        ++p_;
+      }
+      if (p_ == end_ || (wide && !is_utf8(run, static_cast<std::size_t>(p_ - run))))
+        return false;
+      text_.append(run, p_);
+      if (*p_++ == '"')
+        return true;
+      if (!escape())
+        return false;
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+  Reader* sax_;
+  std::vector<char> open_;  // '{' or '[' of each container open
+  std::string text_;
+};
 }  // namespace
 
 ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why) {
@@ -391,8 +643,9 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
   }
   Manifest read;
   Reader reader(&read);
-  if (!json::sax_parse(text, &reader) || reader.stack.size() != 1) {
-    *why = reader.why;
+  Walk walk = JsonWalk(text, &reader).run();
+  if (walk != Walk::kDone || reader.stack.size() != 1) {
+    *why = walk == Walk::kNotJson ? "it is not valid JSON" : reader.why;
     return ManifestState::kDamaged;
   }
   for (const RouteNote& n : read.route_findings) {

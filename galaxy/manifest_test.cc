@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "common/test_files.h"
 
@@ -118,6 +119,39 @@ TEST(Manifest, WritesItsTextInOneLayout) {
                                               galaxy::kGalaxyVersion + "\",\n \"systems\": []\n}\n");
 }
 
+// Text in every entry is written as the JSON library writes it, so that
+// galaxy.lock reads the same whichever version wrote it: quotes, escapes,
+// control bytes, DEL, multi-byte UTF-8, and bytes that are not UTF-8.
+TEST(Manifest, WritesTextAsTheJsonLibraryDoes) {
+  std::string texts[] = {"plain", "\"quoted\" \\ back", std::string("nul\0byte", 8),
+                         "\b\f\n\r\t\x01\x1f", "del\x7f", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x80",
+                         "Be\xD1ta", "\xFF\xFE", ""};
+  for (const std::string& t : texts) {
+    Manifest m;
+    galaxy::SystemRecord s;
+    s.name = "Sol";
+    s.map_known = true;
+    s.map.routes = {t};
+    s.checked = kHashA;
+    s.findings = {t, t};
+    s.routes = {{1, 2, t}};
+    m.systems = {s};
+    m.files["Sol.csv"] = {kHashA, 1, -5};
+    m.files[t + ".map"] = {kHashB, 2, 3};
+    const std::string quoted =
+        nlohmann::json(t).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = galaxy::manifest_text(m);
+    EXPECT_NE(text.find("\"findings\":[" + quoted + "," + quoted + "]"), std::string::npos)
+        << quoted;
+    EXPECT_NE(text.find("\"routes\":[" + quoted + "]"), std::string::npos) << quoted;
+    EXPECT_NE(text.find("\"routes\":[[1,2," + quoted + "]]"), std::string::npos) << quoted;
+    EXPECT_NE(text.find("\"Sol.csv\": [\"" + kHashA + "\",1,-5]"), std::string::npos);
+    const std::string map_name =
+        nlohmann::json(t + ".map").dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    EXPECT_NE(text.find(map_name + ": [\"" + kHashB + "\",2,3]"), std::string::npos) << quoted;
+  }
+}
+
 // What galaxy 1.0.0 wrote: no stamps, files as objects, nothing checked.
 TEST(Manifest, ReadsWhatTheFirstVersionWrote) {
   LockFile lock;
@@ -178,6 +212,58 @@ TEST(Manifest, DamageOfAnyPartIsDamage) {
     EXPECT_EQ(lock.load(text, &m, &why), ManifestState::kDamaged) << c.what;
     EXPECT_EQ(why, c.why) << c.what;
     EXPECT_TRUE(m.systems.empty()) << c.what;
+  }
+}
+
+// galaxy.lock is read by a reader of its own: whatever the JSON library
+// refuses as JSON, it refuses, and what the library takes, it takes.
+TEST(Manifest, RefusesWhatTheJsonLibraryRefuses) {
+  const std::string good = galaxy::manifest_text(full_manifest());
+  struct Case {
+    std::string from, to;
+  } cases[] = {
+      {"", ""},
+      {"{", "\xEF\xBB\xBF{"},
+      {"1234,", "01234,"},
+      {"1234,", "1234.5,"},
+      {"1234,", "1e3,"},
+      {"1234,", "1234e,"},
+      {"1234,", "99999999999999999999999,"},
+      {"1234,", "-,"},
+      {"1797395030171096140]", "-9223372036854775808]"},
+      {"1797395030171096140]", "-9223372036854775809]"},
+      {"\"Sol\"", "\"S\\u006fl\""},
+      {"\"Sol\"", "\"S\\uD83D\\uDE80l\""},
+      {"\"Sol\"", "\"S\\uD83Dl\""},
+      {"\"Sol\"", "\"S\\uDE80l\""},
+      {"\"Sol\"", "\"S\\x6fl\""},
+      {"\"Sol\"", "\"S\tl\""},
+      {"\"Sol\"", "\"S\xC3\xA9l\""},
+      {"\"Sol\"", "\"S\xC3l\""},
+      {"\"Sol\"", "\"S\xED\xA0\x80l\""},
+      {"\"Sol\"", "\"S\\/l\""},
+      {"\"name\":", "\"name\" :"},
+      {"\"name\":", "\"name\""},
+      {",\"sheet\"", ",,\"sheet\""},
+      {"\n}\n", "\n}\n}"},
+      {"\n}\n", "\n} \r\n\t"},
+      {"\n}\n", "\n}x"},
+      {"[[12,7,", "[,[12,7,"},
+      {"\"files\": {", "\"files\": {\"x\": [null, true, false], "},
+      {"\"files\": {", "\"files\": {\"x\": [nul], "},
+      {"\"files\": {", "\"files\": {\"x\": [[[[[[[[]]]]]]]], "},
+  };
+  LockFile lock;
+  for (const Case& c : cases) {
+    std::string text = good;
+    std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    Manifest m;
+    std::string why;
+    bool refused = lock.load(text, &m, &why) == ManifestState::kDamaged &&
+                   why == "it is not valid JSON";
+    EXPECT_EQ(refused, !nlohmann::json::accept(text)) << c.to;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "common/text.h"
@@ -325,7 +326,8 @@ bool system_pages_stand(const std::string& dir, const std::vector<std::string>& 
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
     return false;
-  std::set<std::string> missing = {kStyleName, kScriptName};
+  std::unordered_set<std::string> missing = {kStyleName, kScriptName};
+  missing.reserve(systems.size() + 2);
   for (const std::string& s : systems)
     missing.insert(s + ".html");
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
