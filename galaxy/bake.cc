@@ -10,6 +10,7 @@
 
 #include "galaxy/manifest.h"
 #include "galaxy/map_summary.h"
+#include "galaxy/picture_data.h"
 #include "galaxy/platform.h"
 #include "mapbake/map_tables.h"
 #include "mapbake/mapbake.h"
@@ -92,8 +93,8 @@ bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResul
   return readable && lint.errors == 0;
 }
 
-// The picture beside the map, and what the pages say of it: the map and
-// its station file read once for both.
+// The picture beside the map, what the pages say of it and of each of its
+// objects: the map and its station file read once for all three.
 bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::string& ini,
                  const WriteFault& fault, BakeResult* r) {
   mapfile::MapContents map;
@@ -105,8 +106,11 @@ bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::st
     return false;
   }
   r->map = summarise_map(map, stations);
-  dump_svg(map, job.name + ".map", stations, &svg);
-  return put_output(job.dir, job.name + ".svg", svg, fault, r);
+  PictureLayout layout;
+  dump_svg(map, job.name + ".map", stations, &svg, &layout);
+  bool ok = put_output(job.dir, job.name + ".svg", svg, fault, r);
+  return put_output(job.dir, picture_data_name(job.name),
+                    picture_data_js(job.name, map, stations, layout), fault, r) && ok;
 }
 
 // A file that cannot be written leaves the old one standing, which is

@@ -126,6 +126,10 @@ void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
 
 }  // namespace
 
+std::string map_node_id(std::size_t index) {
+  return "map" + std::to_string(index + 1);
+}
+
 std::string galaxy_dot(const std::vector<MapSystem>& systems) {
   std::string dot;
   append_header(&dot);
@@ -133,6 +137,8 @@ std::string galaxy_dot(const std::vector<MapSystem>& systems) {
     dot += "  " + quoted(s.name) + " [label=" + node_label(s);
     if (!s.link.empty())
       dot += ", URL=" + quoted(s.link) + ", tooltip=" + quoted(s.name);
+    if (!s.id.empty())
+      dot += ", id=" + quoted(s.id);
     dot += "];\n";
   }
   append_edges(systems, &dot);

@@ -23,6 +23,7 @@ struct PageSystem {
   bool has_map = false;
   MapSummary map;            // when it has a map
   bool has_picture = false;  // NAME.svg stands
+  std::string objects;       // hash of NAME.objects.js as recorded; "" when it does not stand
   std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
   std::vector<std::string> notices;   // about edits kept
 };
