@@ -182,7 +182,7 @@ std::string tool_buttons() {
 // browser loads only when the system is opened, so that index.html does not
 // grow with the findings and objects of every system. The page stands on
 // its own too, for a link kept or a system printed.
-std::string system_page(const PageSystem& s, std::size_t index) {
+std::string system_page(const PageSystem& s) {
   const std::string& name = s.name;
   std::string page = page_head(name, std::string("<link rel=\"stylesheet\" href=\"") +
                                          kStyleName + "\">\n") +
@@ -190,7 +190,6 @@ std::string system_page(const PageSystem& s, std::size_t index) {
                      "<a href=\"../" + kIndexName + "#" + url_of(name) +
                      "\">this system in the galaxy</a> &middot; <a href=\"../" + kIndexName +
                      "#" + "\">the galaxy</a></p>\n<h1>" + html(name) + "</h1>\n";
-  (void)index;
   if (!s.has_map) {
     page += "<p>No map file: " + html(name) + " has not been baked.</p>\n";
   } else {
@@ -416,7 +415,7 @@ bool write_system_pages(Pages* p) {
   std::string in_folder = std::string(kSystemsFolder) + "/";
   for (std::size_t i = 0; ok && i < p->systems.size(); ++i) {
     const PageSystem& s = p->systems[i];
-    ok = put_file(p, system_page_name(s.name), system_page(s, i)) &&
+    ok = put_file(p, system_page_name(s.name), system_page(s)) &&
          put_file(p, in_folder + data_name(s.name), system_data(s));
   }
   return ok && put_file(p, in_folder + kSearchName, search_data(*p));
