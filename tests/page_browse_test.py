@@ -2,8 +2,8 @@
 
 A small galaxy with findings: the search finds a station and marks it on
 the map and in its picture, pointing at the station shows its type and
-faction, the wheel zooms at the pointer, filters keep the systems with
-warnings, whose nodes the map marks, and a system shows each finding as
+faction, the wheel zooms at the pointer, a system prints on one page, filters
+keep the systems with warnings, whose nodes the map marks, and a system shows each finding as
 the build reported it. A galaxy of 2,000 systems: a click in the list and
 a click on the map land on their system, the back button returns. Neither
 page logs a console error. The time until the large index answers is
@@ -112,6 +112,7 @@ def small_galaxy(galaxy, work):
               after[2] > spot[2] * 1.5, "zoomed at the pointer: %r then %r" % (spot, after))
         p.key("-")
         check(centre(p, dock)[2] < after[2], "the - key zooms out")
+        check(p.print_pages() == 1, "Alpha prints on one page")
 
         # Back to the galaxy: the filter keeps the systems with warnings,
         # which the map marks.
