@@ -1,6 +1,6 @@
 #include "galaxy/picture_data.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -98,7 +98,11 @@ std::string picture_data_js(const std::string& system, const mapfile::MapContent
                             const std::vector<FileStation>& stations,
                             const PictureLayout& layout) {
   json objects = json::array();
-  int map_count = static_cast<int>(map.entities.size());
+  // The picture draws the table's first entity_count records, then the
+  // station file's stations.
+  int map_count = std::min(static_cast<int>(map.entities.size()), map.entity_count);
+  if (map_count < 0)
+    map_count = 0;
   for (std::size_t i = 0; i < layout.spots.size(); ++i) {
     const PictureSpot& spot = layout.spots[i];
     int n = static_cast<int>(i);
