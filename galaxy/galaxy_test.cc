@@ -56,7 +56,8 @@ Files without_lock(Files f) {
   for (auto it = f.begin(); it != f.end();) {
     const std::string& name = it->first;
     auto ends = [&name](const std::string& end) {
-      return name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+      return name.size() > end.size() &&
+             name.compare(name.size() - end.size(), end.size(), end) == 0;
     };
     bool picture = name == "index.html" || name == "galaxy.dot" || ends(".svg") ||
                    ends(".objects.js");

@@ -351,7 +351,8 @@ std::string index_page(const Pages& p) {
           "errors or warnings.</p>\n<ol id=\"systems\">\n";
   for (std::size_t i = 0; i < n; ++i) {
     const PageSystem& s = p.systems[i];
-    page += "<li id=\"" + anchor(i) + "\"" + (marks[i].empty() ? "" : " class=\"" + marks[i] + "\"") +
+    std::string marked = marks[i].empty() ? "" : " class=\"" + marks[i] + "\"";
+    page += "<li id=\"" + anchor(i) + "\"" + marked +
             "><a href=\"#" + url_of(s.name) + "\">" + html(s.name) + "</a> " +
             count_cell(s, s.map.bodies) + "/" + count_cell(s, s.map.stations) + "/" +
             std::to_string(s.findings.size() + s.notices.size()) + "</li>\n";

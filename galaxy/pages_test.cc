@@ -34,9 +34,9 @@ const char kDesign[] =
 
 TEST(GalaxyMap, TellsTheThreeKindsOfRouteApart) {
   std::vector<galaxy::MapSystem> systems = {
-      {"Alpha", 2, 1, {"Beta"}, "index.html#system-1"},
-      {"Beta", 1, 0, {"Alpha", "Gamma"}, ""},
-      {"Gamma \"G\"", 1, 0, {"Nowhere"}, ""},
+      {"Alpha", 2, 1, {"Beta"}, "index.html#system-1", galaxy::map_node_id(0)},
+      {"Beta", 1, 0, {"Alpha", "Gamma"}, "", ""},
+      {"Gamma \"G\"", 1, 0, {"Nowhere"}, "", ""},
   };
   systems[1].routes.push_back("Gamma \"G\"");
   std::string dot = galaxy::galaxy_dot(systems);
@@ -53,6 +53,8 @@ TEST(GalaxyMap, TellsTheThreeKindsOfRouteApart) {
   ASSERT_TRUE(galaxy::render_dot_svg(dot, &svg, &err)) << err;
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("href=\"index.html#system-1\""), std::string::npos);
+  // The node's id, by which the index marks a system on the map.
+  EXPECT_NE(svg.find("<g id=\"map1\" class=\"node\">"), std::string::npos);
   EXPECT_NE(svg.find(">2 bodies, 1 station</text>"), std::string::npos);
   EXPECT_FALSE(galaxy::render_dot_svg("digraph {", &svg, &err));
 }
@@ -109,7 +111,8 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   // The objects of Alpha's picture: a station of the map with its type,
   // faction, parent and orbit, by their keywords.
   std::string objects = read_file_bytes(b.path("Alpha.objects.js"));
-  EXPECT_NE(objects.find("[\"Alpha Dock\",\"station\",\"21 (Shipyard)\",\"1 (Solvane)\",\"Alpha I\""),
+  EXPECT_NE(objects.find(
+                "[\"Alpha Dock\",\"station\",\"21 (Shipyard)\",\"1 (Solvane)\",\"Alpha I\""),
             std::string::npos)
       << objects;
   std::vector<std::string> names;
@@ -117,8 +120,9 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   EXPECT_NE(std::find(names.begin(), names.end(), "Alpha Dock"), names.end());
   EXPECT_NE(read_file_bytes(b.path("systems/search.js")).find("\"Alpha Dock\""),
             std::string::npos);
-  EXPECT_NE(read_file_bytes(b.path("systems/Gamma.data.js")).find("names no system of the galaxy"),
-            std::string::npos);
+  EXPECT_NE(
+      read_file_bytes(b.path("systems/Gamma.data.js")).find("names no system of the galaxy"),
+      std::string::npos);
   EXPECT_NE(read_file_bytes(b.path("systems/Gamma.html")).find("names no system of the galaxy"),
             std::string::npos);
   EXPECT_NE(read_file_bytes(b.path("systems/Beta.html")).find("runs one way"), std::string::npos);
