@@ -11,6 +11,7 @@
 
 #include "galaxy/manifest.h"
 #include "galaxy/map_summary.h"
+#include "galaxy/picture_data.h"
 #include "galaxy/platform.h"
 #include "mapbake/map_tables.h"
 #include "mapbake/mapbake.h"
@@ -93,8 +94,8 @@ bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResul
   return readable && lint.errors == 0;
 }
 
-// The picture beside the map, and what the pages say of it: the map and
-// its station file read once for both.
+// The picture beside the map, what the pages say of it and of each of its
+// objects: the map and its station file read once for all three.
 bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::string& ini,
                  const WriteFault& fault, BakeResult* r) {
   mapfile::MapContents map;
@@ -106,8 +107,13 @@ bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::st
     return false;
   }
   r->map = summarise_map(map, stations);
-  dump_svg(map, job.name + ".map", stations, &svg);
-  return put_output(job.dir, job.name + ".svg", svg, job.outputs_absent, fault, r);
+  PictureLayout layout;
+  dump_svg(map, job.name + ".map", stations, &svg, &layout);
+  bool ok = put_output(job.dir, job.name + ".svg", svg, job.outputs_absent, fault, r);
+  return put_output(job.dir, picture_data_name(job.name),
+                    picture_data_js(job.name, map, stations, layout), job.outputs_absent, fault,
+                    r) &&
+         ok;
 }
 
 // A file that cannot be written leaves the old one standing, which is

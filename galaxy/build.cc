@@ -25,6 +25,7 @@
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
 #include "galaxy/pages.h"
+#include "galaxy/picture_data.h"
 #include "galaxy/platform.h"
 #include "galaxy/route_graph.h"
 #include "mapdump/dump_format.h"
@@ -57,7 +58,7 @@ const char kSideInfix[] = ".generated";
 
 // Every file name a system's files may take, beside NAME itself.
 const char* const kSystemFileEndings[] = {".csv", ".txt", ".map", ".ini", ".svg", ".log",
-                                          ".generated.csv", ".generated.txt"};
+                                          ".objects.js", ".generated.csv", ".generated.txt"};
 
 // What to do with one system sheet or name list that the design sheet makes.
 enum class FileAction {
@@ -795,7 +796,7 @@ bool up_to_date(const Build& b, const SystemWork& s) {
   // A map whose counts could not be recorded is baked again for them.
   return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
          r->map_known && output_stands(b, s.name + ".ini") &&
-         output_stands(b, s.name + ".svg") &&
+         output_stands(b, s.name + ".svg") && output_stands(b, picture_data_name(s.name)) &&
          (!b.opt.log || output_stands(b, s.name + ".log")) && map_stands(b, s.name);
 }
 
@@ -1212,6 +1213,8 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.map = s.map;
     page.has_picture = output_stands(b, s.name + ".svg");
     page.edit_kept = state_of(s) == SystemState::kEditKept;
+    if (page.has_picture && output_stands(b, picture_data_name(s.name)))
+      page.objects = recorded(b, picture_data_name(s.name))->hash;
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());

@@ -136,6 +136,10 @@ void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
 
 }  // namespace
 
+std::string map_node_id(std::size_t index) {
+  return "map" + std::to_string(index + 1);
+}
+
 std::string galaxy_dot(const std::vector<MapSystem>& systems) {
   std::string dot;
   append_header(&dot);
@@ -143,6 +147,8 @@ std::string galaxy_dot(const std::vector<MapSystem>& systems) {
     dot += "  " + quoted(s.name) + " [label=" + node_label(s);
     if (!s.link.empty())
       dot += ", URL=" + quoted(s.link) + ", tooltip=" + quoted(s.name);
+    if (!s.id.empty())
+      dot += ", id=" + quoted(s.id);
     dot += "];\n";
   }
   append_edges(systems, &dot);

@@ -7,6 +7,7 @@
 #ifndef GALAXY_GALAXY_MAP_H_
 #define GALAXY_GALAXY_MAP_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,12 @@ struct MapSystem {
   int stations = 0;  // in the map and in the station file
   std::vector<std::string> routes;  // the systems its route lists name
   std::string link;  // where its node leads (URL), "" for none
+  std::string id;    // its node's id in the SVG document, "" for Graphviz's own
 };
+
+// The id galaxy's pages give the node of system number `index` (from 0, in
+// design order), by which a page marks the systems with findings.
+std::string map_node_id(std::size_t index);
 
 // The graph as Graphviz text: the same systems give the same bytes.
 std::string galaxy_dot(const std::vector<MapSystem>& systems);

@@ -52,13 +52,18 @@ Files separate_tools(const std::string& design) {
 }
 
 // What the separate tools make too: without galaxy.lock and the pictures
-// (NAME.svg, galaxy.svg, galaxy.dot, index.html), which pages_test checks.
+// (NAME.svg, NAME.objects.js, galaxy.svg, galaxy.dot, index.html), which
+// pages_test checks.
 Files without_lock(Files f) {
   f.erase(galaxy::kManifestName);
   for (auto it = f.begin(); it != f.end();) {
     const std::string& name = it->first;
-    bool picture = name == "index.html" || name == "galaxy.dot" ||
-                   (name.size() > 4 && name.compare(name.size() - 4, 4, ".svg") == 0);
+    auto ends = [&name](const std::string& end) {
+      return name.size() > end.size() &&
+             name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    bool picture = name == "index.html" || name == "galaxy.dot" || ends(".svg") ||
+                   ends(".objects.js");
     it = picture ? f.erase(it) : std::next(it);
   }
   return f;

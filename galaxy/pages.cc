@@ -7,9 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/text.h"
+#include "mapdump/dump_format.h"
 #include "galaxy/galaxy_map.h"
 #include "galaxy/output_files.h"
+#include "galaxy/picture_data.h"
 
 namespace galaxy {
 
@@ -25,7 +29,9 @@ const char kMapDotName[] = "galaxy.dot";
 // style and script that all of them share.
 const char kSystemsFolder[] = "systems";
 const char kStyleName[] = "style.css";
-const char kScriptName[] = "zoom.js";
+const char kScriptName[] = "page.js";
+const char kSearchName[] = "search.js";
+const char kMapScriptName[] = "map.js";
 
 struct Pages {
   std::string dir;
@@ -101,42 +107,18 @@ std::string system_page_url(const std::string& system) {
 }
 
 const char kStyle[] =
-    "body{margin:0;font:14px/1.4 sans-serif;background:#0b1020;color:#dde3f0}\n"
-    "header,section{padding:4px 20px}\n"
-    "h1{font-size:22px}h2{font-size:18px;border-top:1px solid #4a5270;padding-top:10px}\n"
-    "a{color:#7cc4ff}\n"
-    ".view{overflow:auto;max-height:75vh;border:1px solid #4a5270;cursor:grab}\n"
-    ".view>img,.view>svg{display:block;max-width:100%;height:auto}\n"
-    ".tools button{background:#1b2440;color:#dde3f0;border:1px solid #4a5270;"
-    "margin:0 4px 6px 0;padding:2px 10px;font-size:14px}\n"
-    "table{border-collapse:collapse}td,th{padding:2px 12px 2px 0;text-align:left}\n"
-    ".error{color:#ff8c8c}.warning{color:#ffd080}.notice{color:#a0e0ff}\n"
-    "code{white-space:pre-wrap;font-size:12px}\n";
+#include "galaxy/page_style.css.inc"
+    ;
 
-// Zoom buttons widen the picture inside its scrolling box; dragging pans.
 const char kScript[] =
-    "document.addEventListener('click',function(e){\n"
-    "  var b=e.target.closest('button[data-zoom]');if(!b)return;\n"
-    "  var el=document.getElementById(b.getAttribute('data-for'));\n"
-    "  var z=b.getAttribute('data-zoom'),w=el.getBoundingClientRect().width;\n"
-    "  el.style.maxWidth=z==='fit'?'100%':'none';\n"
-    "  el.style.width=z==='fit'?'':(w*parseFloat(z))+'px';\n"
-    "});\n"
-    "document.querySelectorAll('.view').forEach(function(v){\n"
-    "  var d=null;\n"
-    "  v.addEventListener('mousedown',function(e){d=[e.clientX,e.clientY,v.scrollLeft,"
-    "v.scrollTop];e.preventDefault();});\n"
-    "  window.addEventListener('mouseup',function(){d=null;});\n"
-    "  v.addEventListener('mousemove',function(e){if(!d)return;"
-    "v.scrollLeft=d[2]-(e.clientX-d[0]);v.scrollTop=d[3]-(e.clientY-d[1]);});\n"
-    "});\n";
+#include "galaxy/page_script.js.inc"
+    ;
 
-std::string zoom_tools(const std::string& id) {
-  std::string t = "<div class=\"tools\">";
-  for (const char* z : {"1.5", "0.667", "fit"})
-    t += std::string("<button type=\"button\" data-zoom=\"") + z + "\" data-for=\"" + id + "\">" +
-         (z[0] == '1' ? "zoom in" : z[0] == '0' ? "zoom out" : "fit") + "</button>";
-  return t + "</div>\n";
+// A system's details for the index, which loads them when the system is
+// opened: systems/NAME.data.js beside NAME.html
+// (".data.js": no system's file can then be page.js or search.js.)
+std::string data_name(const std::string& system) {
+  return system + ".data.js";
 }
 
 std::string counts_text(const MapSummary& m) {
@@ -146,24 +128,69 @@ std::string counts_text(const MapSummary& m) {
          std::to_string(m.route_lists) + " route list" + common::plural(m.route_lists);
 }
 
+// The severity of a finding as the build reports it ("FILE:LINE:COLUMN:
+// SEVERITY: message"): its first ": error: " or ": warning: ".
 std::string finding_class(const std::string& line) {
-  return line.find(": error: ") != std::string::npos ? "error" : "warning";
+  std::size_t error = line.find(": error: "), warn = line.find(": warning: ");
+  return error != std::string::npos && (warn == std::string::npos || error < warn) ? "error"
+                                                                                  : "warning";
+}
+
+// What the list and the map mark of a system: e (errors), w (warnings),
+// k (kept edits), u (reached by no route from another system).
+std::string marks_of(const PageSystem& s, bool unreached) {
+  std::string marks;
+  bool errors = false, warnings = false;
+  for (const std::string& f : s.findings)
+    (finding_class(f) == "error" ? errors : warnings) = true;
+  for (const char* m : {errors ? "e" : "", warnings ? "w" : "", s.edit_kept ? "k" : "",
+                        unreached ? "u" : ""})
+    if (*m)
+      marks += marks.empty() ? m : std::string(" ") + m;
+  return marks;
+}
+
+// Systems that no route of another system names, in a galaxy of more than
+// one system with maps: the routes are those the maps hold.
+std::vector<bool> unreached_systems(const std::vector<PageSystem>& systems) {
+  std::set<std::string> reached;
+  int with_maps = 0;
+  for (const PageSystem& s : systems) {
+    with_maps += s.has_map;
+    for (const std::string& r : s.map.routes)
+      if (r != s.name)
+        reached.insert(r);
+  }
+  std::vector<bool> unreached;
+  for (const PageSystem& s : systems)
+    unreached.push_back(with_maps > 1 && s.has_map && reached.count(s.name) == 0);
+  return unreached;
 }
 
 std::string page_head(const std::string& title, const std::string& style) {
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-         html(title) + "</title>\n" + style + "</head>\n<body>\n";
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" +
+         html(title) + "</title>\n" + style + "</head>\n";
+}
+
+std::string tool_buttons() {
+  return "<button type=\"button\" data-zoom=\"1.5\">zoom in</button>"
+         "<button type=\"button\" data-zoom=\"0.667\">zoom out</button>"
+         "<button type=\"button\" data-zoom=\"fit\">fit</button>";
 }
 
 // Counts, files, findings, kept edits and picture of one system: what a
 // browser loads only when the system is opened, so that index.html does not
-// grow with the findings and objects of every system.
-std::string system_page(const PageSystem& s, std::size_t index) {
+// grow with the findings and objects of every system. The page stands on
+// its own too, for a link kept or a system printed.
+std::string system_page(const PageSystem& s) {
   const std::string& name = s.name;
   std::string page = page_head(name, std::string("<link rel=\"stylesheet\" href=\"") +
                                          kStyleName + "\">\n") +
-                     "<header>\n<p><a href=\"../" + kIndexName + "#" + anchor(index) +
-                     "\">back to the galaxy</a></p>\n<h1>" + html(name) + "</h1>\n";
+                     "<body data-root=\"../\" class=\"showing\">\n<header>\n<p class=\"back\">"
+                     "<a href=\"../" + kIndexName + "#" + url_of(name) +
+                     "\">this system in the galaxy</a> &middot; <a href=\"../" + kIndexName +
+                     "#" + "\">the galaxy</a></p>\n<h1>" + html(name) + "</h1>\n";
   if (!s.has_map) {
     page += "<p>No map file: " + html(name) + " has not been baked.</p>\n";
   } else {
@@ -171,74 +198,170 @@ std::string system_page(const PageSystem& s, std::size_t index) {
             "\">system sheet</a>, <a href=\"../" + url_of(name + ".svg") +
             "\">picture</a>.</p>\n";
   }
-  page += "</header>\n";
+  page += "</header>\n<section id=\"system\">\n";
   if (!s.findings.empty() || !s.notices.empty()) {
-    page += "<section>\n<ul>\n";
+    page += "<ul class=\"findings\">\n";
     for (const std::string& f : s.findings)
       page += "<li class=\"" + finding_class(f) + "\"><code>" + html(f) + "</code></li>\n";
     for (const std::string& n : s.notices)
       page += "<li class=\"notice\">" + html(n) + "</li>\n";
-    page += "</ul>\n</section>\n";
+    page += "</ul>\n";
   }
+  std::string shown_name;
+  append_escaped(&shown_name, name, false);
   if (s.has_picture)
-    page += "<section>\n" + zoom_tools("picture") +
-            "<div class=\"view\"><img id=\"picture\" src=\"../" + url_of(name + ".svg") +
-            "\" alt=\"Picture of " + html(name) + "\"></div>\n</section>\n";
-  return page + "<script src=\"" + kScriptName + "\"></script>\n</body>\n</html>\n";
+    page += "<div class=\"tools\">" + tool_buttons() +
+            "</div>\n<p class=\"hint\">Point at an object to see what it is, click it to keep "
+            "it below. Wheel or + and - zoom at the pointer, drag or arrow keys pan, 0 "
+            "fits.</p>\n<div class=\"view\" id=\"picture-view\" data-system=\"" +
+            html(shown_name) + "\" data-src=\"../" + url_of(name + ".svg") + "\"></div>\n" +
+            "<div class=\"info\" id=\"object-info\">No object chosen.</div>\n";
+  page += "</section>\n<script src=\"" + std::string(kScriptName) + "\"></script>\n";
+  if (s.has_picture && !s.objects.empty())
+    page += "<script src=\"../" + url_of(picture_data_name(name)) + "\"></script>\n";
+  return page + "</body>\n</html>\n";
 }
 
-// The galaxy map's document without its XML prologue, to stand inline:
-// appended as it is, never copied whole, since it is most of the page.
-void append_inline_svg(const std::string& svg, std::string* page) {
-  std::size_t start = svg.find("<svg");
-  if (start == std::string::npos)
-    return;
-  // Graphviz sizes it in points; the box it stands in sets the width.
-  std::size_t tag_end = svg.find('>', start);
-  if (tag_end == std::string::npos) {
-    page->append(svg, start, std::string::npos);
-    return;
+// Text as a JSON string: any byte that is not UTF-8 text shown as \xNN.
+std::string json_text(const std::string& bytes) {
+  std::string shown;
+  append_escaped(&shown, bytes, false);
+  return nlohmann::json(shown).dump();
+}
+
+// systems/NAME.data.js: the same details for the index, as a script that hands
+// them over when the index loads it.
+std::string system_data(const PageSystem& s) {
+  std::string js = "galaxyPage.system({\"name\":" + json_text(s.name) +
+                   ",\"file\":" + json_text(url_of(s.name)) + ",\"counts\":";
+  if (!s.has_map)
+    js += json_text("No map file: " + s.name + " has not been baked.") + ",\"files\":[]";
+  else
+    js += json_text(counts_text(s.map) + ". Files:") + ",\"files\":[[\"system sheet\"," +
+          json_text(url_of(s.name + ".csv")) + "],[\"picture\"," +
+          json_text(url_of(s.name + ".svg")) + "]]";
+  js += ",\"findings\":[";
+  for (std::size_t i = 0; i < s.findings.size(); ++i)
+    js += std::string(i ? "," : "") + "[\"" + finding_class(s.findings[i]) + "\"," +
+          json_text(s.findings[i]) + "]";
+  js += "],\"notices\":[";
+  for (std::size_t i = 0; i < s.notices.size(); ++i)
+    js += std::string(i ? "," : "") + json_text(s.notices[i]);
+  return js + "],\"picture\":" + (s.has_picture ? "true" : "false") +
+         ",\"objects\":" + (s.has_picture && !s.objects.empty() ? "true" : "false") + "});\n";
+}
+
+// systems/search.js: every system's object names, in design order, which
+// the index loads when a search first needs them.
+std::string search_data(const Pages& p) {
+  std::string js = "galaxyPage.names([";
+  for (std::size_t i = 0; i < p.systems.size(); ++i) {
+    const PageSystem& s = p.systems[i];
+    std::string text;
+    std::vector<std::string> names;
+    if (!s.objects.empty() &&
+        read_whole_file(path_in(p, picture_data_name(s.name)), &text))
+      picture_data_names(text, &names);
+    js += i ? ",\n[" : "\n[";
+    for (std::size_t k = 0; k < names.size(); ++k)
+      js += (k ? "," : "") + nlohmann::json(names[k]).dump();
+    js += "]";
   }
-  page->append(svg, start, tag_end - start);
-  *page += " id=\"galaxy-map\"";
-  page->append(svg, tag_end, std::string::npos);
+  return js + "]);\n";
+}
+
+// systems/map.js: the galaxy map's document, without its XML prologue,
+// as a script that hands it to the index. The index is interactive before
+// the map, which is most of its bytes, is read; the page then puts it in
+// place a part at a time.
+std::string map_data(const std::string& svg) {
+  std::size_t start = svg.find("<svg");
+  std::string inline_svg = start == std::string::npos ? "" : svg.substr(start);
+  return "galaxyPage.map(" + nlohmann::json(inline_svg).dump() + ");\n";
 }
 
 std::string count_cell(const PageSystem& s, int n) {
   return s.has_map ? std::to_string(n) : "-";
 }
 
-// The galaxy map and one line per system: all that the page needs at once.
-std::string index_page(const Pages& p, const std::string& map_svg) {
+// The map's marks: a coloured frame for each system with errors or with
+// warnings, by its node's id (see galaxy_map.h).
+std::string map_marks(const std::vector<std::string>& marks) {
+  std::string errors, warnings;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    std::string node = "#" + map_node_id(i);
+    if (marks[i].find('e') != std::string::npos)
+      errors += (errors.empty() ? "" : ",") + node;
+    else if (marks[i].find('w') != std::string::npos)
+      warnings += (warnings.empty() ? "" : ",") + node;
+  }
+  std::string css;
+  if (!errors.empty())
+    css += ":is(" + errors + ") :is(path,polygon){stroke:var(--error);stroke-width:4}\n";
+  if (!warnings.empty())
+    css += ":is(" + warnings + ") :is(path,polygon){stroke:var(--warning);stroke-width:3}\n";
+  return css;
+}
+
+std::string filter_box(const char* mark, const char* what, int count) {
+  return std::string("<label><input type=\"checkbox\" data-filter=\"") + mark + "\"> " + what +
+         " (" + std::to_string(count) + ")</label>";
+}
+
+std::string index_header(const Pages& p, const std::vector<std::string>& marks) {
   // The kept edits are the summary's: systems, not notices.
-  int findings = 0, kept = 0;
+  int findings = 0, kept = 0, counts[4] = {0, 0, 0, 0};
   for (const PageSystem& s : p.systems) {
     findings += static_cast<int>(s.findings.size());
     kept += s.edit_kept ? 1 : 0;
   }
+  for (const std::string& m : marks)
+    for (int k = 0; k < 4; ++k)
+      counts[k] += m.find("ewku"[k]) != std::string::npos;
+  std::size_t n = p.systems.size();
+  return "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
+         common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
+         " finding" + common::plural(findings) + " and " + std::to_string(kept) +
+         " kept edit" + common::plural(kept) +
+         " from the last build. Click a system on the map or in the list to see its picture "
+         "and findings.</p>\n<div class=\"tools\"><input id=\"search\" type=\"search\" "
+         "placeholder=\"Find a system, object or station\" autocomplete=\"off\" "
+         "aria-label=\"Find a system, object or station\"> Systems with " +
+         filter_box("e", "errors", counts[0]) + filter_box("w", "warnings", counts[1]) +
+         filter_box("k", "kept edits", counts[2]) + filter_box("u", "no route in", counts[3]) +
+         " <span id=\"found\"></span></div>\n<ol id=\"results\" hidden></ol>\n</header>\n";
+}
+
+// The galaxy map and one line per system: all that the page needs at once.
+std::string index_page(const Pages& p) {
+  std::vector<bool> unreached = unreached_systems(p.systems);
+  std::vector<std::string> marks;
+  for (std::size_t i = 0; i < p.systems.size(); ++i)
+    marks.push_back(marks_of(p.systems[i], unreached[i]));
   std::size_t n = p.systems.size();
   std::string page;
-  page.reserve(map_svg.size() + n * 160 + 4096);
-  page += page_head("Galaxy", "<style>\n" + std::string(kStyle) + "</style>\n") +
-          "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
-          common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
-          " finding" + common::plural(findings) + " and " + std::to_string(kept) +
-          " kept edit" + common::plural(kept) +
-          " from the last build. Click a system on the map or in the list to see its picture "
-          "and findings.</p>\n</header>\n<section>\n<h2>Galaxy map</h2>\n" +
-          zoom_tools("galaxy-map") + galaxy_map_legend_html() + "<div class=\"view\">\n";
-  append_inline_svg(map_svg, &page);
-  page += "</div>\n</section>\n<section>\n<h2>Systems</h2>\n<table>\n<tr><th>system</th>"
-          "<th>bodies</th><th>stations</th><th>findings</th></tr>\n";
+  page.reserve(n * 160 + 4096);
+  page += page_head("Galaxy", std::string("<link rel=\"stylesheet\" href=\"") + kSystemsFolder +
+                                  "/" + kStyleName + "\">\n<style>\n" + map_marks(marks) +
+                                  "</style>\n") +
+          "<body>\n" + index_header(p, marks) + "<section id=\"system\" hidden></section>\n" +
+          "<section id=\"galaxy\">\n<div class=\"tools\">" + tool_buttons() +
+          "</div>\n" + galaxy_map_legend_html() +
+          "<div class=\"view\" id=\"map-view\"><div class=\"zoom\"></div></div>\n";
+  page += "<p class=\"hint\">Wheel or + and - zoom at the pointer, drag or arrow "
+          "keys pan, 0 fits.</p>\n</section>\n<section id=\"list\">\n<h2>Systems</h2>\n"
+          "<p class=\"hint\">Each system with its bodies / stations / findings; a mark for "
+          "errors or warnings.</p>\n<ol id=\"systems\">\n";
   for (std::size_t i = 0; i < n; ++i) {
     const PageSystem& s = p.systems[i];
-    page += "<tr id=\"" + anchor(i) + "\"><td><a href=\"" + system_page_url(s.name) + "\">" +
-            html(s.name) + "</a></td><td>" + count_cell(s, s.map.bodies) + "</td><td>" +
-            count_cell(s, s.map.stations) + "</td><td>" +
-            std::to_string(s.findings.size()) + "</td></tr>\n";
+    std::string marked = marks[i].empty() ? "" : " class=\"" + marks[i] + "\"";
+    page += "<li id=\"" + anchor(i) + "\"" + marked +
+            "><a href=\"#" + url_of(s.name) + "\">" + html(s.name) + "</a> " +
+            count_cell(s, s.map.bodies) + "/" + count_cell(s, s.map.stations) + "/" +
+            std::to_string(s.findings.size()) + "</li>\n";
   }
-  page += "</table>\n</section>\n<script>\n" + std::string(kScript) +
-          "</script>\n</body>\n</html>\n";
+  page += "</ol>\n</section>\n<script src=\"" + std::string(kSystemsFolder) + "/" +
+          kScriptName + "\"></script>\n</body>\n</html>\n";
   return page;
 }
 
@@ -247,14 +370,16 @@ std::string index_page(const Pages& p, const std::string& map_svg) {
 // without following them, and the pages of systems that are gone (galaxy
 // alone writes in that folder).
 void clear_leftovers(const Pages& p, const std::string& folder) {
-  std::set<std::string> pages;
-  for (const PageSystem& s : p.systems)
+  std::set<std::string> pages = {kScriptName, kSearchName, kMapScriptName};
+  for (const PageSystem& s : p.systems) {
     pages.insert(s.name + ".html");
+    pages.insert(data_name(s.name));
+  }
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+    std::string name = it->path().filename().string(), ext = it->path().extension().string();
     std::error_code e;
-    bool stale_page = it->path().extension() == ".html" && pages.count(name) == 0 &&
+    bool stale_page = (ext == ".html" || ext == ".js") && pages.count(name) == 0 &&
                       it->is_regular_file(e);
     if (is_temp_name(name) || stale_page)
       fs::remove_all(it->path(), e);
@@ -291,19 +416,26 @@ bool write_system_pages(Pages* p) {
   clear_leftovers(*p, folder);
   bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
             put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
-  for (std::size_t i = 0; ok && i < p->systems.size(); ++i)
-    ok = put_file(p, system_page_name(p->systems[i].name), system_page(p->systems[i], i));
-  return ok;
+  std::string in_folder = std::string(kSystemsFolder) + "/";
+  for (std::size_t i = 0; ok && i < p->systems.size(); ++i) {
+    const PageSystem& s = p->systems[i];
+    ok = put_file(p, system_page_name(s.name), system_page(s)) &&
+         put_file(p, in_folder + data_name(s.name), system_data(s));
+  }
+  return ok && put_file(p, in_folder + kSearchName, search_data(*p));
 }
 
 }  // namespace
 
 std::string pages_key(const std::vector<PageSystem>& systems) {
-  std::string text;
+  // The pages' own style and script count too: a galaxy that draws its
+  // pages differently writes them again.
+  std::string text = std::string(kStyle) + '\0' + kScript + '\0';
   auto add = [&text](const std::string& field) { text += field + '\0'; };
   for (const PageSystem& s : systems) {
     add(s.name);
     add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
+    add(s.objects);
     if (s.has_map) {
       add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
           std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
@@ -326,10 +458,13 @@ bool system_pages_stand(const std::string& dir, const std::vector<std::string>& 
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
     return false;
-  std::unordered_set<std::string> missing = {kStyleName, kScriptName};
-  missing.reserve(systems.size() + 2);
-  for (const std::string& s : systems)
+  std::unordered_set<std::string> missing = {kStyleName, kScriptName, kSearchName,
+                                              kMapScriptName};
+  missing.reserve(2 * systems.size() + 4);
+  for (const std::string& s : systems) {
     missing.insert(s + ".html");
+    missing.insert(data_name(s));
+  }
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     missing.erase(it->path().filename().string());
   return !ec && missing.empty();
@@ -350,6 +485,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     MapSystem node;
     node.name = s.name;
     node.link = system_page_url(s.name);
+    node.id = map_node_id(i);
     if (s.has_map) {
       node.bodies = s.map.bodies;
       node.stations = s.map.stations;
@@ -371,8 +507,9 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     ++report->errors;
     return;
   }
-  if (put_file(&p, kMapSvgName, svg) && write_system_pages(&p))
-    put_file(&p, kIndexName, index_page(p, svg));
+  if (put_file(&p, kMapSvgName, svg) && write_system_pages(&p) &&
+      put_file(&p, std::string(kSystemsFolder) + "/" + kMapScriptName, map_data(svg)))
+    put_file(&p, kIndexName, index_page(p));
 }
 
 }  // namespace galaxy

@@ -1,10 +1,15 @@
 // The pages of a built galaxy: the galaxy map (galaxy.svg, and galaxy.dot
-// for users' own tools), index.html with the map and a line per system,
-// and one page per system (systems/NAME.html) with its counts, findings,
-// kept edits and picture (NAME.svg, drawn beside its map by the bake),
-// which a browser loads only when the system is opened: the index stays
-// small however many findings and objects the systems have. Static pages,
-// no server and no network. A file is written only where its bytes change.
+// for users' own tools) and index.html, a page to browse the galaxy with:
+// a line per system with search and filters, the map, and one system at a
+// time under its own address (index.html#NAME). The index holds only the
+// list; what it shows besides is loaded when needed, from the systems
+// folder: the map (map.js), a system's counts, findings and kept edits
+// (NAME.data.js), every system's object names for the search (search.js),
+// and, beside each picture, what its objects are (NAME.objects.js, which
+// the bake writes with NAME.svg). Each system also has a page of its own
+// (systems/NAME.html). Static pages, no server and no network: scripts
+// load with script elements, which a page opened from disk may use. A
+// file is written only where its bytes change.
 #ifndef GALAXY_PAGES_H_
 #define GALAXY_PAGES_H_
 
@@ -24,6 +29,7 @@ struct PageSystem {
   MapSummary map;            // when it has a map
   bool has_picture = false;  // NAME.svg stands
   bool edit_kept = false;    // counted as a kept edit by the build's summary
+  std::string objects;       // hash of NAME.objects.js as recorded; "" when it does not stand
   std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
   std::vector<std::string> notices;   // about edits kept
 };

@@ -8,6 +8,7 @@
 #include "common/test_util.h"
 #include "galaxy/build.h"
 #include "galaxy/galaxy_map.h"
+#include "galaxy/picture_data.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,9 @@ const char kDesign[] =
 
 TEST(GalaxyMap, TellsTheThreeKindsOfRouteApart) {
   std::vector<galaxy::MapSystem> systems = {
-      {"Alpha", 2, 1, {"Beta"}, "index.html#system-1"},
-      {"Beta", 1, 0, {"Alpha", "Gamma"}, ""},
-      {"Gamma \"G\"", 1, 0, {"Nowhere"}, ""},
+      {"Alpha", 2, 1, {"Beta"}, "index.html#system-1", galaxy::map_node_id(0)},
+      {"Beta", 1, 0, {"Alpha", "Gamma"}, "", ""},
+      {"Gamma \"G\"", 1, 0, {"Nowhere"}, "", ""},
   };
   systems[1].routes.push_back("Gamma \"G\"");
   std::string dot = galaxy::galaxy_dot(systems);
@@ -56,6 +57,8 @@ TEST(GalaxyMap, TellsTheThreeKindsOfRouteApart) {
   ASSERT_TRUE(galaxy::render_dot_svg(dot, &svg, &err)) << err;
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("href=\"index.html#system-1\""), std::string::npos);
+  // The node's id, by which the index marks a system on the map.
+  EXPECT_NE(svg.find("<g id=\"map1\" class=\"node\">"), std::string::npos);
   EXPECT_NE(svg.find(">2 bodies, 1 station</text>"), std::string::npos);
   EXPECT_FALSE(galaxy::render_dot_svg("digraph {", &svg, &err));
 }
@@ -82,27 +85,52 @@ struct Built {
 TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   Built b;
   ASSERT_EQ(b.build(), 0) << b.err.text();
-  for (const char* name : {"Alpha.svg", "Beta.svg", "Gamma.svg", "galaxy.svg", "galaxy.dot",
-                           "index.html", "systems/Alpha.html", "systems/Beta.html",
-                           "systems/Gamma.html", "systems/style.css", "systems/zoom.js"})
+  for (const char* name :
+       {"Alpha.svg", "Beta.svg", "Gamma.svg", "Alpha.objects.js", "galaxy.svg", "galaxy.dot",
+        "index.html", "systems/Alpha.html", "systems/Beta.html", "systems/Gamma.html",
+        "systems/Alpha.data.js", "systems/style.css", "systems/page.js", "systems/map.js",
+        "systems/search.js"})
     EXPECT_TRUE(b.wrote(name)) << name;
-  // The index links each system's page, from the list and from the map.
+  // The index links each system by its fragment, which the page opens;
+  // the map (loaded by the index) links each system's own page.
   std::string index = read_file_bytes(b.path("index.html"));
-  EXPECT_NE(index.find("id=\"system-3\"><td><a href=\"systems/Gamma.html\""), std::string::npos);
-  EXPECT_NE(index.find("xlink:href=\"systems/Alpha.html\""), std::string::npos);
-  EXPECT_EQ(index.find("http"), index.find("http://www.w3.org"));  // nothing from the network
+  EXPECT_NE(index.find("id=\"system-3\" class=\"w\"><a href=\"#Gamma\""), std::string::npos)
+      << index;
+  std::string map = read_file_bytes(b.path("systems/map.js"));
+  EXPECT_NE(map.find("xlink:href=\\\"systems/Alpha.html\\\""), std::string::npos);
+  EXPECT_NE(map.find("id=\\\"map1\\\""), std::string::npos);
+  EXPECT_EQ(index.find("http"), std::string::npos);  // nothing from the network
+  // Beta and Gamma have warnings: their nodes are marked on the map.
+  EXPECT_NE(index.find(":is(#map2,#map3) :is(path,polygon){stroke:var(--warning)"),
+            std::string::npos);
   // The map's legend is a page element, readable however small the map is drawn.
   std::size_t legend = index.find("<div class=\"map-legend\"");
   ASSERT_NE(legend, std::string::npos);
-  EXPECT_LT(legend, index.find(" id=\"galaxy-map\""));
+  EXPECT_LT(legend, index.find(" id=\"map-view\""));
   // Findings and pictures are on the systems' pages, not in the index.
   EXPECT_EQ(index.find("names no system"), std::string::npos);
   EXPECT_EQ(index.find(".svg\""), std::string::npos);
   std::string alpha = read_file_bytes(b.path("systems/Alpha.html"));
-  EXPECT_NE(alpha.find("src=\"../Alpha.svg\""), std::string::npos);
-  EXPECT_NE(alpha.find("href=\"../index.html#system-1\""), std::string::npos);
-  EXPECT_NE(alpha.find("<script src=\"zoom.js\">"), std::string::npos);
+  EXPECT_NE(alpha.find("data-src=\"../Alpha.svg\""), std::string::npos);
+  EXPECT_NE(alpha.find("href=\"../index.html#Alpha\""), std::string::npos);
+  EXPECT_NE(alpha.find("<script src=\"page.js\">"), std::string::npos);
+  EXPECT_NE(alpha.find("<script src=\"../Alpha.objects.js\">"), std::string::npos);
   EXPECT_EQ(alpha.find("http"), std::string::npos);
+  // The objects of Alpha's picture: a station of the map with its type,
+  // faction, parent and orbit, by their keywords.
+  std::string objects = read_file_bytes(b.path("Alpha.objects.js"));
+  EXPECT_NE(objects.find(
+                "[\"Alpha Dock\",\"station\",\"21 (Shipyard)\",\"1 (Solvane)\",\"Alpha I\""),
+            std::string::npos)
+      << objects;
+  std::vector<std::string> names;
+  ASSERT_TRUE(galaxy::picture_data_names(objects, &names));
+  EXPECT_NE(std::find(names.begin(), names.end(), "Alpha Dock"), names.end());
+  EXPECT_NE(read_file_bytes(b.path("systems/search.js")).find("\"Alpha Dock\""),
+            std::string::npos);
+  EXPECT_NE(
+      read_file_bytes(b.path("systems/Gamma.data.js")).find("names no system of the galaxy"),
+      std::string::npos);
   EXPECT_NE(read_file_bytes(b.path("systems/Gamma.html")).find("names no system of the galaxy"),
             std::string::npos);
   EXPECT_NE(read_file_bytes(b.path("systems/Beta.html")).find("runs one way"), std::string::npos);

@@ -847,6 +847,14 @@ void draw_key(std::string* out, const Key& key, double left, double top) {
   }
 }
 
+void tell_layout(const Layout& l, double width, double height, PictureLayout* layout) {
+  layout->width = width;
+  layout->height = height;
+  layout->spots.clear();
+  for (std::size_t i = 0; i < l.spots.size(); ++i)
+    layout->spots.push_back({l.spots[i].x, l.spots[i].y, l.objects[i].marker, l.parent[i]});
+}
+
 void open_document(std::string* out, double width, double height) {
   out->append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"");
@@ -866,6 +874,12 @@ void open_document(std::string* out, double width, double height) {
 
 void dump_svg(const MapContents& map, std::string_view file_name,
               const std::vector<FileStation>& stations, std::string* out) {
+  dump_svg(map, file_name, stations, out, nullptr);
+}
+
+void dump_svg(const MapContents& map, std::string_view file_name,
+              const std::vector<FileStation>& stations, std::string* out,
+              PictureLayout* layout) {
   Scene s;
   make_scene(map, stations, &s);
   Layout l;
@@ -899,6 +913,8 @@ void dump_svg(const MapContents& map, std::string_view file_name,
   double end = draw_legend(out, lines, left, legend_top);
   draw_key(out, key, left, end + 10);
   out->append("</g>\n</svg>\n");
+  if (layout)
+    tell_layout(l, width, height, layout);
 }
 
 void dump_svg(const MapContents& map, std::string_view file_name, std::string* out) {

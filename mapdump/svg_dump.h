@@ -29,6 +29,27 @@
 // their own.
 void dump_svg(const mapfile::MapContents& map, std::string_view file_name,
               const std::vector<FileStation>& stations, std::string* out);
+
+// Where the picture put an object, in its own coordinates (the viewBox):
+// the marker's centre and radius, and the object it is drawn around
+// (an index of the same list, or -1).
+struct PictureSpot {
+  double x = 0, y = 0, r = 0;
+  int parent = -1;
+};
+
+// The picture's size and its objects' spots: the map's entities in table
+// order, then the station file's stations in theirs. Pages use them to
+// point at objects of the picture.
+struct PictureLayout {
+  double width = 0, height = 0;
+  std::vector<PictureSpot> spots;
+};
+
+// dump_svg() that also tells where it drew each object.
+void dump_svg(const mapfile::MapContents& map, std::string_view file_name,
+              const std::vector<FileStation>& stations, std::string* out,
+              PictureLayout* layout);
 void dump_svg(const mapfile::MapContents& map, std::string_view file_name, std::string* out);
 
 // The picture of a map file's bytes and, when `station_text` is not null,

@@ -9,14 +9,17 @@ read the console errors it gave:
         p.wait_for("document.querySelector('#done')", timeout=5.0)
         p.console_errors()
         p.click(x, y); p.hover(x, y); p.wheel(x, y, delta_y); p.key("Escape")
+        p.print_pages()
 
 Each page runs in a browser of its own, with a fresh profile that is
 removed afterwards, and no network but loopback. The connection is a
 websocket (python3-websocket).
 """
 
+import base64
 import json
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -249,6 +252,13 @@ class Page:
         # Events that came while nothing was asked are read first.
         self._call("Runtime.evaluate", {"expression": "0"})
         return list(self._errors)
+
+    def print_pages(self):
+        """How many pages the page prints on (A4, its print style)."""
+        pdf = base64.b64decode(self._call("Page.printToPDF", {
+            "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": True},
+            timeout=60)["data"])
+        return len(re.findall(rb"/Type\s*/Page\b(?!s)", pdf))
 
     def _mouse(self, kind, x, y, **extra):
         params = {"type": kind, "x": x, "y": y}
