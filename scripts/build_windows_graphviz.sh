@@ -10,7 +10,8 @@
 # the triangulations of sfdp's smoothing options; galaxy's map asks for
 # overlap=scale and no smoothing, so the layouts are the same without it.
 # libltdl (loading plugins from DLLs) is left out too: galaxy links its
-# plugins.
+# plugins. MinGW has no <regex.h>: scripts/graphviz-windows/regex/ stands in
+# for it, failing every pattern (see there why that is enough).
 #
 # Everything goes into a cache folder outside the source tree, once per
 # Graphviz version; a second run finds it there and does nothing:
@@ -27,7 +28,8 @@ cache=${STARMAP_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/starmap-windows}
 # The shim's sources are part of what is built: a change to them builds
 # again, into a folder of its own.
 shim="$root/scripts/graphviz-windows"
-shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$0" | sha256sum | cut -c1-12)
+shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$shim/regex/regex.h" "$0" |
+  sha256sum | cut -c1-12)
 
 # The Graphviz of the Linux build: its Debian version names the folder.
 scripts/install_deps.sh dpkg-dev cmake autoconf automake libtool bison flex \
@@ -118,17 +120,12 @@ graphviz_libs=(cdt cgraph pathplan vpsc rbtree ortho sparse patchwork common pac
                gvc circogen dotgen fdpgen neatogen twopigen sfdpgen osage)
 graphviz_plugins=(core dot_layout neato_layout)
 
-# Two changes for a static build without plugin loading: Graphviz's
-# headers import every function from its DLLs on Windows, and a static
-# library has none to import from, so they declare them plain extern, as
-# everywhere else; and gvconfig.c includes the POSIX <regex.h>, which
-# MinGW lacks, for the plugin loading alone.
-graphviz_windows_source() {
+# Graphviz's headers import every function from its DLLs on Windows; a
+# static library has none to import from, so they declare them plain
+# extern, as everywhere else.
+graphviz_static_headers() {
   grep -rl '__declspec(dllimport)' "$1/lib" "$1/plugin" |
     xargs sed -i 's/__declspec(dllimport)/extern/g'
-  sed -i 's|^#include[[:space:]]*<regex.h>$|#ifdef ENABLE_LTDL\n#include <regex.h>\n#endif|' \
-    "$1/lib/gvc/gvconfig.c"
-  grep -B1 '^#include <regex.h>$' "$1/lib/gvc/gvconfig.c" | grep -q ENABLE_LTDL
 }
 
 graphviz_configure() {
@@ -138,7 +135,7 @@ graphviz_configure() {
   env -C "$1" "$2/configure" --no-recursion --host="$host" --prefix="$prefix" \
     --disable-shared --enable-static \
     CFLAGS="$base_cflags" CXXFLAGS="$base_cflags" \
-    CPPFLAGS="-include $shim/glibc_random.h -DXML_STATIC -I$prefix/include" \
+    CPPFLAGS="-include $shim/glibc_random.h -DXML_STATIC -I$prefix/include -I$shim/regex" \
     LDFLAGS="-L$prefix/lib" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
     ac_cv_func_drand48=yes ac_cv_func_srand48=yes ac_cv_func_lrand48=yes \
     --disable-ltdl --without-x --with-expat --with-expatincludedir="$prefix/include" \
@@ -159,7 +156,7 @@ build_graphviz() {
   # autogen.sh as in Debian's build, outside any Git clone: the same
   # version (2.43.0, date 0) as the Linux library.
   step "graphviz (autogen)" env -C "$src" GIT_DIR=/nonexistent ./autogen.sh NOCONFIG
-  step "graphviz (static build, no regex.h)" graphviz_windows_source "$src"
+  step "graphviz (static headers)" graphviz_static_headers "$src"
   mkdir -p "$b"
   step "graphviz (configure)" graphviz_configure "$b" "$src"
   local dir
