@@ -28,7 +28,7 @@ cache=${STARMAP_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/starmap-windows}
 # The shim's sources are part of what is built: a change to them builds
 # again, into a folder of its own.
 shim="$root/scripts/graphviz-windows"
-shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$shim/regex/regex.h" "$0" |
+shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$shim/regex/regex.h" "$root/scripts/build_windows_graphviz.sh" |
   sha256sum | cut -c1-12)
 
 # The Graphviz of the Linux build: its Debian version names the folder.
