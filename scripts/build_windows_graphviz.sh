@@ -122,10 +122,12 @@ graphviz_plugins=(core dot_layout neato_layout)
 
 # Graphviz's headers import every function from its DLLs on Windows; a
 # static library has none to import from, so they declare them plain
-# extern, as everywhere else.
+# extern, as everywhere else. And the neato plugin's Windows build names a
+# list of its exports that the source package lacks: its one symbol.
 graphviz_static_headers() {
   grep -rl '__declspec(dllimport)' "$1/lib" "$1/plugin" |
     xargs sed -i 's/__declspec(dllimport)/extern/g'
+  echo gvplugin_neato_layout_LTX_library >"$1/plugin/neato_layout/gvplugin_neato_layout.def"
 }
 
 graphviz_configure() {
