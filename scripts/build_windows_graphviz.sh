@@ -6,9 +6,11 @@
 # source package of the Graphviz the Linux build uses, and expat (the map's
 # HTML-like legend) from Debian's source the same way.
 #
-# Left out: GTS and GLib. Graphviz uses GTS only for overlap=prism and for
-# the triangulations of sfdp's smoothing options; galaxy's map asks for
-# overlap=scale and no smoothing, so the layouts are the same without it.
+# Left out for now: GTS and GLib. Graphviz uses GTS for overlap=prism and
+# sfdp's smoothing, which galaxy's map does not ask for, but sfdp's overlap
+# step also scales the layout first only where a triangulation library is
+# built in: without GTS a big galaxy's map comes out slightly smaller than
+# on Linux (scripts/test_windows.sh shows it).
 # libltdl (loading plugins from DLLs) is left out too: galaxy links its
 # plugins. MinGW has no <regex.h>: scripts/graphviz-windows/regex/ stands in
 # for it, failing every pattern (see there why that is enough).
@@ -33,7 +35,7 @@ shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$shim/regex/regex
 
 # The Graphviz of the Linux build: its Debian version names the folder.
 scripts/install_deps.sh dpkg-dev cmake autoconf automake libtool bison flex \
-  g++-mingw-w64-x86-64 libgvc6
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev libgvc6
 version=$(dpkg-query -W -f='${source:Version}' libgvc6)
 prefix="$cache/graphviz-$version-$shim_hash"
 if [ -f "$prefix/.complete" ]; then
@@ -165,6 +167,8 @@ build_graphviz() {
   for dir in "${graphviz_libs[@]/#/lib/}" "${graphviz_plugins[@]/#/plugin/}"; do
     step "graphviz $dir" make -C "$b/$dir" -j"$jobs"
   done
+  # lib/common installs headers (types.h, geom.h, ...) that gvc.h includes.
+  step "graphviz lib/common (headers)" make -C "$b/lib/common" install-pkgincludeHEADERS
   for dir in lib/cdt lib/cgraph lib/pathplan lib/xdot lib/gvc "${graphviz_plugins[@]/#/plugin/}"; do
     step "graphviz $dir (install)" make -C "$b/$dir" install
   done
