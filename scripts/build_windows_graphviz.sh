@@ -6,11 +6,14 @@
 # source package of the Graphviz the Linux build uses, and expat (the map's
 # HTML-like legend) from Debian's source the same way.
 #
-# Left out: GTS and GLib. Graphviz uses GTS only for overlap=prism and for
-# the triangulations of sfdp's smoothing options; galaxy's map asks for
-# overlap=scale and no smoothing, so the layouts are the same without it.
+# Left out for now: GTS and GLib. Graphviz uses GTS for overlap=prism and
+# sfdp's smoothing, which galaxy's map does not ask for, but sfdp's overlap
+# step also scales the layout first only where a triangulation library is
+# built in: without GTS a big galaxy's map comes out slightly smaller than
+# on Linux (scripts/test_windows.sh shows it).
 # libltdl (loading plugins from DLLs) is left out too: galaxy links its
-# plugins.
+# plugins. MinGW has no <regex.h>: scripts/graphviz-windows/regex/ stands in
+# for it, failing every pattern (see there why that is enough).
 #
 # Everything goes into a cache folder outside the source tree, once per
 # Graphviz version; a second run finds it there and does nothing:
@@ -27,11 +30,12 @@ cache=${STARMAP_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/starmap-windows}
 # The shim's sources are part of what is built: a change to them builds
 # again, into a folder of its own.
 shim="$root/scripts/graphviz-windows"
-shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$0" | sha256sum | cut -c1-12)
+shim_hash=$(cat "$shim/glibc_random.c" "$shim/glibc_random.h" "$shim/regex/regex.h" "$root/scripts/build_windows_graphviz.sh" |
+  sha256sum | cut -c1-12)
 
 # The Graphviz of the Linux build: its Debian version names the folder.
 scripts/install_deps.sh dpkg-dev cmake autoconf automake libtool bison flex \
-  g++-mingw-w64-x86-64 libgvc6
+  g++-mingw-w64-x86-64 libz-mingw-w64-dev libgvc6
 version=$(dpkg-query -W -f='${source:Version}' libgvc6)
 prefix="$cache/graphviz-$version-$shim_hash"
 if [ -f "$prefix/.complete" ]; then
@@ -118,17 +122,14 @@ graphviz_libs=(cdt cgraph pathplan vpsc rbtree ortho sparse patchwork common pac
                gvc circogen dotgen fdpgen neatogen twopigen sfdpgen osage)
 graphviz_plugins=(core dot_layout neato_layout)
 
-# Two changes for a static build without plugin loading: Graphviz's
-# headers import every function from its DLLs on Windows, and a static
-# library has none to import from, so they declare them plain extern, as
-# everywhere else; and gvconfig.c includes the POSIX <regex.h>, which
-# MinGW lacks, for the plugin loading alone.
-graphviz_windows_source() {
+# Graphviz's headers import every function from its DLLs on Windows; a
+# static library has none to import from, so they declare them plain
+# extern, as everywhere else. And the neato plugin's Windows build names a
+# list of its exports that the source package lacks: its one symbol.
+graphviz_static_headers() {
   grep -rl '__declspec(dllimport)' "$1/lib" "$1/plugin" |
     xargs sed -i 's/__declspec(dllimport)/extern/g'
-  sed -i 's|^#include[[:space:]]*<regex.h>$|#ifdef ENABLE_LTDL\n#include <regex.h>\n#endif|' \
-    "$1/lib/gvc/gvconfig.c"
-  grep -B1 '^#include <regex.h>$' "$1/lib/gvc/gvconfig.c" | grep -q ENABLE_LTDL
+  echo gvplugin_neato_layout_LTX_library >"$1/plugin/neato_layout/gvplugin_neato_layout.def"
 }
 
 graphviz_configure() {
@@ -138,7 +139,7 @@ graphviz_configure() {
   env -C "$1" "$2/configure" --no-recursion --host="$host" --prefix="$prefix" \
     --disable-shared --enable-static \
     CFLAGS="$base_cflags" CXXFLAGS="$base_cflags" \
-    CPPFLAGS="-include $shim/glibc_random.h -DXML_STATIC -I$prefix/include" \
+    CPPFLAGS="-include $shim/glibc_random.h -DXML_STATIC -I$prefix/include -I$shim/regex" \
     LDFLAGS="-L$prefix/lib" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
     ac_cv_func_drand48=yes ac_cv_func_srand48=yes ac_cv_func_lrand48=yes \
     --disable-ltdl --without-x --with-expat --with-expatincludedir="$prefix/include" \
@@ -159,13 +160,15 @@ build_graphviz() {
   # autogen.sh as in Debian's build, outside any Git clone: the same
   # version (2.43.0, date 0) as the Linux library.
   step "graphviz (autogen)" env -C "$src" GIT_DIR=/nonexistent ./autogen.sh NOCONFIG
-  step "graphviz (static build, no regex.h)" graphviz_windows_source "$src"
+  step "graphviz (static headers)" graphviz_static_headers "$src"
   mkdir -p "$b"
   step "graphviz (configure)" graphviz_configure "$b" "$src"
   local dir
   for dir in "${graphviz_libs[@]/#/lib/}" "${graphviz_plugins[@]/#/plugin/}"; do
     step "graphviz $dir" make -C "$b/$dir" -j"$jobs"
   done
+  # lib/common installs headers (types.h, geom.h, ...) that gvc.h includes.
+  step "graphviz lib/common (headers)" make -C "$b/lib/common" install-pkgincludeHEADERS
   for dir in lib/cdt lib/cgraph lib/pathplan lib/xdot lib/gvc "${graphviz_plugins[@]/#/plugin/}"; do
     step "graphviz $dir (install)" make -C "$b/$dir" install
   done
