@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev git clang
-          libclang-rt-14-dev libmpfr-dev libgraphviz-dev pkg-config chromium)
+          libclang-rt-14-dev libmpfr-dev libgraphviz-dev pkg-config chromium
+          libzip-dev libexpat1-dev libreoffice-calc-nogui python3-openpyxl)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheetlint/findings.h"
+#include "workbook/workbook.h"
 
 // Runs the checker on main's arguments (argv[0] is the program name),
 // printing findings and the summary line on `out`. Returns the exit
@@ -31,6 +32,8 @@ struct SheetLintResult {
 // Checks the sheet at `path` alone, as `sheetlint [--system|--design] PATH`
 // does (the findings name the sheet as `path` is spelt). False, with
 // `result->error`, when it cannot be read; findings made before that stay.
-bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result);
+// `book` picks the worksheets of a workbook.
+bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result,
+                     const WorkbookOptions& book = WorkbookOptions());
 
 #endif  // SHEETLINT_SHEETLINT_H_

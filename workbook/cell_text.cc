@@ -1,0 +1,96 @@
+// The text of numbers and cell names, which every build has, with the
+// workbook libraries or without.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "workbook/workbook.h"
+
+namespace workbook {
+
+std::string cell_name(const std::string& sheet, long row, int column) {
+  return sheet + "!" + column_letters(column) + std::to_string(row);
+}
+
+}  // namespace workbook
+
+std::string column_letters(int column) {
+  std::string s;
+  for (int c = column; c > 0; c = (c - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return s;
+}
+
+namespace {
+
+// The first `digits` significant digits of `exact` (all digits of a
+// value, exponent `*exponent`), rounded half away from zero as the
+// spreadsheet programs round; a carry past the first digit moves the
+// exponent.
+std::string round_digits(const std::string& exact, int digits, int* exponent) {
+  std::string d = exact.substr(0, static_cast<std::size_t>(digits));
+  if (exact[static_cast<std::size_t>(digits)] >= '5') {
+    int i = digits - 1;
+    for (; i >= 0 && d[static_cast<std::size_t>(i)] == '9'; --i)
+      d[static_cast<std::size_t>(i)] = '0';
+    if (i >= 0) {
+      ++d[static_cast<std::size_t>(i)];
+    } else {
+      d.insert(d.begin(), '1');
+      d.pop_back();
+      ++*exponent;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+std::string general_number(double value) {
+  if (value - value != 0)  // not a number, or infinite
+    return "#NUM!";
+  if (value == 0)
+    return "0";
+  // Forty digits: past the fifteenth they only ever decide a rounding,
+  // and any digit beyond them can only push a half upwards, as rounding
+  // half away from zero does anyway.
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.40e", value < 0 ? -value : value);
+  std::string exact;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p != '.')
+      exact += *p;
+  const int exact_exponent = std::atoi(p + 1);
+  // The fewest significant digits that read back as the value, at most 15.
+  std::string mantissa;
+  int exponent = exact_exponent;
+  for (int digits = 1; digits <= 15; ++digits) {
+    exponent = exact_exponent;
+    mantissa = round_digits(exact, digits, &exponent);
+    std::string back = mantissa.substr(0, 1) + "." + mantissa.substr(1) + "e" +
+                       std::to_string(exponent);
+    if (std::strtod(back.c_str(), nullptr) == (value < 0 ? -value : value))
+      break;
+  }
+  std::string sign = value < 0 ? "-" : "";
+  while (mantissa.size() > 1 && mantissa.back() == '0')
+    mantissa.pop_back();
+  int n = static_cast<int>(mantissa.size());
+  if (exponent < -10 || exponent > 15) {
+    std::string s = sign + mantissa.substr(0, 1);
+    if (n > 1)
+      s += "." + mantissa.substr(1);
+    char e[16];
+    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    return s + e;
+  }
+  if (exponent < 0)
+    return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+  if (n <= exponent + 1)
+    return sign + mantissa + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+  return sign + mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+         mantissa.substr(static_cast<std::size_t>(exponent + 1));
+}
+
