@@ -3,7 +3,8 @@
 # compilers, Wine, GoogleTest's sources, nlohmann-json) and fills
 # build-windows-deps/, where the "windows" CMake preset finds them:
 # GoogleTest built for Windows, and a copy of nlohmann-json's headers and
-# package config. The copy keeps /usr/include (glibc's headers) off the
+# package config, and libzip and expat built for Windows (the workbook
+# reader). The copy keeps /usr/include (glibc's headers) off the
 # Windows compiler's include path, where Debian's config would put it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,9 @@ mkdir -p "$prefix/include" "$prefix/share/cmake"
 rm -rf "$prefix/include/nlohmann" "$prefix/share/cmake/nlohmann_json"
 cp -r /usr/include/nlohmann "$prefix/include/"
 cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
+# The workbook reader's libraries (libzip, expat), built once into a cache.
+scripts/build_windows_workbook_libs.sh "$prefix"
 
 if [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   exit 0
