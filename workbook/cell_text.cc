@@ -2,6 +2,7 @@
 // workbook libraries or without.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,45 @@ namespace workbook {
 
 std::string cell_name(const std::string& sheet, long row, int column) {
   return sheet + "!" + column_letters(column) + std::to_string(row);
+}
+
+namespace {
+
+// `stored` as the General format writes it, when it is a plain decimal
+// ("-12.50") of at most 15 significant digits within the range written
+// without an exponent: then it is already the shortest text of its value,
+// less its redundant zeros. False for any other text.
+bool plain_decimal(const std::string& stored, std::string* out) {
+  std::size_t i = stored.size() > 0 && stored[0] == '-' ? 1 : 0;
+  std::size_t point = stored.find('.');
+  std::string whole = stored.substr(i, point == std::string::npos ? std::string::npos : point - i);
+  std::string fraction = point == std::string::npos ? "" : stored.substr(point + 1);
+  if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos ||
+      fraction.find_first_not_of("0123456789") != std::string::npos ||
+      (point != std::string::npos && fraction.empty()))
+    return false;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  while (!fraction.empty() && fraction.back() == '0')
+    fraction.pop_back();
+  std::string digits = whole + fraction;
+  std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    *out = "0";
+    return true;
+  }
+  std::size_t last = digits.find_last_not_of('0');
+  std::size_t leading_fraction_zeros = whole == "0" ? first - 1 : 0;
+  if (last - first + 1 > 15 || whole.size() > 16 || leading_fraction_zeros > 9)
+    return false;
+  *out = (i ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+  return true;
+}
+
+}  // namespace
+
+std::string number_text(const std::string& stored, double value) {
+  std::string text;
+  return plain_decimal(stored, &text) ? text : general_number(value);
 }
 
 }  // namespace workbook

@@ -80,7 +80,7 @@ bool cell_text(const OdsCell& c, std::string* text, std::string* problem) {
       *problem = "a number cell holding '" + c.value + "': the workbook is damaged";
       return false;
     }
-    *text = general_number(v);
+    *text = number_text(c.value, v);
   } else if (t == "boolean") {
     *text = c.boolean == "true" ? "TRUE" : "FALSE";
   } else if (t == "date" || t == "time") {
@@ -97,25 +97,26 @@ bool cell_text(const OdsCell& c, std::string* text, std::string* problem) {
 
 bool end_cell(OdsState* s, Failure* failure) {
   s->in_cell = false;
-  long row = next_row_number(*s->w);
-  std::string cell = cell_name(s->w->text->tabs.back().name, row,
-                               static_cast<int>(s->column + 1 > kMaxColumns ? kMaxColumns
-                                                                            : s->column + 1));
   std::string text;
   std::string problem;
-  if (!cell_text(s->cell, &text, &problem)) {
-    failure->cell = cell;
+  bool ok = cell_text(s->cell, &text, &problem);
+  if (!ok)
     failure->message = problem;
+  // The cell is named only when something is wrong with it.
+  if (!ok || !cell_text_fits(&text, failure)) {
+    failure->cell = cell_name(s->w->text->tabs.back().name, next_row_number(*s->w),
+                              static_cast<int>(s->column + 1 > kMaxColumns ? kMaxColumns
+                                                                           : s->column + 1));
     return false;
   }
-  if (!cell_text_fits(cell, &text, failure))
-    return false;
   for (long i = 0; i < s->cell.repeat; ++i) {
     ++s->column;
     if (text.empty())
       continue;
     if (s->column > kMaxColumns || !add_cell(s->w, static_cast<int>(s->column), text, failure)) {
-      failure->cell = cell;
+      failure->cell = cell_name(s->w->text->tabs.back().name, next_row_number(*s->w),
+                                static_cast<int>(s->column > kMaxColumns ? kMaxColumns
+                                                                         : s->column));
       if (failure->message.empty())
         failure->message = "a cell past column " + column_letters(kMaxColumns) + ": refused";
       return false;

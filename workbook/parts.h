@@ -89,9 +89,10 @@ bool end_worksheet(RowWriter* w, Failure* failure);
 inline long next_row_number(const RowWriter& w) { return w.rows + w.pending_empty + 1; }
 
 // Checks that a cell's text can go into a line unchanged; false with the
-// failure naming `cell`. A text holding a double quote is quoted as the
-// CSV export quotes it.
-bool cell_text_fits(const std::string& cell, std::string* text, Failure* failure);
+// failure's message (the caller names the cell). A text holding a double
+// quote is quoted as the CSV export quotes it.
+bool cell_text_fits(std::string* text, Failure* failure);
+
 
 bool read_xlsx(const Package& pkg, RowWriter* w, Failure* failure);
 bool read_ods(const Package& pkg, RowWriter* w, Failure* failure);

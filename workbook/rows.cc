@@ -45,10 +45,16 @@ bool write_text(RowWriter* w, const std::string& s, Failure* failure) {
 // false at the end.
 bool read_back_line(std::FILE* f, std::string* line) {
   line->clear();
-  int c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n')
-    line->push_back(static_cast<char>(c));
-  return c != EOF || !line->empty();
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, f)) {
+    std::size_t n = std::strlen(buf);
+    if (n > 0 && buf[n - 1] == '\n') {
+      line->append(buf, n - 1);
+      return true;
+    }
+    line->append(buf, n);
+  }
+  return !line->empty();
 }
 
 int cells_of(const std::string& line) {
@@ -147,14 +153,13 @@ bool end_worksheet(RowWriter* w, Failure* failure) {
   return true;
 }
 
-bool cell_text_fits(const std::string& cell, std::string* text, Failure* failure) {
+bool cell_text_fits(std::string* text, Failure* failure) {
   const char* problem = nullptr;
   if (text->find(',') != std::string::npos)
     problem = "the cell holds a comma, where the sheet reader would end the cell; remove it";
   else if (text->find_first_of("\r\n") != std::string::npos)
     problem = "the cell holds a line break, where the sheet reader would end the row; remove it";
   if (problem) {
-    failure->cell = cell;
     failure->message = problem;
     return false;
   }

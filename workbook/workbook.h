@@ -71,6 +71,9 @@ std::string column_letters(int column);
 namespace workbook {
 // "Sheet1!C7" for row 7, column 3 of worksheet Sheet1.
 std::string cell_name(const std::string& sheet, long row, int column);
+// general_number of a number cell's value, `stored` being its text in the
+// workbook; the same text, found faster for a plain decimal.
+std::string number_text(const std::string& stored, double value);
 }  // namespace workbook
 
 // A number as the General format writes it: the shortest text that reads

@@ -186,6 +186,14 @@ TEST(WorkbookCells, GeneralNumbers) {
                {1234567890123456.0, "1234567890123460"}};
   for (const auto& c : cases)
     EXPECT_EQ(general_number(c.value), c.text) << c.text;
+  // A plain decimal as stored gives the same text as its value does.
+  for (const char* stored : {"0", "-0.0", "007", "1.50", "-123.456", "0.0000000001",
+                             "0.00000000001", "123456789012345", "1234567890123456",
+                             "1500000000000000", "10000000000000000", "0.30000000000000004",
+                             "2.5E-3", "12000000", "-0.00000015"})
+    EXPECT_EQ(workbook::number_text(stored, std::strtod(stored, nullptr)),
+              general_number(std::strtod(stored, nullptr)))
+        << stored;
 }
 
 TEST(WorkbookRows, EmptyRowsColumnsAndLineNumbers) {

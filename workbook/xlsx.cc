@@ -337,30 +337,24 @@ bool cell_text(const SheetState& s, std::string* text, std::string* problem) {
       *problem = "a number cell holding '" + c.value + "': the workbook is damaged";
       return false;
     }
-    *text = general_number(v);
+    *text = number_text(c.value, v);
   }
   return true;
 }
 
 bool end_cell(SheetState* s, Failure* failure) {
   s->in_cell = false;
-  long row = next_row_number(*s->w);
-  std::string cell = cell_name(s->name, row, s->cell.column);
   std::string text;
   std::string problem;
-  if (!cell_text(*s, &text, &problem)) {
-    failure->cell = cell;
+  bool ok = cell_text(*s, &text, &problem);
+  if (!ok)
     failure->message = problem;
-    return false;
-  }
-  if (!cell_text_fits(cell, &text, failure))
-    return false;
+  ok = ok && cell_text_fits(&text, failure) && add_cell(s->w, s->cell.column, text, failure);
   s->last_column = s->cell.column;
-  if (!add_cell(s->w, s->cell.column, text, failure)) {
-    failure->cell = cell;
-    return false;
-  }
-  return true;
+  // The cell is named only when something is wrong with it.
+  if (!ok)
+    failure->cell = cell_name(s->name, next_row_number(*s->w), s->cell.column);
+  return ok;
 }
 
 void sheet_start(XmlHandlers* h, const char* name, const char** atts) {
