@@ -104,16 +104,28 @@ std::string general_number(double value) {
       exact += *p;
   const int exact_exponent = std::atoi(p + 1);
   // The fewest significant digits that read back as the value, at most 15.
+  // More digits are never farther from the value, so whether a count reads
+  // back only changes once: a binary search finds it.
+  double magnitude = value < 0 ? -value : value;
+  auto reads_back = [&](int digits, std::string* mantissa, int* exponent) {
+    *exponent = exact_exponent;
+    *mantissa = round_digits(exact, digits, exponent);
+    std::string back = mantissa->substr(0, 1) + "." + mantissa->substr(1) + "e" +
+                       std::to_string(*exponent);
+    return std::strtod(back.c_str(), nullptr) == magnitude;
+  };
+  int low = 1;
+  int high = 15;
   std::string mantissa;
   int exponent = exact_exponent;
-  for (int digits = 1; digits <= 15; ++digits) {
-    exponent = exact_exponent;
-    mantissa = round_digits(exact, digits, &exponent);
-    std::string back = mantissa.substr(0, 1) + "." + mantissa.substr(1) + "e" +
-                       std::to_string(exponent);
-    if (std::strtod(back.c_str(), nullptr) == (value < 0 ? -value : value))
-      break;
+  while (low < high) {
+    int mid = (low + high) / 2;
+    if (reads_back(mid, &mantissa, &exponent))
+      high = mid;
+    else
+      low = mid + 1;
   }
+  reads_back(low, &mantissa, &exponent);
   std::string sign = value < 0 ? "-" : "";
   while (mantissa.size() > 1 && mantissa.back() == '0')
     mantissa.pop_back();

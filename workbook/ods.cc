@@ -50,18 +50,28 @@ bool wanted_table(OdsState* s, const char* name) {
   return o.worksheet.empty() ? !s->found : o.worksheet == name;
 }
 
+// Every attribute looked at once: a worksheet has many cells.
 void start_cell(OdsState* s, const char** atts) {
   s->cell = OdsCell();
-  s->cell.repeat = count_attribute(atts, "number-columns-repeated");
-  const char* type = attribute(atts, "value-type", "office");
-  s->cell.value_type = type ? type : "";
-  const char* calc_type = attribute(atts, "value-type", "calcext");
-  s->cell.error = calc_type && std::strcmp(calc_type, "error") == 0;
-  const char* value = attribute(atts, "value");
-  s->cell.value = value ? value : "";
-  const char* boolean = attribute(atts, "boolean-value");
-  s->cell.boolean = boolean ? boolean : "";
-  s->cell.formula = attribute(atts, "formula") != nullptr;
+  for (int i = 0; atts[i]; i += 2) {
+    const char* local = local_name(atts[i]);
+    const char* v = atts[i + 1];
+    if (std::strcmp(local, "number-columns-repeated") == 0) {
+      long n = std::strtol(v, nullptr, 10);
+      s->cell.repeat = n < 1 ? 1 : n > kMaxRows ? kMaxRows : n;
+    } else if (std::strcmp(local, "value-type") == 0) {
+      if (std::strstr(atts[i], "calcext") != nullptr)
+        s->cell.error = std::strcmp(v, "error") == 0;
+      else
+        s->cell.value_type = v;
+    } else if (std::strcmp(local, "value") == 0) {
+      s->cell.value = v;
+    } else if (std::strcmp(local, "boolean-value") == 0) {
+      s->cell.boolean = v;
+    } else if (std::strcmp(local, "formula") == 0) {
+      s->cell.formula = true;
+    }
+  }
   s->in_cell = true;
 }
 
