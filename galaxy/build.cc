@@ -225,7 +225,7 @@ bool lint_design(Build* b) {
   // (check_routes): a generated system's findings come back to the design
   // sheet's rows there.
   bool readable = lint_sheet_file(b->opt.design_sheet, SheetChoice::kDesign,
-                                  DesignRoutes::kOwnSystemOnly, &lint);
+                                  DesignRoutes::kOwnSystemOnly, &lint, design_workbook());
   for (const SheetFinding& f : lint.findings)
     std::fprintf(b->err, "%s\n", finding_text(f).c_str());
   b->design_checked = true;
@@ -396,7 +396,9 @@ bool design_may_be_in_folder(const Build& b, const FileIdentity& design) {
 // " (DESIGN:LINE)" for the design sheet's Center row of `system`, or ""
 // when it cannot be found.
 std::string design_row_text(const Build& b, const std::string& system) {
-  std::FILE* f = std::fopen(b.opt.design_sheet.c_str(), "rb");
+  WorkbookText book;
+  std::string err;
+  std::FILE* f = open_sheet(b.opt.design_sheet.c_str(), design_workbook(), &book, &err);
   if (f == nullptr)
     return "";
   LineReader lines;
@@ -412,7 +414,10 @@ std::string design_row_text(const Build& b, const std::string& system) {
       continue;
     read_name_field(&reader, name, sizeof name);
     if (system == name)
-      found = " (" + b.opt.design_sheet + ":" + std::to_string(lines.line_number) + ")";
+      found = " (" + b.opt.design_sheet + ":" +
+              (book.tabs.empty() ? std::to_string(lines.line_number)
+                                 : workbook_cell(book, lines.line_number, 1)) +
+              ")";
   }
   std::fclose(f);
   return found;

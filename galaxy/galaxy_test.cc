@@ -17,6 +17,7 @@
 #include "galaxy/galaxy_test_util.h"
 #include "galaxy/manifest.h"
 #include "galaxy/watch.h"
+#include "workbook/test_workbooks.h"
 #include "mapbake/mapbake.h"
 #include "sheetgen/sheetgen.h"
 
@@ -475,6 +476,65 @@ TEST(GalaxyWatch, TakesNoSpreadsheetLockFileForASave) {
   EXPECT_EQ(last, 0) << e.text();
   EXPECT_EQ(o.text().find("watching 5"), std::string::npos) << o.text();
   EXPECT_EQ(g.read("Beta.csv"), separate_tools(g.design)["Beta.csv"]);
+}
+
+// kSmallGalaxy kept as a workbook, one region per tab: Alpha and Beta on
+// the first, Gamma (after a heading row of its own) on the second.
+std::string small_galaxy_workbook(const std::string& design) {
+  using namespace test_workbooks;
+  std::size_t gamma = design.find("Center,Gamma");
+  std::string north = design.substr(0, gamma);
+  std::string south = "Kind,Name,Station type,Faction\n" + design.substr(gamma);
+  return zip_bytes(xlsx_parts({{"North", xlsx_rows(north)}, {"South", xlsx_rows(south)}}));
+}
+
+// Makes `g`'s design sheet that workbook.
+void use_workbook(Galaxy* g, const std::string& design) {
+  fs::remove(g->design);
+  g->design = g->scratch.file("design.xlsx");
+  g->opt.design_sheet = g->design;
+  write_file_bytes(g->design, small_galaxy_workbook(design));
+}
+
+TEST(GalaxyWorkbook, TabsOfADesignWorkbookAreOneDesignSheet) {
+  Galaxy csv(kSmallGalaxy);
+  ASSERT_EQ(csv.build(), 0) << csv.err_text;
+  Galaxy book("");
+  use_workbook(&book, kSmallGalaxy);
+  ASSERT_EQ(book.build(), 0) << book.err_text;
+  for (const char* name : {"Alpha.csv", "Beta.csv", "Gamma.csv", "Gamma.map", "Gamma.txt"})
+    EXPECT_EQ(book.read(name), csv.read(name)) << name;
+
+  // A finding names the worksheet's cell.
+  Galaxy bad("");
+  use_workbook(&bad, replaced(kSmallGalaxy, "Giant,Gamma I\n",
+                              "Giant,Gamma I\nStation,Gamma Dock,Shipyard,Nobody\n"));
+  EXPECT_EQ(bad.build(), 1);
+  EXPECT_NE(bad.err_text.find(bad.design + ":South!D5: error: faction keyword 'Nobody'"),
+            std::string::npos)
+      << bad.err_text;
+}
+
+TEST(GalaxyWatch, BuildsAgainAfterAWorkbookSaveBesideItsLockFiles) {
+  Galaxy g("");
+  use_workbook(&g, kSmallGalaxy);
+  galaxy::WatchOptions w;
+  w.max_builds = 2;
+  w.poll_ms = 20;
+  CapturedOutput o, e;
+  int last = -1;
+  std::thread watcher([&] { galaxy::watch_galaxy(g.opt, w, o.file, e.file, &last); });
+  while (!fs::exists(g.path("galaxy.lock")))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The spreadsheet programs' lock files stand beside the workbook while
+  // it is open; the save writes a new file and renames it over the old.
+  write_file_bytes(g.scratch.file(".~lock.design.xlsx#"), "lock");
+  write_file_bytes(g.scratch.file("~$design.xlsx"), "lock");
+  std::string changed = replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n");
+  g.save(g.design, small_galaxy_workbook(changed));
+  watcher.join();
+  EXPECT_EQ(last, 0) << e.text();
+  EXPECT_NE(g.read("Beta.csv").find("Beta Ia"), std::string::npos);
 }
 
 TEST(GalaxyCommandLine, HelpVersionAndWrongUse) {

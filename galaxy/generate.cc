@@ -137,8 +137,8 @@ bool generate(const std::string& design_sheet, bool seed_each_system, bool keep_
     return false;
   }
   const char* argv[] = {"sheetgen", design_sheet.c_str()};
-  int status =
-      run_sheetgen_to(2, argv, progress.file, "", to_memory(&outputs), seed_each_system);
+  int status = run_sheetgen_to(2, argv, progress.file, "", to_memory(&outputs),
+                               seed_each_system, design_workbook());
   std::string error_lines;
   split_progress(close_capture(&progress), systems, &error_lines);
 

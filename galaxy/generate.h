@@ -7,7 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "workbook/workbook.h"
+
 namespace galaxy {
+
+// How galaxy reads a design sheet kept as a workbook: every worksheet in
+// tab order, as one design sheet, so that a galaxy can be kept one region
+// per tab.
+inline WorkbookOptions design_workbook() {
+  WorkbookOptions o;
+  o.all_worksheets = true;
+  return o;
+}
 
 struct GeneratedSystem {
   std::string name;

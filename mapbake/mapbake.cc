@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "common/line_reader.h"
 #include "common/sheet_encoding.h"
@@ -17,6 +18,7 @@
 #include "mapbake/sheet_rows.h"
 #include "mapbake/stations.h"
 #include "sheets/row_tables.h"
+#include "workbook/workbook.h"
 
 using mapfile::EntityRecord;
 using mapfile::RouteRecord;
@@ -194,13 +196,14 @@ bool read_rows(std::FILE* sheet, const char* sheet_name, std::FILE* station_file
   return true;
 }
 
-bool compile(const char* sheet_path, const char* map_path, const char* station_path,
-             std::FILE* out, MapTables* tables, std::FILE** station_file, std::string* err) {
-  std::FILE* sheet = std::fopen(sheet_path, "rb");
-  if (sheet == nullptr) {
-    *err = std::string("trying to open input file ") + sheet_path;
+bool compile(const char* sheet_path, const WorkbookOptions& book, const char* map_path,
+             const char* station_path, std::FILE* out, MapTables* tables,
+             std::FILE** station_file, std::string* err) {
+  // A workbook's worksheet is read as its CSV lines: line N is row N.
+  WorkbookText text;
+  std::FILE* sheet = open_sheet(sheet_path, book, &text, err);
+  if (sheet == nullptr)
     return false;
-  }
   if (!check_bake_files(sheet, sheet_path, map_path, station_path, err)) {
     std::fclose(sheet);
     return false;
@@ -248,7 +251,12 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
   print_record_sizes(out);
   // Zeroed once for the run: one allocation, none per row.
   std::unique_ptr<MapTables> tables(new MapTables());
-  if (argc != 3 && argc != 4) {
+  std::vector<const char*> words;
+  WorkbookOptions book;
+  bool options_ok = take_worksheet_options(argc, argv, &words, &book);
+  argc = static_cast<int>(words.size()) - 1;
+  argv = words.data();
+  if (!options_ok || (argc != 3 && argc != 4)) {
     progress_line(out, "%s", kUsage);
     return 1;
   }
@@ -256,7 +264,8 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
 
   std::FILE* station_file = nullptr;
   std::string err;
-  bool ok = compile(argv[1], argv[2], station_path, out, tables.get(), &station_file, &err);
+  bool ok = compile(argv[1], book, argv[2], station_path, out, tables.get(), &station_file,
+                    &err);
 
   // The station file is complete on every path once it was opened.
   if (station_file && std::fclose(station_file) != 0 && ok) {

@@ -5,7 +5,8 @@
 # GoogleTest built for Windows, a copy of nlohmann-json's headers and
 # package config, and graphviz/, a link to galaxy's parts of Graphviz built
 # for Windows (scripts/build_windows_graphviz.sh, once per machine into a
-# cache folder outside the source tree). The copy keeps /usr/include
+# cache folder outside the source tree), and libzip and expat built for
+# Windows (the workbook reader, likewise cached). The copy keeps /usr/include
 # (glibc's headers) off the Windows compiler's include path, where Debian's
 # config would put it.
 set -euo pipefail
@@ -21,6 +22,9 @@ cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 
 graphviz=$(scripts/build_windows_graphviz.sh | tail -n 1)
 ln -sfn "$graphviz" "$prefix/graphviz"
+
+# The workbook reader's libraries (libzip, expat), built once into a cache.
+scripts/build_windows_workbook_libs.sh "$prefix"
 
 if [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   exit 0

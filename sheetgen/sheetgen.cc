@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
@@ -16,6 +17,7 @@
 #include "sheets/design_parents.h"
 #include "sheets/row_tables.h"
 #include "sheets/system_name.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -412,8 +414,13 @@ bool read_design_sheet(Run* run, std::string* err) {
 }
 
 int run_generator(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
-                  const SheetgenOutputs* outputs, bool seed_each_system) {
-  if (argc != 2) {
+                  const SheetgenOutputs* outputs, bool seed_each_system,
+                  WorkbookOptions book) {
+  std::vector<const char*> words;
+  bool options_ok = take_worksheet_options(argc, argv, &words, &book);
+  argc = static_cast<int>(words.size()) - 1;
+  argv = words.data();
+  if (!options_ok || argc != 2) {
     std::fputs(kUsage, out);
     return 1;
   }
@@ -428,9 +435,12 @@ int run_generator(int argc, const char* const* argv, std::FILE* out, const char*
   run.seed_each_system = seed_each_system;
   run.output_dir = output_dir;
   run.design_path = argv[1];
-  run.design = std::fopen(argv[1], "rb");
+  // A workbook's worksheet is read as its CSV lines: line N is row N.
+  WorkbookText text;
+  std::string open_err;
+  run.design = open_sheet(argv[1], book, &text, &open_err);
   if (run.design == nullptr) {
-    print_error(out, std::string("trying to open input file ") + argv[1]);
+    print_error(out, open_err);
     return 1;
   }
   std::string encoding_err;
@@ -464,10 +474,11 @@ int run_generator(int argc, const char* const* argv, std::FILE* out, const char*
 int run_sheetgen(int argc, const char* const* argv, std::FILE* out, const char* output_dir) {
   if (answered_help_or_version(argc, argv, out))
     return 0;
-  return run_generator(argc, argv, out, output_dir, nullptr, false);
+  return run_generator(argc, argv, out, output_dir, nullptr, false, WorkbookOptions());
 }
 
 int run_sheetgen_to(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
-                    const SheetgenOutputs& outputs, bool seed_each_system) {
-  return run_generator(argc, argv, out, output_dir, &outputs, seed_each_system);
+                    const SheetgenOutputs& outputs, bool seed_each_system,
+                    const WorkbookOptions& book) {
+  return run_generator(argc, argv, out, output_dir, &outputs, seed_each_system, book);
 }

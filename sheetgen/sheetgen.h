@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "workbook/workbook.h"
+
 // Runs the whole generator on main's arguments (argv[0] is the program
 // name), printing every progress, warning and error line on `out`.
 // `output_dir` is put in front of every output path as it stands: "" for the
@@ -27,8 +29,9 @@ struct SheetgenOutputs {
 // `seed_each_system`, each system's random draws start afresh from a seed
 // made of its own name, instead of running on from the system before: an
 // edit of one system then changes that system's files alone. Its sheets
-// differ from sheetgen's own.
+// differ from sheetgen's own. `book` picks the worksheets of a workbook.
 int run_sheetgen_to(int argc, const char* const* argv, std::FILE* out, const char* output_dir,
-                    const SheetgenOutputs& outputs, bool seed_each_system = false);
+                    const SheetgenOutputs& outputs, bool seed_each_system = false,
+                    const WorkbookOptions& book = WorkbookOptions());
 
 #endif  // SHEETGEN_SHEETGEN_H_

@@ -53,10 +53,8 @@ void note(BytePlace* p, unsigned char c, int line, int column) {
   p->column = column;
 }
 
-bool scan_file(const char* path, FileScan* s) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (f == nullptr)
-    return false;
+// Scans `f` from where it stands to its end.
+bool scan_file(std::FILE* f, FileScan* s) {
   unsigned char buf[8192];
   std::size_t n;
   int line = 1;
@@ -83,8 +81,7 @@ bool scan_file(const char* path, FileScan* s) {
     }
     s->size += static_cast<long long>(n);
   }
-  std::fclose(f);
-  return true;
+  return !std::ferror(f);
 }
 
 // A map file: a big-endian entity count, then records of 360 bytes whose
@@ -206,9 +203,9 @@ void report_byte(FindingSink* sink, const BytePlace& p, const char* what) {
 
 }  // namespace
 
-bool check_sheet_file(const char* path, FindingSink* sink) {
+bool check_sheet_file(std::FILE* sheet, FindingSink* sink) {
   FileScan s;
-  if (!scan_file(path, &s))
+  if (!scan_file(sheet, &s))
     return true;
   bool station = false;
   std::vector<std::string> lines = head_lines(s);

@@ -14,10 +14,10 @@
 #include "sheetlint/sheet_kind.h"
 #include "sheetlint/sheet_line.h"
 
-// Reads the file at `path` as bytes. When it cannot be a sheet, reports
-// one error and returns false. A file that cannot be opened passes: the
-// caller reports that.
-bool check_sheet_file(const char* path, FindingSink* sink);
+// Reads the open sheet as bytes, from where it stands to its end. When it
+// cannot be a sheet, reports one error and returns false. A read error
+// passes: the caller reports that.
+bool check_sheet_file(std::FILE* sheet, FindingSink* sink);
 
 // Reads the rows of `sheet` from where it stands. When more rows begin with
 // a row kind followed by ';' than with a row kind as the readers cut it,

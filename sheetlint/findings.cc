@@ -32,8 +32,12 @@ int min3(int a, int b, int c) {
 // The printed line with its line end, cut to the buffer the checker has
 // always printed through.
 int format_line(const SheetFinding& f, char* line, std::size_t size) {
-  int n = std::snprintf(line, size, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column,
-                        f.severity == kError ? "error" : "warning", f.message.c_str());
+  const char* severity = f.severity == kError ? "error" : "warning";
+  int n = f.cell.empty()
+              ? std::snprintf(line, size, "%s:%d:%d: %s: %s\n", f.file.c_str(), f.line, f.column,
+                              severity, f.message.c_str())
+              : std::snprintf(line, size, "%s:%s: %s: %s\n", f.file.c_str(), f.cell.c_str(),
+                              severity, f.message.c_str());
   return n < 0 ? 0 : n >= static_cast<int>(size) ? static_cast<int>(size) - 1 : n;
 }
 
@@ -64,7 +68,7 @@ void report(FindingSink* sink, Severity severity, int line, int column, const ch
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  sink->found->push_back({sink->file, line, column, severity, message});
+  sink->found->push_back({sink->file, line, column, severity, message, std::string()});
   if (severity == kError)
     ++sink->errors;
   else

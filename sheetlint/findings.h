@@ -20,6 +20,8 @@ struct SheetFinding {
   int column;        // spreadsheet column of the cell, from 1
   Severity severity;
   std::string message;  // at most kFindingMessageSize - 1 characters
+  std::string cell;     // in a workbook: "Worksheet!C7", shown instead of
+                        // line and column
 };
 
 // Where the findings of one sheet go, with the counts of the run so far.

@@ -20,6 +20,7 @@
 #include "sheetlint/cell_checks.h"
 #include "sheetlint/file_checks.h"
 #include "sheetlint/route_checks.h"
+#include "workbook/workbook.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ const char kHelpDetails[] =
     "\n"
     "      --design     check every sheet as a design sheet\n"
     "      --system     check every sheet as a system sheet\n"
+    "      --worksheet NAME  in an .xlsx or .ods workbook, check the worksheet\n"
+    "                   NAME rather than the first\n"
     "      --help       display this help and exit\n"
     "      --version    output version information and exit\n"
     "\n"
@@ -52,6 +55,7 @@ struct Workspace {
   RouteBook system_routes;  // of every system sheet of the run
   NameEncoding encoding;    // of the current sheet
   DesignRoutes routes = DesignRoutes::kAll;
+  WorkbookOptions book;     // which worksheets of a workbook are read
 };
 
 RouteBook* route_book(Workspace* ws, SheetKind kind) {
@@ -158,6 +162,25 @@ const char* readers_of(SheetChoice choice) {
                                           : "mapbake and sheetgen";
 }
 
+// A workbook cell that no sheet text carries is one error finding, and
+// the sheet is not checked further; any other failure to read leaves the
+// caller's error.
+bool workbook_cell_finding(const WorkbookText& book, FindingSink* sink) {
+  if (book.failed_cell.empty())
+    return false;
+  report(sink, kError, 1, 1, "%s", book.failed_message.c_str());
+  sink->found->back().cell = book.failed_cell;
+  return true;
+}
+
+// Findings in a workbook name their worksheet cell, as "Sheet1!C7".
+void name_cells(const WorkbookText& book, std::size_t from, std::vector<SheetFinding>* found) {
+  if (book.tabs.empty())
+    return;
+  for (std::size_t i = from; i < found->size(); ++i)
+    (*found)[i].cell = workbook_cell(book, (*found)[i].line, (*found)[i].column);
+}
+
 bool rewind_sheet(std::FILE* sheet) {
   return !std::ferror(sheet) && std::fseek(sheet, 0, SEEK_SET) == 0;
 }
@@ -165,15 +188,15 @@ bool rewind_sheet(std::FILE* sheet) {
 // Checks one sheet; false with `err` set when it cannot be read.
 bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink* sink,
                std::string* err) {
-  std::FILE* sheet = std::fopen(path, "rb");
-  if (sheet == nullptr) {
-    *err = std::string("trying to open input file ") + path;
-    return false;
-  }
+  WorkbookText book;
+  std::FILE* sheet = open_sheet(path, ws->book, &book, err);
+  if (sheet == nullptr)
+    return workbook_cell_finding(book, sink);
+  std::size_t first_finding = sink->found->size();
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
   // A file that is no sheet, a sheet saved with semicolons, or one not of
   // the kind asked for, is one finding.
-  bool sheet_like = check_sheet_file(path, sink) &&
+  bool sheet_like = check_sheet_file(sheet, sink) && rewind_sheet(sheet) &&
                     check_separators(sheet, readers_of(choice), &ws->line, sink);
   bool readable = rewind_sheet(sheet);
   if (choice != SheetChoice::kRecognise && sheet_like && readable) {
@@ -200,6 +223,7 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     readable = !std::ferror(sheet);
   }
   std::fclose(sheet);
+  name_cells(book, first_finding, sink->found);
   if (!readable)
     *err = std::string("reading input file ") + path;
   return readable;
@@ -214,15 +238,17 @@ void print_findings(std::FILE* out, std::vector<SheetFinding>* found) {
 
 }  // namespace
 
-bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result) {
-  return lint_sheet_file(path, kind, DesignRoutes::kAll, result);
+bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result,
+                     const WorkbookOptions& book) {
+  return lint_sheet_file(path, kind, DesignRoutes::kAll, result, book);
 }
 
 bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes routes,
-                     SheetLintResult* result) {
+                     SheetLintResult* result, const WorkbookOptions& book) {
   // Made on the heap: the line buffers are too big for the stack.
   std::unique_ptr<Workspace> ws(new Workspace());
   ws->routes = routes;
+  ws->book = book;
   *result = SheetLintResult();
   FindingSink sink = {&result->findings, path.c_str(), 0, 0, false};
   bool readable = lint_file(path.c_str(), kind, ws.get(), &sink, &result->error);
@@ -234,6 +260,15 @@ bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes rou
 int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
   if (tool_options::answer_help_or_version(argc, argv, kHelp, out))
     return 0;
+  // --worksheet goes for every workbook among the sheets.
+  std::vector<const char*> words;
+  WorkbookOptions book;
+  if (!take_worksheet_options(argc, argv, &words, &book)) {
+    std::fputs(kUsage, out);
+    return 2;
+  }
+  argc = static_cast<int>(words.size()) - 1;
+  argv = words.data();
   // Options may stand anywhere before "--"; every other word is a sheet.
   int files = 0;
   bool options_end = false;
@@ -262,6 +297,7 @@ int run_sheetlint(int argc, const char* const* argv, std::FILE* out) {
 
   // Made once: the line buffers are too big for the stack.
   std::unique_ptr<Workspace> ws(new Workspace());
+  ws->book = book;
   std::vector<SheetFinding> found;
   FindingSink sink = {&found, "", 0, 0, false};
   int checked = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheetlint/findings.h"
+#include "workbook/workbook.h"
 
 // Runs the checker on main's arguments (argv[0] is the program name),
 // printing findings and the summary line on `out`. Returns the exit
@@ -31,7 +32,9 @@ struct SheetLintResult {
 // Checks the sheet at `path` alone, as `sheetlint [--system|--design] PATH`
 // does (the findings name the sheet as `path` is spelt). False, with
 // `result->error`, when it cannot be read; findings made before that stay.
-bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result);
+// `book` picks the worksheets of a workbook.
+bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result,
+                     const WorkbookOptions& book = WorkbookOptions());
 
 // Which route findings a design sheet's check gives: all, as sheetlint
 // does, or only routes to their own system, for a caller that checks the
@@ -40,6 +43,6 @@ enum class DesignRoutes { kAll, kOwnSystemOnly };
 
 // As above, with the design sheet's route findings chosen by `routes`.
 bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes routes,
-                     SheetLintResult* result);
+                     SheetLintResult* result, const WorkbookOptions& book = WorkbookOptions());
 
 #endif  // SHEETLINT_SHEETLINT_H_

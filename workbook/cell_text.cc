@@ -1,0 +1,148 @@
+// The text of numbers and cell names, which every build has, with the
+// workbook libraries or without.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "workbook/workbook.h"
+
+namespace workbook {
+
+std::string cell_name(const std::string& sheet, long row, int column) {
+  return sheet + "!" + column_letters(column) + std::to_string(row);
+}
+
+namespace {
+
+// `stored` as the General format writes it, when it is a plain decimal
+// ("-12.50") of at most 15 significant digits within the range written
+// without an exponent: then it is already the shortest text of its value,
+// less its redundant zeros. False for any other text.
+bool plain_decimal(const std::string& stored, std::string* out) {
+  std::size_t i = stored.size() > 0 && stored[0] == '-' ? 1 : 0;
+  std::size_t point = stored.find('.');
+  std::string whole = stored.substr(i, point == std::string::npos ? std::string::npos : point - i);
+  std::string fraction = point == std::string::npos ? "" : stored.substr(point + 1);
+  if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos ||
+      fraction.find_first_not_of("0123456789") != std::string::npos ||
+      (point != std::string::npos && fraction.empty()))
+    return false;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  while (!fraction.empty() && fraction.back() == '0')
+    fraction.pop_back();
+  std::string digits = whole + fraction;
+  std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) {
+    *out = "0";
+    return true;
+  }
+  std::size_t last = digits.find_last_not_of('0');
+  std::size_t leading_fraction_zeros = whole == "0" ? first - 1 : 0;
+  if (last - first + 1 > 15 || whole.size() > 16 || leading_fraction_zeros > 9)
+    return false;
+  *out = (i ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+  return true;
+}
+
+}  // namespace
+
+std::string number_text(const std::string& stored, double value) {
+  std::string text;
+  return plain_decimal(stored, &text) ? text : general_number(value);
+}
+
+}  // namespace workbook
+
+std::string column_letters(int column) {
+  std::string s;
+  for (int c = column; c > 0; c = (c - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return s;
+}
+
+namespace {
+
+// The first `digits` significant digits of `exact` (all digits of a
+// value, exponent `*exponent`), rounded half away from zero as the
+// spreadsheet programs round; a carry past the first digit moves the
+// exponent.
+std::string round_digits(const std::string& exact, int digits, int* exponent) {
+  std::string d = exact.substr(0, static_cast<std::size_t>(digits));
+  if (exact[static_cast<std::size_t>(digits)] >= '5') {
+    int i = digits - 1;
+    for (; i >= 0 && d[static_cast<std::size_t>(i)] == '9'; --i)
+      d[static_cast<std::size_t>(i)] = '0';
+    if (i >= 0) {
+      ++d[static_cast<std::size_t>(i)];
+    } else {
+      d.insert(d.begin(), '1');
+      d.pop_back();
+      ++*exponent;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+std::string general_number(double value) {
+  if (value - value != 0)  // not a number, or infinite
+    return "#NUM!";
+  if (value == 0)
+    return "0";
+  // Forty digits: past the fifteenth they only ever decide a rounding,
+  // and any digit beyond them can only push a half upwards, as rounding
+  // half away from zero does anyway.
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.40e", value < 0 ? -value : value);
+  std::string exact;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p != '.')
+      exact += *p;
+  const int exact_exponent = std::atoi(p + 1);
+  // The fewest significant digits that read back as the value, at most 15.
+  // More digits are never farther from the value, so whether a count reads
+  // back only changes once: a binary search finds it.
+  double magnitude = value < 0 ? -value : value;
+  auto reads_back = [&](int digits, std::string* mantissa, int* exponent) {
+    *exponent = exact_exponent;
+    *mantissa = round_digits(exact, digits, exponent);
+    std::string back = mantissa->substr(0, 1) + "." + mantissa->substr(1) + "e" +
+                       std::to_string(*exponent);
+    return std::strtod(back.c_str(), nullptr) == magnitude;
+  };
+  int low = 1;
+  int high = 15;
+  std::string mantissa;
+  int exponent = exact_exponent;
+  while (low < high) {
+    int mid = (low + high) / 2;
+    if (reads_back(mid, &mantissa, &exponent))
+      high = mid;
+    else
+      low = mid + 1;
+  }
+  reads_back(low, &mantissa, &exponent);
+  std::string sign = value < 0 ? "-" : "";
+  while (mantissa.size() > 1 && mantissa.back() == '0')
+    mantissa.pop_back();
+  int n = static_cast<int>(mantissa.size());
+  if (exponent < -10 || exponent > 15) {
+    std::string s = sign + mantissa.substr(0, 1);
+    if (n > 1)
+      s += "." + mantissa.substr(1);
+    char e[16];
+    std::snprintf(e, sizeof e, "E%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    return s + e;
+  }
+  if (exponent < 0)
+    return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+  if (n <= exponent + 1)
+    return sign + mantissa + std::string(static_cast<std::size_t>(exponent + 1 - n), '0');
+  return sign + mantissa.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+         mantissa.substr(static_cast<std::size_t>(exponent + 1));
+}
+
