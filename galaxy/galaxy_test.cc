@@ -49,7 +49,19 @@ Files separate_tools(const std::string& design) {
     const char* bake_argv[] = {"mapbake", sheet.c_str(), map.c_str(), ini.c_str()};
     EXPECT_EQ(run_mapbake(4, bake_argv, progress.file), 0) << name;
   }
-  return files_in(dir.path);
+  // The tools write text with the platform's line ends (CR LF on Windows),
+  // galaxy with LF everywhere: the same text either way.
+  Files files = files_in(dir.path);
+  for (auto& [name, bytes] : files) {
+    if (fs::path(name).extension() == ".map")
+      continue;
+    std::string lf;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+        lf.push_back(bytes[i]);
+    bytes = lf;
+  }
+  return files;
 }
 
 // What the separate tools make too: without galaxy.lock and the pictures
