@@ -201,12 +201,12 @@ TEST(GalaxyMapLabels, EveryLineOnItsOwn) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"a system", {"Vega", 1, 2, {}, ""}, {">Vega</text>", ">1 body, 2 stations</text>"}},
-      {"a name with a backslash", {"Back\\slash", 3, 1, {}, ""},
+      {"a system", {"Vega", 1, 2, {}, "", ""}, {">Vega</text>", ">1 body, 2 stations</text>"}},
+      {"a name with a backslash", {"Back\\slash", 3, 1, {}, "", ""},
        {">Back\\slash</text>", ">3 bodies, 1 station</text>"}},
-      {"a route to no system", {"Altair", 0, 0, {"Nowhere"}, ""},
+      {"a route to no system", {"Altair", 0, 0, {"Nowhere"}, "", ""},
        {">Nowhere</text>", ">(no such system)</text>"}},
-      {"a route to a name that is not UTF-8", {"Deneb", 0, 0, {"Be\xd1ta"}, ""},
+      {"a route to a name that is not UTF-8", {"Deneb", 0, 0, {"Be\xd1ta"}, "", ""},
        {">Be\\xd1ta</text>", ">(no such system)</text>"}},
   };
   for (const Case& c : cases) {

@@ -27,12 +27,14 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
-# What the pages show of a system: its row on the index (found through the
-# fragment that opens it) and the count of its stations there.
+# What the pages show of a system: the fragment that opens it on the index,
+# and the count of its stations in its line of the list
+# ("NAME bodies/stations/findings").
 SYSTEM = "Halcyon"
-FRAGMENT = "#system-1"
-STATIONS = ("(() => { const r = document.getElementById('system-1');"
-            " return r ? r.cells[2].textContent : ''; })()")
+FRAGMENT = "#" + SYSTEM
+STATIONS = ("(() => { const a = document.querySelector('#systems a[href=\"%s\"]');"
+            " if (!a) return ''; const c = a.parentElement.textContent.trim().split(' ').pop();"
+            " return c.split('/')[1] || ''; })()" % FRAGMENT)
 ZOOM = ("JSON.stringify(window.galaxyPlace ? window.galaxyPlace.save() :"
         " [...document.querySelectorAll('[id]')].map(e => e.style.width))")
 # Generous: the page is expected to follow a save within about 2 seconds;
@@ -134,7 +136,7 @@ def main():
             scrolled = p.eval("window.scrollY")
             # The zoom: the page's own record of it where it keeps one,
             # else the width its zoom buttons give the galaxy map.
-            zoom_in = "document.querySelector('button[data-zoom=\"1.5\"]')"
+            zoom_in = "document.querySelector('#galaxy button[data-zoom]:not([data-zoom=\"fit\"])')"
             if p.eval("!!%s" % zoom_in):
                 p.eval("%s.click()" % zoom_in)
             zoom = p.eval(ZOOM)
