@@ -142,8 +142,8 @@ inline void expect_counts_add_up(const Galaxy& g, const std::string& step) {
       << step;
   EXPECT_EQ(std::stoi(m[2]), r.edits_kept) << context;
   int header_findings = std::stoi(m[1]);
-  // Each table row ends with the system's findings.
-  static const std::regex row(R"(<tr id="[^"]*">.*?<td>([0-9]+)</td></tr>)");
+  // Each line of the list ends with the system's bodies/stations/findings.
+  static const std::regex row(R"(<li id="system-[0-9]+"[^>]*><a [^>]*>.*?</a> [^ /]+/[^ /]+/([0-9]+)</li>)");
   int rows = 0, listed = 0;
   for (auto it = std::sregex_iterator(page.begin(), page.end(), row);
        it != std::sregex_iterator(); ++it) {

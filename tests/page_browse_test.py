@@ -120,8 +120,11 @@ def small_galaxy(galaxy, work):
         p.wait_for("!document.getElementById('galaxy').hidden")
         p.eval("document.getElementById('search').value='';"
                "document.getElementById('search').dispatchEvent(new Event('input'))")
-        box = centre(p, "document.querySelector('input[data-filter=w]')")
-        p.click(box[0], box[1])
+        # The search narrows the list a moment after the last key: wait for
+        # the whole list before the filter, or the filter's check sees the
+        # search's list.
+        p.wait_for("Array.from(document.querySelectorAll('#systems li')).every(r=>!r.hidden)")
+        p.eval("document.querySelector('input[data-filter=w]').click()")
         shown = p.wait_for("(function(){var l=Array.from(document.querySelectorAll("
                            "'#systems li')).filter(r=>!r.hidden).map(r=>r.id);"
                            "return l.length<3&&l;})()")
