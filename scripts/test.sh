@@ -17,6 +17,10 @@ scripts/build.sh default
 ctest --preset default
 
 scripts/build.sh asan
+# (All but the LibreOffice comparison of workbooks, label "workbook": it runs
+# the same programs on 500 worksheets, a third of the stage's time under the
+# sanitizers, while the reader itself is covered by workbook_tests and its
+# fuzzer.)
 ctest --preset asan
 
 # galaxy's parallel build (its tests only) under ThreadSanitizer.
