@@ -48,9 +48,13 @@ if(NOT WIN32)
   install(FILES examples/design_sheet.csv DESTINATION ${doc_dir}/examples)
 else()
   install(FILES examples/design_sheet.csv DESTINATION ${tool_dir})
-  configure_file(packaging/START-HERE.txt ${CMAKE_BINARY_DIR}/START-HERE.txt @ONLY
-                 NEWLINE_STYLE CRLF)
-  install(FILES ${CMAKE_BINARY_DIR}/START-HERE.txt DESTINATION ${tool_dir})
+  # The first steps are galaxy.exe's: a build without it (no Graphviz for
+  # Windows) makes no designer's zip, only the tools.
+  if(TARGET galaxy)
+    configure_file(packaging/START-HERE.txt ${CMAKE_BINARY_DIR}/START-HERE.txt @ONLY
+                   NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/START-HERE.txt DESTINATION ${tool_dir})
+  endif()
 endif()
 
 # Everything a package takes from this build, for scripts/test_packages.sh.

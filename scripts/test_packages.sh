@@ -62,9 +62,16 @@ for tool in "${tools[@]}"; do
     fail "the windows build made $tool.exe, but the zip lacks it"
   fi
 done
-for file in START-HERE.txt design_sheet.csv README.md; do
+for file in design_sheet.csv README.md; do
   [ -f "$release/$file" ] || fail "the zip lacks $file"
 done
+# START-HERE.txt tells a designer to use galaxy.exe: it comes with it.
+if [ -f "$release/galaxy.exe" ] && [ ! -f "$release/START-HERE.txt" ]; then
+  fail "the zip has galaxy.exe but lacks START-HERE.txt"
+fi
+if [ ! -f "$release/galaxy.exe" ] && [ -f "$release/START-HERE.txt" ]; then
+  fail "the zip has START-HERE.txt, whose steps need galaxy.exe, without galaxy.exe"
+fi
 
 export WINEPREFIX="$root/build-windows/wine"
 wineserver -p 2>/dev/null || true  # fails only when it runs already
