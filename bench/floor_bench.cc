@@ -21,6 +21,7 @@
 #include "bench/cpu_time.h"  // getrusage: this benchmark runs on POSIX only
 #include "bench/floor.h"
 #include "bench/galaxy_gen.h"
+#include "bench/quiet_build.h"
 #include "common/test_files.h"
 #include "galaxy/build.h"
 
@@ -57,15 +58,7 @@ const Folders& folders() {
 }
 
 void galaxy_build(const std::string& dir) {
-  galaxy::BuildOptions opt;
-  opt.design_sheet = folders().design;
-  opt.out_dir = dir;
-  opt.progress = false;
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  galaxy::BuildReport report;
-  if (galaxy::build_galaxy(opt, sink, sink, &report) != 0)
-    std::fprintf(stderr, "galaxy build failed\n");
-  std::fclose(sink);
+  quiet_galaxy_build(folders().design, dir);
 }
 
 // One orbit of the middle system's sheet changed, back and forth.
