@@ -1,39 +1,67 @@
 #include "mapbake/placement.h"
 
 #include "geometry/placement.h"
-#include "mapbake/progress.h"
 
 using mapfile::EntityRecord;
+
+void put_station_key(common::TextWriter* w, const char* key, int index) {
+  common::put_text(w, key);
+  common::put_text(w, "[", 1);
+  common::put_int(w, index);
+  common::put_text(w, "]=", 2);
+}
+
+namespace {
+
+void write_orbit_lines(std::FILE* station_file, int i, float d, float around, float above) {
+  common::TextWriter w;
+  w.out = station_file;
+  const char* const keys[] = {"orbital_distance", "orbital_angle_around", "orbital_angle_above"};
+  const float values[] = {d, around, above};
+  for (int k = 0; k < 3; ++k) {
+    put_station_key(&w, keys[k], i);
+    common::put_fixed(&w, static_cast<double>(values[k]));
+    common::put_text(&w, "\n", 1);
+  }
+  common::flush_text(&w);
+}
+
+// "Location d D, xr X, ... rad R \n", each value as "%f" writes it.
+void write_location_line(std::FILE* out, const float (&values)[8]) {
+  if (out == nullptr)
+    return;
+  common::TextWriter w;
+  w.out = out;
+  const char* const labels[] = {"Location d ", ", xr ", ", yr ", ", r ", ", p ", ", y ", ", sc ",
+                                ", rad "};
+  for (int k = 0; k < 8; ++k) {
+    common::put_text(&w, labels[k]);
+    common::put_fixed(&w, static_cast<double>(values[k]));
+  }
+  common::put_text(&w, " \n", 2);
+  common::flush_text(&w);
+}
+
+}  // namespace
 
 void place_in_orbit(RowContext* ctx, EntityRecord* rec, int32_t parent_index,
                     std::FILE* station_file) {
   FieldReader* r = ctx->reader;
-  float d = read_real_field(r);
-  float around = read_real_field(r);
-  float above = read_real_field(r);
-  float ox = read_real_field(r);
-  float oy = read_real_field(r);
-  float oz = read_real_field(r);
-  float scale = read_real_field(r);
-  float radius = read_real_field(r);
+  // Distance, around, above, orientation x y z, scale, radius.
+  float v[8];
+  for (float& value : v)
+    value = read_real_field(r);
 
-  if (station_file) {
-    int i = ctx->station_index;
-    std::fprintf(station_file, "orbital_distance[%d]=%f\n", i, static_cast<double>(d));
-    std::fprintf(station_file, "orbital_angle_around[%d]=%f\n", i, static_cast<double>(around));
-    std::fprintf(station_file, "orbital_angle_above[%d]=%f\n", i, static_cast<double>(above));
-  }
+  if (station_file)
+    write_orbit_lines(station_file, ctx->station_index, v[0], v[1], v[2]);
 
   const EntityRecord& parent = ctx->tables->entities[parent_index];
-  geometry::orbit_position(parent.position, d, around, above, rec->position);
-  rec->orientation[0] = ox;
-  rec->orientation[1] = oy;
-  rec->orientation[2] = oz;
-  rec->scale = scale;
-  rec->radius = radius;
+  geometry::orbit_position(parent.position, v[0], v[1], v[2], rec->position);
+  rec->orientation[0] = v[3];
+  rec->orientation[1] = v[4];
+  rec->orientation[2] = v[5];
+  rec->scale = v[6];
+  rec->radius = v[7];
 
-  progress_line(ctx->out, "Location d %f, xr %f, yr %f, r %f, p %f, y %f, sc %f, rad %f \n",
-               static_cast<double>(d), static_cast<double>(around), static_cast<double>(above),
-               static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz),
-               static_cast<double>(scale), static_cast<double>(radius));
+  write_location_line(ctx->out, v);
 }

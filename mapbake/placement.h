@@ -6,7 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/number_text.h"
 #include "mapbake/row_context.h"
+
+// Starts a station file line: "key[index]=".
+void put_station_key(common::TextWriter* w, const char* key, int index);
 
 // Reads the eight location columns, sets position, orientation, scale and
 // radius of `rec`, and prints the location line. With `station_file` given,

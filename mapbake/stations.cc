@@ -37,11 +37,25 @@ bool contains(const int (&codes)[N], int code) {
 
 void write_entry_codes(std::FILE* f, int i, const EntityRecord& rec) {
   int type = rec.station_type;
-  std::fprintf(f, "type[%d]=%d\n", i, type);
-  std::fprintf(f, "template[%d]=%d\n", i, rec.station_template);
-  std::fprintf(f, "faction[%d]=%d\n", i, rec.station_faction);
-  std::fprintf(f, "defense[%d]=\"%d\"\n", i, station_defense(type));
-  std::fprintf(f, "defense_type[%d]=\"%d\"\n\n\n", i, station_defense_type(type));
+  common::TextWriter w;
+  w.out = f;
+  const struct {
+    const char* key;
+    int value;
+    const char* tail;  // a quoted code ends with its quote
+  } lines[] = {{"type", type, "\n"},
+               {"template", rec.station_template, "\n"},
+               {"faction", rec.station_faction, "\n"},
+               {"defense", station_defense(type), "\"\n"},
+               {"defense_type", station_defense_type(type), "\"\n\n\n"}};
+  for (const auto& line : lines) {
+    put_station_key(&w, line.key, i);
+    if (line.tail[0] == '"')
+      common::put_text(&w, "\"", 1);
+    common::put_int(&w, line.value);
+    common::put_text(&w, line.tail);
+  }
+  common::flush_text(&w);
 }
 
 }  // namespace
@@ -68,8 +82,17 @@ void read_station_row(RowContext* ctx, EntityRecord* rec) {
   std::FILE* f = ctx->station_file;
   int i = ctx->station_index;
   if (f) {
-    std::fprintf(f, "name[%d]=\"%s\"\n", i, rec->name);
-    std::fprintf(f, "parent_body[%d]=\"%s\"\n", i, parent_name);
+    common::TextWriter w;
+    w.out = f;
+    put_station_key(&w, "name", i);
+    common::put_text(&w, "\"", 1);
+    common::put_text(&w, rec->name);
+    common::put_text(&w, "\"\n", 2);
+    put_station_key(&w, "parent_body", i);
+    common::put_text(&w, "\"", 1);
+    common::put_text(&w, parent_name);
+    common::put_text(&w, "\"\n", 2);
+    common::flush_text(&w);
   }
   place_in_orbit(ctx, rec, rec->parent_index, f);
 

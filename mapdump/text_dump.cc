@@ -1,10 +1,10 @@
 #include "mapdump/text_dump.h"
 
-#include <cstdio>
-
+#include "common/number_text.h"
 #include "mapdump/dump_format.h"
 #include "mapfile/entity_fields.h"
 
+using common::append_int;
 using mapfile::EntityField;
 using mapfile::EntityRecord;
 using mapfile::FieldEncoding;
@@ -16,12 +16,6 @@ using mapfile::kEntityFieldCount;
 using mapfile::kEntityFields;
 
 namespace {
-
-void append_int(std::string* out, long long value) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "%lld", value);
-  out->append(buf);
-}
 
 // " 3 \"Ares\"", or " 3 (outside)" when no record has that index.
 void append_reference(std::string* out, const MapContents& map, int64_t index) {

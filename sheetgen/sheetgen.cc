@@ -8,6 +8,7 @@
 
 #include "common/field_reader.h"
 #include "common/line_reader.h"
+#include "common/number_text.h"
 #include "common/platform.h"
 #include "common/sheet_encoding.h"
 #include "common/text.h"
@@ -112,7 +113,13 @@ double advance_angle(double angle) {
 }
 
 void list_name(Run* run, const char* sheet_name, const char* design_name) {
-  std::fprintf(run->files.list, "%s,\"%s\"\n", sheet_name, design_name);
+  common::TextWriter w;
+  w.out = run->files.list;
+  common::put_text(&w, sheet_name);
+  common::put_text(&w, ",\"", 2);
+  common::put_text(&w, design_name);
+  common::put_text(&w, "\"\n", 2);
+  common::flush_text(&w);
 }
 
 // Closes one output; false when anything written to it was lost.
@@ -247,7 +254,12 @@ bool handle_center(Run* run, std::string* err) {
     seed_random(common::hash_name(name));
   RunningState* s = &run->state;
   std::snprintf(s->center_name, kNameSize, "%.*s_center", sheets::kMaxSystemName, name);
-  std::fprintf(run->files.sheet, "Center,%s,0,0,0,1,0,0,0,0,,,,\n", s->center_name);
+  common::TextWriter w;
+  w.out = run->files.sheet;
+  common::put_text(&w, "Center,");
+  common::put_text(&w, s->center_name);
+  common::put_text(&w, ",0,0,0,1,0,0,0,0,,,,\n");
+  common::flush_text(&w);
 
   // Objects before the first Star hang from the system name itself.
   restart_orbits(s);
@@ -347,14 +359,21 @@ void handle_lpoint(Run* run) {
   read_name_field(r, first, sizeof first);
   read_name_field(r, second, sizeof second);
   int32_t count = read_int_field(r);
-  std::fprintf(run->files.sheet, "Lpoint,%s,%s,%s,%d,", name, first, second, count);
+  common::TextWriter w;
+  w.out = run->files.sheet;
+  const char* const columns[] = {"Lpoint,", name, ",", first, ",", second, ","};
+  for (const char* text : columns)
+    common::put_text(&w, text);
+  common::put_int(&w, count);
+  common::put_text(&w, ",", 1);
 
   // Once the line has ended every further name would be empty; writing them
   // all out for a count of millions would only fill the disk.
   for (int32_t i = 0; i < count; ++i) {
     char route[kNameSize];
     read_name_field(r, route, sizeof route);
-    std::fprintf(run->files.sheet, "%s,", route);
+    common::put_text(&w, route);
+    common::put_text(&w, ",", 1);
     if (r->status == kFieldMissing) {
       if (i + 1 < count)
         std::fprintf(run->out,
@@ -364,7 +383,8 @@ void handle_lpoint(Run* run) {
       break;
     }
   }
-  std::fputs(",,,,\n", run->files.sheet);
+  common::put_text(&w, ",,,,\n");
+  common::flush_text(&w);
 }
 
 bool handle_row(Run* run, DesignRow kind, std::string* err) {
