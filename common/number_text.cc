@@ -37,9 +37,51 @@ std::size_t put_chars(char* out, double value, std::chars_format how, int precis
   return r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - out) : 0;
 }
 
+const double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// The common case without the general algorithm: a value below 2^62 at a
+// precision up to 9. Its whole part and fraction are split exactly; the
+// fraction times 10^precision (below 10^9) is then off its exact value by
+// at most 2^-53 * 10^9 < 1.2e-7, so it rounds to the same whole number
+// unless it lies within that of a half. Those near-ties, and what is out
+// of range, are left to the general algorithm (false).
+bool put_fixed_quick(char* out, double value, int precision, std::size_t* size) {
+  if (!(value > -4.6e18 && value < 4.6e18) || precision < 0 || precision > 9)
+    return false;
+  double magnitude = std::signbit(value) ? -value : value;
+  long long whole = static_cast<long long>(magnitude);  // exact: below 2^62
+  double scaled = (magnitude - static_cast<double>(whole)) * kPowersOfTen[precision];
+  long long digits = static_cast<long long>(scaled);
+  double rest = scaled - static_cast<double>(digits);
+  if (rest > 0.5 - 1e-6 && rest < 0.5 + 1e-6)
+    return false;
+  // A fraction just under one can come out as exactly 10^precision.
+  long long unit = static_cast<long long>(kPowersOfTen[precision]);
+  digits += rest > 0.5 ? 1 : 0;
+  if (digits >= unit) {
+    digits -= unit;
+    ++whole;
+  }
+  char* p = out;
+  if (std::signbit(value))
+    *p++ = '-';
+  p = std::to_chars(p, out + kNumberTextRoom, whole).ptr;
+  if (precision > 0) {
+    *p++ = '.';
+    for (int i = precision - 1; i >= 0; --i, digits /= 10)
+      p[i] = static_cast<char>('0' + digits % 10);
+    p += precision;
+  }
+  *size = static_cast<std::size_t>(p - out);
+  return true;
+}
+
 }  // namespace
 
 std::size_t put_fixed(char* out, double value, int precision) {
+  std::size_t size = 0;
+  if (put_fixed_quick(out, value, precision, &size))
+    return size;
   return put_chars(out, value, std::chars_format::fixed, precision);
 }
 

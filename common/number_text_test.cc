@@ -67,6 +67,10 @@ TEST(NumberText, MatchesPrintfOnEdgeValues) {
       DBL_MAX, -DBL_MAX, DBL_MIN, -DBL_MIN, std::numeric_limits<double>::denorm_min(),
       DBL_EPSILON, 1.0 - DBL_EPSILON / 2, 100000000000.0 * 0.3f, 5.00e+06, 1.0 / 3.0,
       static_cast<double>(3.4028234663852886e38f), static_cast<double>(1.17549435e-38f),
+      // Fractions just under one, whole parts near the limits of 64 bits.
+      0.99999999999, 1 - std::ldexp(1.0, -40), 12345.9999999996, -0.9999999999999999,
+      4.5e18, 4.6e18, 4611686018427387904.0, 9.2e18, 2.675, 1.0000005, 0.1499999999,
+      -1e-9, -0.04, 4503599627370495.5, 0.9999995, 0.99999949999,
   };
   for (double v : cases)
     EXPECT_EQ(differences(v), 0) << "value " << printf_text("a", v, 13);
@@ -83,6 +87,23 @@ TEST(NumberText, RoundsExactTiesToEvenAsPrintfDoes) {
       ASSERT_EQ(differences(-v), 0) << printf_text("a", -v, 13);
     }
   }
+}
+
+// Values next to decimal halves, which an approximate product would round
+// the wrong way: n + 0.5 units of the precision, and its neighbours.
+TEST(NumberText, RoundsNearTiesAsPrintfDoes) {
+  std::mt19937_64 draw(11);
+  int wrong = 0;
+  for (int i = 0; i < 6000 && wrong == 0; ++i) {
+    int precision = kPrecisions[i % 6];
+    double unit = std::pow(10.0, -precision);
+    double near = (static_cast<double>(draw() % 100000000) + 0.5) * unit;
+    const double values[] = {near, std::nextafter(near, 0.0), std::nextafter(near, 1e300),
+                             -near};
+    for (double v : values)
+      wrong += differences(v);
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // Doubles of every exponent, by their bits, and values of the sizes the

@@ -1,14 +1,13 @@
 #include "mapdump/svg_dump.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <set>
-#include <system_error>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/text.h"
 #include "geometry/placement.h"
 #include "mapdump/dump_format.h"
@@ -100,13 +99,14 @@ Num num(double value) {
   Num n;
   if (!std::isfinite(value))
     value = 0;
-  std::to_chars_result r = std::to_chars(n.text, n.text + sizeof n.text - 1, value + 0.0,
-                                         std::chars_format::fixed, 1);
+  char text[common::kNumberTextRoom];
+  std::size_t size = common::put_fixed(text, value + 0.0, 1);
   // Drawn coordinates stay within some thousands of pixels; anything that
   // does not fit is no coordinate.
-  if (r.ec != std::errc())
-    r.ptr = std::strcpy(n.text, "0.0") + 3;
-  *r.ptr = '\0';
+  if (size >= sizeof n.text)
+    size = std::strlen(std::strcpy(text, "0.0"));
+  std::memcpy(n.text, text, size);
+  n.text[size] = '\0';
   return n;
 }
 
@@ -425,45 +425,43 @@ void shift_all(Layout* l, double dx, double dy) {
 // Each kind its shape: stations squares (the station file's hollow),
 // lpoints diamonds, the center a cross, belts rings, nebulae pale discs,
 // stars and bodies discs.
+void append_all(std::string* out, std::initializer_list<const char*> pieces) {
+  for (const char* piece : pieces)
+    out->append(piece);
+}
+
 void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, double x, double y,
                  double m) {
   const char* colour = kind_colour(rec);
   Num xs = num(x), ys = num(y), ms = num(m);
   Num left = num(x - m), right = num(x + m), top = num(y - m), bottom = num(y + m);
   Num side = num(2 * m);
-  char buf[320];
   if (file_station) {
-    std::snprintf(buf, sizeof buf,
-                  "<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"none\" "
-                  "stroke=\"%s\" stroke-width=\"1.2\"/>\n",
-                  left.text, top.text, side.text, side.text, kFileStationColour);
+    append_all(out, {"<rect x=\"", left.text, "\" y=\"", top.text, "\" width=\"", side.text,
+                     "\" height=\"", side.text, "\" fill=\"none\" stroke=\"",
+                     kFileStationColour, "\" stroke-width=\"1.2\"/>\n"});
   } else if (rec.kind == kKindStation) {
-    std::snprintf(buf, sizeof buf,
-                  "<rect x=\"%s\" y=\"%s\" width=\"%s\" height=\"%s\" fill=\"%s\"/>\n",
-                  left.text, top.text, side.text, side.text, colour);
+    append_all(out, {"<rect x=\"", left.text, "\" y=\"", top.text, "\" width=\"", side.text,
+                     "\" height=\"", side.text, "\" fill=\"", colour, "\"/>\n"});
   } else if (rec.kind == kKindLpoint) {
-    std::snprintf(buf, sizeof buf,
-                  "<polygon points=\"%s,%s %s,%s %s,%s %s,%s\" fill=\"%s\"/>\n", xs.text,
-                  top.text, right.text, ys.text, xs.text, bottom.text, left.text, ys.text, colour);
+    append_all(out, {"<polygon points=\"", xs.text, ",", top.text, " ", right.text, ",", ys.text,
+                     " ", xs.text, ",", bottom.text, " ", left.text, ",", ys.text, "\" fill=\"",
+                     colour, "\"/>\n"});
   } else if (rec.kind == kKindBody && is_center_record(rec)) {
-    std::snprintf(buf, sizeof buf,
-                  "<path d=\"M%s %sH%sM%s %sV%s\" stroke=\"%s\" stroke-width=\"1.2\"/>\n",
-                  left.text, ys.text, right.text, xs.text, top.text, bottom.text, colour);
+    append_all(out, {"<path d=\"M", left.text, " ", ys.text, "H", right.text, "M", xs.text, " ",
+                     top.text, "V", bottom.text, "\" stroke=\"", colour,
+                     "\" stroke-width=\"1.2\"/>\n"});
   } else if (rec.kind == kKindBelt) {
-    std::snprintf(buf, sizeof buf,
-                  "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"none\" stroke=\"%s\" "
-                  "stroke-width=\"1.5\"/>\n",
-                  xs.text, ys.text, ms.text, colour);
+    append_all(out, {"<circle cx=\"", xs.text, "\" cy=\"", ys.text, "\" r=\"", ms.text,
+                     "\" fill=\"none\" stroke=\"", colour, "\" stroke-width=\"1.5\"/>\n"});
   } else if (rec.kind == kKindNebula) {
-    std::snprintf(buf, sizeof buf,
-                  "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\" fill-opacity=\"0.35\" "
-                  "stroke=\"%s\"/>\n",
-                  xs.text, ys.text, ms.text, colour, colour);
+    append_all(out, {"<circle cx=\"", xs.text, "\" cy=\"", ys.text, "\" r=\"", ms.text,
+                     "\" fill=\"", colour, "\" fill-opacity=\"0.35\" stroke=\"", colour,
+                     "\"/>\n"});
   } else {
-    std::snprintf(buf, sizeof buf, "<circle cx=\"%s\" cy=\"%s\" r=\"%s\" fill=\"%s\"/>\n",
-                  xs.text, ys.text, ms.text, colour);
+    append_all(out, {"<circle cx=\"", xs.text, "\" cy=\"", ys.text, "\" r=\"", ms.text,
+                     "\" fill=\"", colour, "\"/>\n"});
   }
-  out->append(buf);
 }
 
 void draw_line(std::string* out, double x1, double y1, double x2, double y2, const char* style) {
