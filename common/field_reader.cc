@@ -6,22 +6,30 @@
 
 namespace {
 
-const char kNumberSeparators[] = " \t,";
-const char kNameSeparators[] = ",";
+// Which bytes end a token, looked up by the byte: this runs for every
+// character of a sheet.
+struct Separators {
+  bool at[256];
+};
+
+constexpr Separators separators_of(const char* chars) {
+  Separators s{};
+  for (const char* c = chars; *c != '\0'; ++c)
+    s.at[static_cast<unsigned char>(*c)] = true;
+  return s;
+}
+
+constexpr Separators kNumberSeparators = separators_of(" \t,");
+constexpr Separators kNameSeparators = separators_of(",");
 const int kNameTokenSize = 1024;  // a name token keeps at most 1023 chars
 
-// Called for every character of a sheet: a plain loop over the two or
-// three separators costs less than a library call each time.
-bool is_separator(char c, const char* separators) {
-  for (const char* s = separators; *s != '\0'; ++s)
-    if (*s == c)
-      return true;
-  return false;
+bool is_separator(char c, const Separators& separators) {
+  return separators.at[static_cast<unsigned char>(c)];
 }
 
 // Skips separators, then cuts the token in place: the separator that ends it
 // becomes a terminator and the cursor moves past it.
-char* cut_token(FieldReader* r, const char* separators) {
+char* cut_token(FieldReader* r, const Separators& separators) {
   char* p = r->cursor;
   if (p == nullptr)
     return nullptr;

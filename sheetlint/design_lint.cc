@@ -122,8 +122,9 @@ void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* 
                    const char* label, const char* (*key)(int), const char* fallback) {
   if (!v.present || !v.in_place)
     return;
+  // First letters first: most keys differ there.
   for (int i = 0; key(i) != nullptr; ++i)
-    if (std::strcmp(key(i), keyword) == 0)
+    if (key(i)[0] == keyword[0] && std::strcmp(key(i), keyword) == 0)
       return;
   // The nearest key is sought only for a keyword that no key matches.
   NearestName nearest;

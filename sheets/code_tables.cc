@@ -108,10 +108,16 @@ const StationKey kStations[] = {
     {"Transfer", 0, 122},
 };
 
-// Whole-text, case-sensitive: "Krovane" never matches "Krovanetide".
+// Whole-text, case-sensitive: "Krovane" never matches "Krovanetide". The
+// first letters are compared first: most keys differ there, and every
+// sheet row with a keyword looks one up.
+bool same_key(const char* key, const char* keyword) {
+  return key[0] == keyword[0] && std::strcmp(key, keyword) == 0;
+}
+
 const StationKey* find_station(const char* keyword) {
   for (const StationKey& s : kStations)
-    if (std::strcmp(s.key, keyword) == 0)
+    if (same_key(s.key, keyword))
       return &s;
   return nullptr;
 }
@@ -120,7 +126,7 @@ const StationKey* find_station(const char* keyword) {
 
 int32_t faction_code(const char* keyword) {
   for (const FactionKey& f : kFactions)
-    if (std::strcmp(f.key, keyword) == 0)
+    if (same_key(f.key, keyword))
       return f.faction;
   return kDefaultFaction;
 }
