@@ -1,5 +1,6 @@
 #include "sheetlint/design_lint.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -295,8 +296,16 @@ void read_cells(DesignLint* d, RowReader* r, const sheets::DesignRowKind& kind,
 }  // namespace
 
 void design_entity_name(sheets::DesignRow kind, const char* name, char* buf, int size) {
-  std::snprintf(buf, static_cast<std::size_t>(size),
-                kind == sheets::DesignRow::kCenter ? "%s_center" : "%s", name);
+  if (size <= 0)
+    return;
+  // Cut short to fit, as snprintf would: every row comes here once a walk.
+  const char* tail = kind == sheets::DesignRow::kCenter ? "_center" : "";
+  std::size_t room = static_cast<std::size_t>(size) - 1;
+  std::size_t n = std::min(std::strlen(name), room);
+  std::memcpy(buf, name, n);
+  std::size_t t = std::min(std::strlen(tail), room - n);
+  std::memcpy(buf + n, tail, t);
+  buf[n + t] = '\0';
 }
 
 void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names) {

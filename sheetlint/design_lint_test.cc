@@ -1,5 +1,6 @@
 // Each design sheet check against the small fixture that shows it, and the
 // bundled example with every system sheet that sheetgen writes from it.
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,12 +8,39 @@
 #include <gtest/gtest.h>
 
 #include "sheetgen/sheetgen.h"
+#include "sheetlint/design_lint.h"
 #include "sheetlint/lint_test_util.h"
 
 namespace {
 
 void expect_findings(const std::vector<FixtureCase>& cases) {
   expect_fixture_findings("design", "--design", cases);
+}
+
+// The entity name of a design row, cut short to its buffer as snprintf
+// cuts: a Center's "_center" goes first when the room runs out.
+TEST(DesignLint, EntityNameIsCutToItsBuffer) {
+  const struct {
+    sheets::DesignRow kind;
+    const char* name;
+    int size;
+    const char* want;
+  } cases[] = {
+      {sheets::DesignRow::kCenter, "Sol", 64, "Sol_center"},
+      {sheets::DesignRow::kCenter, "Sol", 11, "Sol_center"},
+      {sheets::DesignRow::kCenter, "Sol", 6, "Sol_c"},
+      {sheets::DesignRow::kCenter, "Tarsis", 4, "Tar"},
+      {sheets::DesignRow::kPlanet, "Mars", 64, "Mars"},
+      {sheets::DesignRow::kStation, "Mars", 3, "Ma"},
+      {sheets::DesignRow::kCenter, "", 64, "_center"},
+      {sheets::DesignRow::kMoon, "Io", 1, ""},
+  };
+  for (const auto& c : cases) {
+    char buf[64];
+    std::memset(buf, 'x', sizeof buf);
+    design_entity_name(c.kind, c.name, buf, c.size);
+    EXPECT_STREQ(buf, c.want) << c.name << " in " << c.size;
+  }
 }
 
 TEST(DesignLint, StationKeywords) {
