@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,16 +38,27 @@ struct Entry {
   bool has_parent = false;
 };
 
-bool parse_real(const std::string& text, double* value) {
+// strtod over the value alone: it needs the text to end there.
+bool parse_real(std::string_view text, double* value) {
   if (text.empty())
     return false;
+  char small[64];
+  std::string large;
+  const char* start = small;
+  if (text.size() < sizeof small) {
+    std::memcpy(small, text.data(), text.size());
+    small[text.size()] = '\0';
+  } else {
+    large.assign(text);
+    start = large.c_str();
+  }
   char* end = nullptr;
   errno = 0;
-  *value = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && errno == 0;
+  *value = std::strtod(start, &end);
+  return end == start + text.size() && errno == 0;
 }
 
-bool parse_int(const std::string& text, int* value) {
+bool parse_int(std::string_view text, int* value) {
   double d = 0;
   if (!parse_real(text, &d) || d != static_cast<int>(d))
     return false;
@@ -54,34 +67,38 @@ bool parse_int(const std::string& text, int* value) {
 }
 
 // Splits "key[N]=value" into its parts; false when the line has another shape.
-bool split_line(const std::string& line, std::string* key, int* number, std::string* value) {
+bool split_line(std::string_view line, std::string_view* key, int* number,
+                std::string_view* value) {
   std::size_t open = line.find('['), close = line.find(']'), eq = line.find('=');
-  if (open == std::string::npos || close == std::string::npos || eq != close + 1 ||
+  if (open == std::string_view::npos || close == std::string_view::npos || eq != close + 1 ||
       open == 0 || close <= open + 1 || close - open > 8)
     return false;
   *key = line.substr(0, open);
-  std::string digits = line.substr(open + 1, close - open - 1);
-  if (digits.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  *number = std::atoi(digits.c_str());
+  // At most seven digits: no overflow.
+  *number = 0;
+  for (char c : line.substr(open + 1, close - open - 1)) {
+    if (c < '0' || c > '9')
+      return false;
+    *number = *number * 10 + (c - '0');
+  }
   *value = line.substr(eq + 1);
   return true;
 }
 
-bool unquote(std::string* value) {
+bool unquote(std::string_view* value) {
   if (value->size() < 2 || value->front() != '"' || value->back() != '"')
     return false;
   *value = value->substr(1, value->size() - 2);
   return true;
 }
 
-bool set_value(Entry* e, StationKey key, const std::string& value) {
+bool set_value(Entry* e, StationKey key, std::string_view value) {
   double real = 0;
   int code = 0;
   FileStation& s = e->station;
   switch (key) {
-    case StationKey::kName: s.name = value; e->has_name = true; return true;
-    case StationKey::kParent: s.parent_body = value; e->has_parent = true; return true;
+    case StationKey::kName: s.name.assign(value); e->has_name = true; return true;
+    case StationKey::kParent: s.parent_body.assign(value); e->has_parent = true; return true;
     case StationKey::kDistance:
     case StationKey::kAround:
     case StationKey::kAbove:
@@ -100,8 +117,24 @@ bool set_value(Entry* e, StationKey key, const std::string& value) {
   return false;
 }
 
-bool parse_entry_line(const std::string& line, std::map<int, Entry>* entries, std::string* why) {
-  std::string key, value;
+// The entries by number; mapbake writes each station's lines together, so
+// the entry of the line before is looked up no further.
+struct Entries {
+  std::map<int, Entry> by_number;
+  Entry* last = nullptr;
+  int last_number = -1;
+};
+
+Entry* entry_of(Entries* entries, int number) {
+  if (entries->last == nullptr || entries->last_number != number) {
+    entries->last = &entries->by_number[number];
+    entries->last_number = number;
+  }
+  return entries->last;
+}
+
+bool parse_entry_line(std::string_view line, Entries* entries, std::string* why) {
+  std::string_view key, value;
   int number = 0;
   if (!split_line(line, &key, &number, &value)) {
     *why = "expected key[N]=value";
@@ -111,18 +144,18 @@ bool parse_entry_line(const std::string& line, std::map<int, Entry>* entries, st
     if (key != k.text)
       continue;
     if (k.quoted && !unquote(&value)) {
-      *why = key + " takes a value in double quotes";
+      *why = std::string(key) + " takes a value in double quotes";
       return false;
     }
-    Entry& e = (*entries)[number];
+    Entry& e = *entry_of(entries, number);
     e.station.number = number;
     if (!set_value(&e, k.key, value)) {
-      *why = key + " takes a number, found '" + value + "'";
+      *why = std::string(key) + " takes a number, found '" + std::string(value) + "'";
       return false;
     }
     return true;
   }
-  *why = "unknown key '" + key + "'";
+  *why = "unknown key '" + std::string(key) + "'";
   return false;
 }
 
@@ -130,18 +163,19 @@ bool parse_entry_line(const std::string& line, std::map<int, Entry>* entries, st
 
 bool parse_station_file(const std::string& text, std::vector<FileStation>* stations,
                         std::string* err) {
-  std::map<int, Entry> entries;
+  Entries entries;
   bool in_section = false;
   int line_number = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(pos, end - pos);
+  const std::string_view all(text);
+  for (std::size_t pos = 0; pos < all.size();) {
+    std::size_t end = all.find('\n', pos);
+    if (end == std::string_view::npos)
+      end = all.size();
+    std::string_view line = all.substr(pos, end - pos);
     pos = end + 1;
     ++line_number;
     if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+      line.remove_suffix(1);
     if (line.empty() || line[0] == ';')
       continue;
     std::string why;
@@ -163,7 +197,7 @@ bool parse_station_file(const std::string& text, std::vector<FileStation>* stati
     return false;
   }
   stations->clear();
-  for (const auto& numbered : entries) {
+  for (const auto& numbered : entries.by_number) {
     const Entry& e = numbered.second;
     if (!e.has_name || !e.has_parent) {
       *err = "station " + std::to_string(numbered.first) + " has no " +
