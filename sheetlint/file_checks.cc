@@ -38,7 +38,7 @@ struct FileScan {
   int head_controls = 0;
 };
 
-bool is_odd_control(unsigned char c) {
+constexpr bool is_odd_control(unsigned char c) {
   return (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' &&
           c != 0 && c != 0x1A) ||
          c == 0x7F;
@@ -53,6 +53,22 @@ void note(BytePlace* p, unsigned char c, int line, int column) {
   p->column = column;
 }
 
+// The bytes the scan does anything with: all others are only counted.
+struct NotableBytes {
+  bool at[256];
+};
+
+constexpr NotableBytes notable_bytes() {
+  NotableBytes b{};
+  for (int c = 0; c < 256; ++c) {
+    auto u = static_cast<unsigned char>(c);
+    b.at[c] = u == 0 || u == 0x1A || u == ',' || u == '\n' || is_odd_control(u);
+  }
+  return b;
+}
+
+constexpr NotableBytes kNotable = notable_bytes();
+
 // Scans `f` from where it stands to its end.
 bool scan_file(std::FILE* f, FileScan* s) {
   unsigned char buf[8192];
@@ -60,12 +76,14 @@ bool scan_file(std::FILE* f, FileScan* s) {
   int line = 1;
   int column = 1;  // spreadsheet column: commas so far on the line, plus one
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    for (std::size_t i = 0; i < n && s->head.size() < kHeadSize; ++i) {
+      s->head.push_back(buf[i]);
+      s->head_controls += is_odd_control(buf[i]) ? 1 : 0;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       unsigned char c = buf[i];
-      if (s->head.size() < kHeadSize) {
-        s->head.push_back(c);
-        s->head_controls += is_odd_control(c) ? 1 : 0;
-      }
+      if (!kNotable.at[c])
+        continue;
       if (c == 0)
         note(&s->first_nul, c, line, column);
       else if (c == 0x1A)
