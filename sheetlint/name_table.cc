@@ -11,8 +11,8 @@ const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
 const std::size_t kNameBlockSize = 64 * 1024;
 
 
-uint32_t hash_in_group(const char* name, int group) {
-  return common::hash_name(name) ^ (static_cast<uint32_t>(group) * 2654435761u);
+uint32_t hash_in_group(uint32_t name_hash, int group) {
+  return name_hash ^ (static_cast<uint32_t>(group) * 2654435761u);
 }
 
 uint64_t hash_full_name(const char* name) {
@@ -35,14 +35,17 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
   return slot;
 }
 
-std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name) {
-  return find_slot(slots, common::hash_name(name),
+// `hash` is common::hash_name of `name`: the entries keep theirs, so the
+// slot tables grow without hashing any name again.
+std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
+                      uint32_t hash) {
+  return find_slot(slots, hash,
                    [&](int i) { return std::strcmp(t.entries[i].name, name) == 0; });
 }
 
 std::size_t group_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
-                       int group) {
-  return find_slot(slots, hash_in_group(name, group), [&](int i) {
+                       uint32_t hash, int group) {
+  return find_slot(slots, hash_in_group(hash, group), [&](int i) {
     return t.entries[i].group == group && std::strcmp(t.entries[i].name, name) == 0;
   });
 }
@@ -55,12 +58,18 @@ void grow_slots(NameTable* t) {
   std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
   std::vector<int> slots(size, -1);
   std::vector<int> group_slots(size, -1);
-  for (int i : t->slots)
-    if (i >= 0)
-      slots[name_slot(*t, slots, t->entries[i].name)] = i;
-  for (int i : t->group_slots)
-    if (i >= 0)
-      group_slots[group_slot(*t, group_slots, t->entries[i].name, t->entries[i].group)] = i;
+  for (int i : t->slots) {
+    if (i >= 0) {
+      const NameEntry& e = t->entries[i];
+      slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
+    }
+  }
+  for (int i : t->group_slots) {
+    if (i >= 0) {
+      const NameEntry& e = t->entries[i];
+      group_slots[group_slot(*t, group_slots, e.name, e.name_hash, e.group)] = i;
+    }
+  }
   t->slots.swap(slots);
   t->group_slots.swap(group_slots);
 }
@@ -114,12 +123,13 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   e->last_same = index;
   e->position[0] = e->position[1] = e->position[2] = 0.0;
 
-  std::size_t in_group = group_slot(*t, t->group_slots, e->name, group);
+  e->name_hash = common::hash_name(e->name);
+  std::size_t in_group = group_slot(*t, t->group_slots, e->name, e->name_hash, group);
   if (t->group_slots[in_group] < 0)
     t->group_slots[in_group] = index;
 
   // Chain it behind the last entry of the same name.
-  std::size_t slot = name_slot(*t, t->slots, e->name);
+  std::size_t slot = name_slot(*t, t->slots, e->name, e->name_hash);
   if (t->slots[slot] < 0) {
     t->slots[slot] = index;
     return e;
@@ -133,13 +143,13 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
 int first_named(const NameTable& t, const char* name) {
   if (t.slots.empty() || too_long(name))
     return -1;
-  return t.slots[name_slot(t, t.slots, name)];
+  return t.slots[name_slot(t, t.slots, name, common::hash_name(name))];
 }
 
 int first_named_in_group(const NameTable& t, const char* name, int group) {
   if (t.group_slots.empty() || too_long(name))
     return -1;
-  return t.group_slots[group_slot(t, t.group_slots, name, group)];
+  return t.group_slots[group_slot(t, t.group_slots, name, common::hash_name(name), group)];
 }
 
 bool same_full_name(const NameEntry& e, const char* name) {

@@ -14,6 +14,7 @@ struct NameEntry {
   const char* name;               // as a map record keeps it; lives in the table
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read
+  uint32_t name_hash;             // common::hash_name of `name`, for the slots
   int group;                      // the star system of a design sheet row
   const char* kind;               // the row kind word
   int row;                        // which row of the sheet defines it

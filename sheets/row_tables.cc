@@ -80,10 +80,12 @@ constexpr int count_of(const Column (&)[N]) {
   return N;
 }
 
+// Every row of every sheet is looked up here, often more than once: the
+// first letters are compared before the whole words.
 template <typename Id>
 const RowKind<Id>* find_in(const RowKind<Id>* kinds, int count, const char* token) {
   for (int i = 0; i < count; ++i)
-    if (std::strcmp(kinds[i].word, token) == 0)
+    if (kinds[i].word[0] == token[0] && std::strcmp(kinds[i].word, token) == 0)
       return &kinds[i];
   return nullptr;
 }
