@@ -126,7 +126,8 @@ TEST(KeptWorkbook, BuildsBesideTheGeneratedSheet) {
       {"an .xlsx", {{"Beta.xlsx", xlsx}}, 0, 1, 0, 2, true, true,
        "galaxy: OUT/Beta.xlsx is the edited sheet of Beta, kept and baked from; the generated "
        "version is in OUT/Beta.csv"},
-      {"an .xlsm", {{"Beta.xlsm", xlsx}}, 0, 1, 0, 2, true, true, "OUT/Beta.xlsm is the edited sheet"},
+      {"an .xlsm", {{"Beta.xlsm", xlsx}}, 0, 1, 0, 2, true, true,
+       "OUT/Beta.xlsm is the edited sheet"},
       {"an .ods", {{"Beta.ods", ods}}, 0, 1, 0, 2, true, true, "OUT/Beta.ods is the edited sheet"},
       {"two of them", {{"Beta.xlsx", xlsx}, {"Beta.ods", ods}}, 1, 0, 1, 2, false, false,
        "Error: OUT/Beta.xlsx and OUT/Beta.ods are both kept as the edited sheet of Beta; Beta "

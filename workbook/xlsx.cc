@@ -247,6 +247,7 @@ struct SheetState {
   int last_column = 0;
   CellState cell;
   bool in_cell = false;
+  std::string text;  // of the cell just ended, its room kept for the next
 };
 
 // The column of a reference such as "C7", or 0 without letters.
@@ -276,7 +277,11 @@ bool start_row(SheetState* s, const char** atts, Failure* failure) {
 }
 
 void start_cell(SheetState* s, const char** atts) {
+  // A worksheet has many cells: the room the last value took is kept.
+  std::string value = std::move(s->cell.value);
   s->cell = CellState();
+  value.clear();
+  s->cell.value = std::move(value);
   const char* r = attribute(atts, "r");
   int column = r ? reference_column(r) : 0;
   s->cell.column = column > 0 ? column : s->last_column + 1;
@@ -331,25 +336,22 @@ bool cell_text(const SheetState& s, std::string* text, std::string* problem) {
       *problem = kDateMessage;
       return false;
     }
-    char* end = nullptr;
-    double v = std::strtod(c.value.c_str(), &end);
-    if (end == c.value.c_str()) {
+    if (!number_cell_text(c.value, text)) {
       *problem = "a number cell holding '" + c.value + "': the workbook is damaged";
       return false;
     }
-    *text = number_text(c.value, v);
   }
   return true;
 }
 
 bool end_cell(SheetState* s, Failure* failure) {
   s->in_cell = false;
-  std::string text;
   std::string problem;
-  bool ok = cell_text(*s, &text, &problem);
+  bool ok = cell_text(*s, &s->text, &problem);
   if (!ok)
     failure->message = problem;
-  ok = ok && cell_text_fits(&text, failure) && add_cell(s->w, s->cell.column, text, failure);
+  ok = ok && cell_text_fits(&s->text, failure) &&
+       add_cell(s->w, s->cell.column, s->text, failure);
   s->last_column = s->cell.column;
   // The cell is named only when something is wrong with it.
   if (!ok)
