@@ -169,16 +169,23 @@ bool end_worksheet(RowWriter* w, Failure* failure) {
 }
 
 bool cell_text_fits(std::string* text, Failure* failure) {
+  // One look at each character: most cells hold none of these.
+  bool comma = false, line_break = false, quote = false;
+  for (char c : *text) {
+    comma = comma || c == ',';
+    line_break = line_break || c == '\r' || c == '\n';
+    quote = quote || c == '"';
+  }
   const char* problem = nullptr;
-  if (text->find(',') != std::string::npos)
+  if (comma)
     problem = "the cell holds a comma, where the sheet reader would end the cell; remove it";
-  else if (text->find_first_of("\r\n") != std::string::npos)
+  else if (line_break)
     problem = "the cell holds a line break, where the sheet reader would end the row; remove it";
   if (problem) {
     failure->message = problem;
     return false;
   }
-  if (text->find('"') != std::string::npos) {
+  if (quote) {
     std::string quoted = "\"";
     for (char c : *text)
       quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
