@@ -652,9 +652,12 @@ bool plan_files(Build* b) {
     bool regen = regenerate_asked(*b, s.name);
     s.sheet_plan = plan_file(*b, s.name + ".csv", s.sheet_hash, regen, true);
     s.list_plan = plan_file(*b, s.name + ".txt", s.list_hash, regen, false);
-    if (stands_edited(s.sheet_plan, s.sheet_hash))
+    // A system sheet kept as a workbook keeps its name list too.
+    if (stands_edited(s.sheet_plan, s.sheet_hash) ||
+        !kept_workbooks_of(b->present, s.name).empty())
       keep_with_partner(*b, &s.list_plan, s.name + ".txt", s.list_hash);
-    if (stands_edited(s.list_plan, s.list_hash))
+    // (A list kept only for a workbook's sake leaves NAME.csv generated.)
+    if (stands_edited(s.list_plan, s.list_hash) && !s.list_plan.with_partner)
       keep_with_partner(*b, &s.sheet_plan, s.name + ".csv", s.sheet_hash);
     if (!b->have_bytes && (needs_bytes(s.sheet_plan) || needs_bytes(s.list_plan)))
       complete = false;
@@ -707,7 +710,10 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
   if (p.side_write && !write_recorded(b, s, side, bytes))
     return;
   if (p.with_partner) {
-    std::string partner = s->name + (ext[1] == 'c' ? ".txt" : ".csv");
+    std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+    std::string partner = ext[1] == 'c'     ? s->name + ".txt"
+                          : books.empty() ? s->name + ".csv"
+                                          : books[0];
     notice(b, path_in(*b, name) + " is kept with the edited " + path_in(*b, partner) +
                   "; the generated version is in " + path_in(*b, side) +
                   "; to take both: galaxy build --regenerate " + s->name);

@@ -225,6 +225,31 @@ TEST(KeptWorkbook, EditedAgainRegeneratedRemovedAndOrphaned) {
       << g.err_text;
 }
 
+// As with an edited CSV sheet, the name list stays with the workbook's
+// version of the system; the new one goes beside it, and NAME.csv is the
+// new generated sheet.
+TEST(KeptWorkbook, TheNameListStaysWithTheWorkbook) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string old_list = g.read("Beta.txt"), old_sheet = g.read("Beta.csv");
+  std::string moved = replaced(old_sheet, kBetaPlanet, kBetaPlanetMoved);
+  write_file_bytes(g.path("Beta.ods"), workbook_of(".ods", "Beta", moved));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string map = g.read("Beta.map");
+
+  g.save(g.design, replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  EXPECT_EQ(g.report.edits_kept, 1) << g.err_text;
+  EXPECT_EQ(g.read("Beta.txt"), old_list);
+  EXPECT_NE(g.read("Beta.generated.txt").find("Beta Ia"), std::string::npos);
+  EXPECT_NE(g.read("Beta.csv"), old_sheet);
+  EXPECT_FALSE(fs::exists(g.path("Beta.generated.csv")));
+  EXPECT_EQ(g.read("Beta.map"), map);
+  EXPECT_NE(g.err_text.find(g.path("Beta.txt") + " is kept with the edited " + g.path("Beta.ods")),
+            std::string::npos)
+      << g.err_text;
+}
+
 TEST(KeptWorkbook, WatchBuildsAgainWhenTheWorkbookIsSaved) {
   Galaxy g(kSmallGalaxy);
   ASSERT_EQ(g.build(), 0) << g.err_text;
