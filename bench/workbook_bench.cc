@@ -5,6 +5,12 @@
 // the sheet and take every line through the line reader.
 //   workbook_per_csv: the workbook's CPU time over the CSV's (target: 3 or
 //   less)
+// The libraries' own floor is measured beside them: only unpacking the
+// worksheet's part (inflate_cpu_ms), and unpacking it into expat with
+// handlers that do nothing (expat_cpu_ms), the least any reader built on
+// them can spend.
+//   floor_per_csv: that floor over the CSV's time
+//   workbook_per_floor: the workbook's time over the floor
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +20,7 @@
 #include <system_error>
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 #include <zip.h>
 
 #include "bench/cpu_time.h"
@@ -235,6 +242,47 @@ double read_seconds(const std::string& path, int* lines) {
   return cpu_seconds() - start;
 }
 
+void on_element(void*, const XML_Char*, const XML_Char**) {}
+void on_element_end(void*, const XML_Char*) {}
+void on_characters(void*, const XML_Char*, int) {}
+
+// Unpacks the part of the workbook at `path` that holds its cells, in the
+// blocks the reader uses, into expat when `parse` (with namespaces and
+// handlers set, as the reader sets them, but doing nothing); the CPU
+// seconds it took.
+double floor_seconds(const std::string& path, bool parse) {
+  double start = cpu_seconds();
+  bool ods = path.size() > 4 && path.compare(path.size() - 4, 4, ".ods") == 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+  zip_file_t* f = z ? zip_fopen(z, ods ? "content.xml" : "xl/worksheets/sheet1.xml", 0) : nullptr;
+  if (f == nullptr) {
+    std::fprintf(stderr, "cannot unpack %s\n", path.c_str());
+    std::exit(1);
+  }
+  XML_Parser parser = parse ? XML_ParserCreateNS(nullptr, '|') : nullptr;
+  if (parser) {
+    XML_SetElementHandler(parser, on_element, on_element_end);
+    XML_SetCharacterDataHandler(parser, on_characters);
+  }
+  static char block[65536];
+  for (;;) {
+    void* buf = parser ? XML_GetBuffer(parser, sizeof block) : block;
+    zip_int64_t n = zip_fread(f, buf, sizeof block);
+    bool parsed = !parser || XML_ParseBuffer(parser, static_cast<int>(n), n == 0) == XML_STATUS_OK;
+    if (n < 0 || !parsed) {
+      std::fprintf(stderr, "cannot parse %s\n", path.c_str());
+      std::exit(1);
+    }
+    if (n == 0)
+      break;
+  }
+  if (parser)
+    XML_ParserFree(parser);
+  zip_fclose(f);
+  zip_discard(z);
+  return cpu_seconds() - start;
+}
+
 // Arguments: sheet (0 system, 1 design), workbook (0 .xlsx, 1 .ods).
 void WorkbookVsCsv(benchmark::State& state) {
   std::string sheet = state.range(0) == 0 ? "system" : "design";
@@ -242,11 +290,15 @@ void WorkbookVsCsv(benchmark::State& state) {
   const Sheets& s = sheets();
   double csv = 0.0;
   double workbook = 0.0;
+  double inflate = 0.0;
+  double expat = 0.0;
   int csv_lines = 0;
   int book_lines = 0;
   for (auto _ : state) {
     csv += read_seconds(s.paths.at(sheet + ".csv"), &csv_lines);
     workbook += read_seconds(s.paths.at(book), &book_lines);
+    inflate += floor_seconds(s.paths.at(book), false);
+    expat += floor_seconds(s.paths.at(book), true);
   }
   if (csv_lines != book_lines)
     state.SkipWithError("the workbook's lines are not the CSV's");
@@ -255,6 +307,10 @@ void WorkbookVsCsv(benchmark::State& state) {
   state.counters["csv_cpu_ms"] = 1000.0 * csv / n;
   state.counters["workbook_cpu_ms"] = 1000.0 * workbook / n;
   state.counters["workbook_per_csv"] = workbook / csv;
+  state.counters["inflate_cpu_ms"] = 1000.0 * inflate / n;
+  state.counters["expat_cpu_ms"] = 1000.0 * expat / n;
+  state.counters["floor_per_csv"] = expat / csv;
+  state.counters["workbook_per_floor"] = workbook / expat;
 }
 BENCHMARK(WorkbookVsCsv)
     ->Args({0, 0})

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "galaxy/kept_workbook.h"
 #include "galaxy/manifest.h"
 #include "galaxy/map_summary.h"
 #include "galaxy/picture_data.h"
@@ -17,6 +18,7 @@
 #include "mapbake/mapbake.h"
 #include "mapdump/svg_dump.h"
 #include "sheetlint/sheetlint.h"
+#include "workbook/workbook.h"
 
 namespace galaxy {
 
@@ -59,11 +61,10 @@ bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::
   }
   // The room the bake works in: one allocation a system, none a row.
   std::unique_ptr<MapTables> tables(new MapTables());
-  std::FILE* f = std::fopen(sheet.c_str(), "rb");
+  WorkbookText book;
+  std::FILE* f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, err);
   bool ok = f != nullptr;
-  if (!ok)
-    *err = "trying to open input file " + sheet;
-  else
+  if (ok)
     ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables.get(), map, err);
   if (f)
     std::fclose(f);
@@ -75,13 +76,16 @@ bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::
 // Lints the sheet as it stands and notes the routes it lists. `written`
 // is the sheet when this job just wrote it: then it needs no reading.
 bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResult* r) {
-  std::string text;
+  std::string text, lines, err;
   if (written) {
     r->sheet_hash = written->hash;
     r->routes = system_sheet_routes(*written->bytes);
   } else if (read_whole_file(sheet, &text)) {
+    // A workbook is known by its own bytes; its routes are in its lines.
+    bool book = is_workbook_path(sheet.c_str());
     r->sheet_hash = content_hash(text);
-    r->routes = system_sheet_routes(text);
+    if (!book || sheet_text(sheet, &lines, &err))
+      r->routes = system_sheet_routes(book ? lines : text);
   }
   SheetLintResult lint;
   bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
@@ -139,7 +143,9 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   const FileToWrite* written = write_first(job, opt.write_fault, r);
   if (!job.bake)
     return;
-  std::string sheet = path_in(job.dir, job.name + ".csv");
+  std::string sheet = path_in(job.dir, job.sheet.empty() ? job.name + ".csv" : job.sheet);
+  if (!job.sheet.empty())
+    written = nullptr;
   // A sheet that could not be written and had no earlier version has
   // nothing to bake: its write error says all there is to say.
   std::error_code ec;

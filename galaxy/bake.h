@@ -33,6 +33,9 @@ struct BakeJob {
   // None of the files the bake writes stood when the build began: there
   // is nothing to compare with, and no read that can only fail is made.
   bool outputs_absent = false;
+  // The sheet checked and baked, when not NAME.csv: a workbook kept in
+  // its place (see kept_workbook.h).
+  std::string sheet;
 };
 
 struct BakedFile {

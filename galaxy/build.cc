@@ -22,6 +22,7 @@
 #include "galaxy/bake.h"
 #include "galaxy/design_cells.h"
 #include "galaxy/generate.h"
+#include "galaxy/kept_workbook.h"
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
 #include "galaxy/pages.h"
@@ -84,8 +85,9 @@ struct SystemWork {
   std::string list_hash;   // generated name list
   const GeneratedSystem* gen = nullptr;  // the bytes, when sheetgen ran
   FilePlan sheet_plan, list_plan;
-  std::string sheet_now_hash;  // NAME.csv as it stands after the files are settled
+  std::string sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
   bool sheet_known = false;
+  std::string workbook;  // NAME.xlsx (.xlsm, .ods) kept as the edited sheet; "" if none
   bool write_failed = false;  // its sheet or name list could not be written
   bool failed = false;
   bool baked = false;
@@ -650,9 +652,12 @@ bool plan_files(Build* b) {
     bool regen = regenerate_asked(*b, s.name);
     s.sheet_plan = plan_file(*b, s.name + ".csv", s.sheet_hash, regen, true);
     s.list_plan = plan_file(*b, s.name + ".txt", s.list_hash, regen, false);
-    if (stands_edited(s.sheet_plan, s.sheet_hash))
+    // A system sheet kept as a workbook keeps its name list too.
+    if (stands_edited(s.sheet_plan, s.sheet_hash) ||
+        !kept_workbooks_of(b->present, s.name).empty())
       keep_with_partner(*b, &s.list_plan, s.name + ".txt", s.list_hash);
-    if (stands_edited(s.list_plan, s.list_hash))
+    // (A list kept only for a workbook's sake leaves NAME.csv generated.)
+    if (stands_edited(s.list_plan, s.list_hash) && !s.list_plan.with_partner)
       keep_with_partner(*b, &s.sheet_plan, s.name + ".csv", s.sheet_hash);
     if (!b->have_bytes && (needs_bytes(s.sheet_plan) || needs_bytes(s.list_plan)))
       complete = false;
@@ -705,7 +710,10 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
   if (p.side_write && !write_recorded(b, s, side, bytes))
     return;
   if (p.with_partner) {
-    std::string partner = s->name + (ext[1] == 'c' ? ".txt" : ".csv");
+    std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+    std::string partner = ext[1] == 'c'     ? s->name + ".txt"
+                          : books.empty() ? s->name + ".csv"
+                                          : books[0];
     notice(b, path_in(*b, name) + " is kept with the edited " + path_in(*b, partner) +
                   "; the generated version is in " + path_in(*b, side) +
                   "; to take both: galaxy build --regenerate " + s->name);
@@ -773,6 +781,55 @@ void settle_files(Build* b) {
     settle_file(b, &s, ".csv", s.sheet_plan, s.sheet_hash);
     settle_file(b, &s, ".txt", s.list_plan, s.list_hash);
   }
+}
+
+// The file a system is checked and baked from: its kept workbook, or
+// NAME.csv.
+std::string sheet_file(const SystemWork& s) {
+  return s.workbook.empty() ? s.name + ".csv" : s.workbook;
+}
+
+// A workbook kept in place of a system sheet is what the system is baked
+// from. Two of them leave galaxy no way to tell which one the designer
+// means: that system is not baked until one goes. Run after the files are
+// settled, so that the generated NAME.csv stands beside the workbook.
+void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, bool known) {
+  std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+  if (books.size() == 1 && is_design_sheet(design, known, path_in(*b, books[0])))
+    return;
+  if (books.size() > 1) {
+    error(b, path_in(*b, books[0]) + " and " + path_in(*b, books[1]) + " are both kept as the "
+             "edited sheet of " + s->name + "; " + s->name + " is not baked until one of them "
+             "is moved out of " + b->dir);
+    s->failed = true;
+    s->sheet_known = false;
+  }
+  if (books.size() != 1)
+    return;
+  std::string bytes;
+  s->workbook = books[0];
+  s->sheet_known = read_whole_file(path_in(*b, s->workbook), &bytes);
+  s->sheet_now_hash = s->sheet_known ? content_hash(bytes) : std::string();
+  if (!s->sheet_known) {
+    error(b, "trying to open input file " + path_in(*b, s->workbook));
+    s->failed = true;
+    return;
+  }
+  notice(b, path_in(*b, s->workbook) + " is the edited sheet of " + s->name +
+                ", kept and baked from; the generated version is in " +
+                path_in(*b, s->name + ".csv") + "; to take it: move " + s->workbook + " out of " +
+                b->dir);
+  if (regenerate_asked(*b, s->name))
+    warning(b, "--regenerate " + s->name + " leaves " + path_in(*b, s->workbook) +
+                   " as it is: galaxy never replaces a workbook; move it out of " + b->dir +
+                   " to take the generated " + s->name + ".csv");
+}
+
+void take_kept_workbooks(Build* b) {
+  FileIdentity design;
+  bool known = file_identity(b->opt.design_sheet.c_str(), &design);
+  for (SystemWork& s : b->systems)
+    take_kept_workbook(b, &s, design, known);
 }
 
 const SystemRecord* old_system(const Build& b, const std::string& name) {
@@ -914,7 +971,7 @@ void bake(Build* b) {
     if (!bake && s.writes.empty())
       continue;
     jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake,
-                    outputs_absent(*b, s.name)});
+                    outputs_absent(*b, s.name), s.workbook});
     owners.push_back(&s);
   }
   ProgressLine progress{b->err, b->opt.progress && is_terminal(b->err)};
@@ -935,7 +992,7 @@ void bake(Build* b) {
     for (const std::string& name : r.failed_writes) {
       s->failed = true;
       s->write_failed = true;
-      if (name == s->name + ".csv") {
+      if (name == s->name + ".csv" && s->workbook.empty()) {
         s->sheet_now_hash = s->sheet_plan.current_hash;
         s->sheet_known = s->sheet_plan.read;
       }
@@ -952,7 +1009,7 @@ void bake(Build* b) {
         b->report->written.push_back(path_in(*b, f.name));
     }
     if (r.lint_errors > 0)
-      notice(b, path_in(*b, s->name + ".csv") + " has errors: " + s->name +
+      notice(b, path_in(*b, sheet_file(*s)) + " has errors: " + s->name +
                     " is not baked and its map stays as it was");
     if (!r.errors.empty() || r.lint_errors > 0)
       s->failed = true;
@@ -969,10 +1026,10 @@ void bake(Build* b) {
 // when the sheet is not known.
 const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
                                          std::vector<SheetRoute>* read) {
-  std::string text;
+  std::string text, err;
   if (s.sheet_known && s.checked == s.sheet_now_hash)
     return &s.routes;
-  if (!s.sheet_known || !read_whole_file(path_in(b, s.name + ".csv"), &text))
+  if (!s.sheet_known || !sheet_text(path_in(b, sheet_file(s)), &text, &err))
     return nullptr;
   *read = system_sheet_routes(text);
   return read;
@@ -1023,7 +1080,7 @@ void find_route_notes(Build* b, std::vector<std::vector<SheetRoute>>* read,
   std::unordered_map<std::string, int> index_of;
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
     const SystemWork& s = b->systems[i];
-    systems.push_back({s.name, path_in(*b, s.name + ".csv"), (*routes)[i]});
+    systems.push_back({s.name, path_in(*b, sheet_file(s)), (*routes)[i]});
     index_of.emplace(systems.back().file, static_cast<int>(i));
   }
   b->next.route_findings.clear();
@@ -1050,6 +1107,8 @@ std::string route_finding_place(Build* b, const SystemWork& s,
                                      n.line, n.column);
     return b->opt.design_sheet + ":" + std::to_string(c.line) + ":" + std::to_string(c.column);
   }
+  if (!s.workbook.empty())
+    return kept_workbook_place(path_in(*b, s.workbook), n.line, n.column);
   return path_in(*b, s.name + ".csv") + ":" + std::to_string(n.line) + ":" +
          std::to_string(n.column);
 }
@@ -1125,6 +1184,24 @@ void stale_files(Build* b) {
   }
 }
 
+// A workbook kept for a system that the design sheet no longer makes is
+// kept, as an edited sheet of such a system is; only galaxy's own files go
+// with --prune.
+void warn_orphaned_workbooks(Build* b) {
+  std::unordered_set<std::string> systems;
+  for (const SystemWork& s : b->systems)
+    systems.insert(s.name);
+  std::set<std::string> orphans;
+  for (const std::string& file : b->present) {
+    std::string system = system_of_workbook(file);
+    if (!system.empty() && systems.count(system) == 0 && recorded(*b, system + ".csv"))
+      orphans.insert(file);
+  }
+  for (const std::string& file : orphans)
+    warning(b, path_in(*b, file) + " is the edited sheet of " + system_of_workbook(file) +
+                   ", which the design sheet no longer makes: kept");
+}
+
 void write_manifest(Build* b) {
   b->next.version = kGalaxyVersion;
   b->next.seeds = seeds_name(b->opt);
@@ -1189,7 +1266,8 @@ enum class SystemState { kFailed, kEditKept, kGenerated, kBaked, kUpToDate };
 SystemState state_of(const SystemWork& s) {
   if (s.failed)
     return SystemState::kFailed;
-  if (stands_edited(s.sheet_plan, s.sheet_hash) || stands_edited(s.list_plan, s.list_hash))
+  if (stands_edited(s.sheet_plan, s.sheet_hash) || stands_edited(s.list_plan, s.list_hash) ||
+      !s.workbook.empty())
     return SystemState::kEditKept;
   if (wrote_generated(s.sheet_plan) || wrote_generated(s.list_plan))
     return SystemState::kGenerated;
@@ -1228,6 +1306,10 @@ std::vector<PageSystem> page_systems(const Build& b) {
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);
+    if (!s.workbook.empty())
+      page.notices.push_back(s.workbook + " is the edited sheet of " + s.name +
+                             ", kept and baked from; the generated version is in " + s.name +
+                             ".csv; to take it: move " + s.workbook + " out of the folder");
     pages.push_back(std::move(page));
   }
   return pages;
@@ -1328,12 +1410,14 @@ int build_in_locked_folder(Build* b) {
     return stop(b);
   warn_unknown_regenerate(b);
   settle_files(b);
+  take_kept_workbooks(b);
   if (stopped_at(*b, "files"))
     return 1;
   bake(b);
   if (stopped_at(*b, "bake"))
     return 1;
   check_routes(b);
+  warn_orphaned_workbooks(b);
   stale_files(b);
   if (stopped_at(*b, "stale"))
     return 1;

@@ -21,8 +21,10 @@
 //
 // "sheet" and "list" are the hashes of the system sheet and name list that
 // sheetgen last made; "baked_from" the hash of the system sheet that the
-// map and station file were baked from, and "map" what that map holds;
-// "checked" the hash of the system sheet last checked, with its findings
+// map and station file were baked from (of a workbook kept in its place,
+// its bytes' hash: an edit of the workbook, or its going, changes what
+// the system is baked from, with no entry of its own), and "map" what
+// that map holds; "checked" the hash of the system sheet last checked, with its findings
 // and the routes it lists (line, column, name); "files" every file galaxy
 // wrote and the bytes it wrote there; "route_check" the findings of the
 // last check of routes across the galaxy (system index, line, column,

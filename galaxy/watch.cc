@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "galaxy/platform.h"
+#include "workbook/workbook.h"
 
 namespace galaxy {
 
@@ -44,7 +45,8 @@ bool is_editor_side_file(const std::string& name) {
 
 namespace {
 
-// The design sheet and every system sheet (*.csv) in the output folder.
+// The design sheet and every system sheet in the output folder: the CSV
+// files, and the workbooks kept in their place.
 Stamps take_stamps(const BuildOptions& opt) {
   Stamps s;
   std::error_code ec;
@@ -56,7 +58,8 @@ Stamps take_stamps(const BuildOptions& opt) {
   };
   add(opt.design_sheet);
   for (fs::directory_iterator it(opt.out_dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".csv" && !is_editor_side_file(it->path().filename().string()))
+    if (!is_editor_side_file(it->path().filename().string()) &&
+        (it->path().extension() == ".csv" || is_workbook_path(it->path().string().c_str())))
       add(it->path());
   return s;
 }

@@ -20,29 +20,52 @@ namespace {
 // ("-12.50") of at most 15 significant digits within the range written
 // without an exponent: then it is already the shortest text of its value,
 // less its redundant zeros. False for any other text.
+bool all_digits(const char* s, std::size_t from, std::size_t to) {
+  for (std::size_t k = from; k < to; ++k)
+    if (s[k] < '0' || s[k] > '9')
+      return false;
+  return true;
+}
+
+// Looked at in place, with no piece copied: every number cell of a big
+// worksheet comes this way.
 bool plain_decimal(const std::string& stored, std::string* out) {
-  std::size_t i = stored.size() > 0 && stored[0] == '-' ? 1 : 0;
+  const char* s = stored.data();
+  std::size_t n = stored.size();
+  std::size_t sign = n > 0 && s[0] == '-' ? 1 : 0;
   std::size_t point = stored.find('.');
-  std::string whole = stored.substr(i, point == std::string::npos ? std::string::npos : point - i);
-  std::string fraction = point == std::string::npos ? "" : stored.substr(point + 1);
-  if (whole.empty() || whole.find_first_not_of("0123456789") != std::string::npos ||
-      fraction.find_first_not_of("0123456789") != std::string::npos ||
-      (point != std::string::npos && fraction.empty()))
+  std::size_t w0 = sign, w1 = point == std::string::npos ? n : point;  // the whole part
+  std::size_t f0 = point == std::string::npos ? n : point + 1, f1 = n;  // the fraction
+  if (w0 >= w1 || !all_digits(s, w0, w1) || !all_digits(s, f0, f1) ||
+      (point != std::string::npos && f0 == f1))
     return false;
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
-  while (!fraction.empty() && fraction.back() == '0')
-    fraction.pop_back();
-  std::string digits = whole + fraction;
-  std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) {
+  while (w1 - w0 > 1 && s[w0] == '0')
+    ++w0;
+  while (f1 > f0 && s[f1 - 1] == '0')
+    --f1;
+  std::size_t whole = w1 - w0, total = whole + (f1 - f0);
+  auto digit = [&](std::size_t k) { return k < whole ? s[w0 + k] : s[f0 + k - whole]; };
+  std::size_t first = 0;
+  while (first < total && digit(first) == '0')
+    ++first;
+  if (first == total) {
     *out = "0";
     return true;
   }
-  std::size_t last = digits.find_last_not_of('0');
-  std::size_t leading_fraction_zeros = whole == "0" ? first - 1 : 0;
-  if (last - first + 1 > 15 || whole.size() > 16 || leading_fraction_zeros > 9)
+  std::size_t last = total - 1;
+  while (digit(last) == '0')
+    --last;
+  std::size_t leading_fraction_zeros = whole == 1 && s[w0] == '0' ? first - 1 : 0;
+  if (last - first + 1 > 15 || whole > 16 || leading_fraction_zeros > 9)
     return false;
-  *out = (i ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+  out->clear();
+  if (sign)
+    out->push_back('-');
+  out->append(s + w0, whole);
+  if (f1 > f0) {
+    out->push_back('.');
+    out->append(s + f0, f1 - f0);
+  }
   return true;
 }
 
@@ -51,6 +74,17 @@ bool plain_decimal(const std::string& stored, std::string* out) {
 std::string number_text(const std::string& stored, double value) {
   std::string text;
   return plain_decimal(stored, &text) ? text : general_number(value);
+}
+
+bool number_cell_text(const std::string& stored, std::string* text) {
+  if (plain_decimal(stored, text))
+    return true;
+  char* end = nullptr;
+  double v = std::strtod(stored.c_str(), &end);
+  if (end == stored.c_str())
+    return false;
+  *text = general_number(v);
+  return true;
 }
 
 }  // namespace workbook

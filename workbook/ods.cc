@@ -41,6 +41,7 @@ struct OdsState {
   int paragraph_depth = 0;
   int note_depth = 0;     // inside a comment on the cell: not its text
   OdsCell cell;
+  std::string text;  // of the cell just ended, its room kept for the next
 };
 
 bool wanted_table(OdsState* s, const char* name) {
@@ -52,7 +53,13 @@ bool wanted_table(OdsState* s, const char* name) {
 
 // Every attribute looked at once: a worksheet has many cells.
 void start_cell(OdsState* s, const char** atts) {
+  // A worksheet has many cells: the room the last texts took is kept.
+  std::string value = std::move(s->cell.value), text = std::move(s->cell.text);
   s->cell = OdsCell();
+  value.clear();
+  text.clear();
+  s->cell.value = std::move(value);
+  s->cell.text = std::move(text);
   for (int i = 0; atts[i]; i += 2) {
     const char* local = local_name(atts[i]);
     const char* v = atts[i + 1];
@@ -84,13 +91,10 @@ bool cell_text(const OdsCell& c, std::string* text, std::string* problem) {
     return false;
   }
   if (t == "float" || t == "percentage" || t == "currency") {
-    char* end = nullptr;
-    double v = std::strtod(c.value.c_str(), &end);
-    if (end == c.value.c_str()) {
+    if (!number_cell_text(c.value, text)) {
       *problem = "a number cell holding '" + c.value + "': the workbook is damaged";
       return false;
     }
-    *text = number_text(c.value, v);
   } else if (t == "boolean") {
     *text = c.boolean == "true" ? "TRUE" : "FALSE";
   } else if (t == "date" || t == "time") {
@@ -107,7 +111,7 @@ bool cell_text(const OdsCell& c, std::string* text, std::string* problem) {
 
 bool end_cell(OdsState* s, Failure* failure) {
   s->in_cell = false;
-  std::string text;
+  std::string& text = s->text;
   std::string problem;
   bool ok = cell_text(s->cell, &text, &problem);
   if (!ok)

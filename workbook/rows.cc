@@ -4,6 +4,7 @@
 // padded with commas to its widest row.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "workbook/parts.h"
 
@@ -41,27 +42,24 @@ bool write_text(RowWriter* w, const std::string& s, Failure* failure) {
   return true;
 }
 
-// One unpadded line back from the temporary file, without its line feed;
-// false at the end.
-bool read_back_line(std::FILE* f, std::string* line) {
-  line->clear();
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, f)) {
-    std::size_t n = std::strlen(buf);
-    if (n > 0 && buf[n - 1] == '\n') {
-      line->append(buf, n - 1);
-      return true;
-    }
-    line->append(buf, n);
-  }
-  return !line->empty();
-}
-
-int cells_of(const std::string& line) {
+// Writes one unpadded line (without its line feed) padded with commas to
+// the worksheet's width; `out` is room kept from line to line.
+bool write_padded(RowWriter* w, const char* line, std::size_t n, std::string* out,
+                  Failure* failure) {
   int cells = 1;
-  for (char c : line)
-    cells += c == ',';
-  return cells;
+  for (std::size_t k = 0; k < n; ++k)
+    cells += line[k] == ',';
+  int pad = w->width - (n == 0 ? 1 : cells);
+  if (pad > 0 && !text_limit(w, static_cast<std::size_t>(pad), failure))
+    return false;
+  out->assign(line, n);
+  out->append(static_cast<std::size_t>(pad > 0 ? pad : 0), ',');
+  out->push_back('\n');
+  if (std::fwrite(out->data(), 1, out->size(), w->out) != out->size()) {
+    failure->message = "writing the sheet's text";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,22 +128,39 @@ bool end_row(RowWriter* w, long times, Failure* failure) {
   return ok;
 }
 
+// The unpadded lines are read back in blocks: only a line that spans two
+// blocks is copied whole. The file may hold an earlier worksheet's lines
+// past this one's: `rows` says where this one ends.
 bool end_worksheet(RowWriter* w, Failure* failure) {
   if (std::fflush(w->unpadded) != 0 || std::ferror(w->unpadded)) {
     failure->message = "writing the sheet's text to a temporary file";
     return false;
   }
   std::rewind(w->unpadded);
-  std::string line;
-  for (int i = 0; i < w->rows && read_back_line(w->unpadded, &line); ++i) {
-    int pad = w->width - (line.empty() ? 1 : cells_of(line));
-    if (pad > 0 && !text_limit(w, static_cast<std::size_t>(pad), failure))
-      return false;
-    line.append(static_cast<std::size_t>(pad > 0 ? pad : 0), ',');
-    line.push_back('\n');
-    if (std::fwrite(line.data(), 1, line.size(), w->out) != line.size()) {
-      failure->message = "writing the sheet's text";
-      return false;
+  std::vector<char> block(std::size_t(1) << 16);
+  std::string spanning, out;
+  int done = 0;
+  std::size_t n;
+  while (done < w->rows && (n = std::fread(block.data(), 1, block.size(), w->unpadded)) > 0) {
+    const char* at = block.data();
+    const char* end = at + n;
+    while (done < w->rows) {
+      const char* feed = static_cast<const char*>(
+          std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      if (feed == nullptr) {
+        spanning.append(at, end);
+        break;
+      }
+      if (!spanning.empty())
+        spanning.append(at, feed);
+      bool ok = spanning.empty()
+                    ? write_padded(w, at, static_cast<std::size_t>(feed - at), &out, failure)
+                    : write_padded(w, spanning.data(), spanning.size(), &out, failure);
+      if (!ok)
+        return false;
+      spanning.clear();
+      ++done;
+      at = feed + 1;
     }
   }
   w->text->tabs.back().lines = w->rows;
@@ -154,16 +169,23 @@ bool end_worksheet(RowWriter* w, Failure* failure) {
 }
 
 bool cell_text_fits(std::string* text, Failure* failure) {
+  // One look at each character: most cells hold none of these.
+  bool comma = false, line_break = false, quote = false;
+  for (char c : *text) {
+    comma = comma || c == ',';
+    line_break = line_break || c == '\r' || c == '\n';
+    quote = quote || c == '"';
+  }
   const char* problem = nullptr;
-  if (text->find(',') != std::string::npos)
+  if (comma)
     problem = "the cell holds a comma, where the sheet reader would end the cell; remove it";
-  else if (text->find_first_of("\r\n") != std::string::npos)
+  else if (line_break)
     problem = "the cell holds a line break, where the sheet reader would end the row; remove it";
   if (problem) {
     failure->message = problem;
     return false;
   }
-  if (text->find('"') != std::string::npos) {
+  if (quote) {
     std::string quoted = "\"";
     for (char c : *text)
       quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

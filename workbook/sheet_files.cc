@@ -92,6 +92,8 @@ std::FILE* open_sheet(const char* path, const WorkbookOptions& options, Workbook
     *err = std::string("cannot make a temporary file for the text of ") + path;
     return nullptr;
   }
+  // Every line goes through the file twice: big blocks, few system calls.
+  std::setvbuf(lines, nullptr, _IOFBF, std::size_t(1) << 16);
   if (!workbook_to_csv(path, options, lines, text, err)) {
     std::fclose(lines);
     return nullptr;

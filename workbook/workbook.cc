@@ -42,6 +42,7 @@ bool read_package(zip_t* zip, const char* what, const WorkbookOptions& options,
     fail(what, failure, text, err);
     return false;
   }
+  std::setvbuf(unpadded.get(), nullptr, _IOFBF, std::size_t(1) << 16);
   RowWriter w;
   w.out = out;
   w.unpadded = unpadded.get();

@@ -74,6 +74,10 @@ std::string cell_name(const std::string& sheet, long row, int column);
 // general_number of a number cell's value, `stored` being its text in the
 // workbook; the same text, found faster for a plain decimal.
 std::string number_text(const std::string& stored, double value);
+// The text of a number cell whose workbook text is `stored`, as
+// number_text gives it; false when `stored` is no number. The value is
+// only worked out when the text is not a plain decimal already.
+bool number_cell_text(const std::string& stored, std::string* text);
 }  // namespace workbook
 
 // A number as the General format writes it: the shortest text that reads

@@ -190,10 +190,22 @@ TEST(WorkbookCells, GeneralNumbers) {
   for (const char* stored : {"0", "-0.0", "007", "1.50", "-123.456", "0.0000000001",
                              "0.00000000001", "123456789012345", "1234567890123456",
                              "1500000000000000", "10000000000000000", "0.30000000000000004",
-                             "2.5E-3", "12000000", "-0.00000015"})
+                             "2.5E-3", "12000000", "-0.00000015", ".5", "5.", "-00.0100",
+                             "000", "-", "0.000000000100", "99999999999999.9", "abc"}) {
     EXPECT_EQ(workbook::number_text(stored, std::strtod(stored, nullptr)),
               general_number(std::strtod(stored, nullptr)))
         << stored;
+    // The same text when the value is only worked out where needed; no
+    // text for what holds no number at all.
+    char* end = nullptr;
+    double value = std::strtod(stored, &end);
+    std::string text;
+    bool number = end != stored;
+    EXPECT_EQ(workbook::number_cell_text(stored, &text), number) << stored;
+    if (number) {
+      EXPECT_EQ(text, general_number(value)) << stored;
+    }
+  }
 }
 
 TEST(WorkbookRows, EmptyRowsColumnsAndLineNumbers) {

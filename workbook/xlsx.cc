@@ -189,9 +189,22 @@ void styles_end(XmlHandlers* h, const char* name) {
 
 // --- shared texts -------------------------------------------------------------
 
+// Every shared text end to end in one string: a workbook may share a text
+// for each of its cells, and a string apiece would cost more than the
+// texts themselves.
+struct SharedTexts {
+  std::string bytes;
+  std::vector<std::size_t> ends;  // where each text ends in `bytes`
+  std::size_t size() const { return ends.size(); }
+  void text(std::size_t i, std::string* out) const {
+    std::size_t start = i == 0 ? 0 : ends[i - 1];
+    out->assign(bytes, start, ends[i] - start);
+  }
+};
+
 struct SharedState {
-  std::vector<std::string>* texts;
-  std::string current;
+  SharedTexts* texts;
+  bool in_si = false;
   bool in_t = false;
   int phonetic = 0;  // inside <rPh>: a reading aid, not the cell's text
 };
@@ -199,9 +212,10 @@ struct SharedState {
 void shared_start(XmlHandlers* h, const char* name, const char**) {
   SharedState* s = static_cast<SharedState*>(h->user);
   const char* local = local_name(name);
-  if (std::strcmp(local, "si") == 0)
-    s->current.clear();
-  else if (std::strcmp(local, "t") == 0)
+  if (std::strcmp(local, "si") == 0) {
+    s->texts->ends.push_back(s->texts->bytes.size());
+    s->in_si = true;
+  } else if (std::strcmp(local, "t") == 0)
     s->in_t = true;
   else if (std::strcmp(local, "rPh") == 0)
     ++s->phonetic;
@@ -211,7 +225,7 @@ void shared_end(XmlHandlers* h, const char* name) {
   SharedState* s = static_cast<SharedState*>(h->user);
   const char* local = local_name(name);
   if (std::strcmp(local, "si") == 0)
-    s->texts->push_back(s->current);
+    s->in_si = false;
   else if (std::strcmp(local, "t") == 0)
     s->in_t = false;
   else if (std::strcmp(local, "rPh") == 0)
@@ -220,15 +234,35 @@ void shared_end(XmlHandlers* h, const char* name) {
 
 void shared_text(XmlHandlers* h, const char* text, int len) {
   SharedState* s = static_cast<SharedState*>(h->user);
-  if (s->in_t && s->phonetic == 0)
-    s->current.append(text, static_cast<std::size_t>(len));
+  if (s->in_si && s->in_t && s->phonetic == 0) {
+    s->texts->bytes.append(text, static_cast<std::size_t>(len));
+    s->texts->ends.back() = s->texts->bytes.size();
+  }
 }
 
 // --- a worksheet's cells ------------------------------------------------------
 
+// A cell's t attribute; any other kind is taken for a number, as "n" is.
+enum class CellType { kNumber, kShared, kString, kInline, kBool, kError, kDate };
+
+CellType cell_type(const char* t) {
+  if (t == nullptr)
+    return CellType::kNumber;
+  static const struct {
+    const char* name;
+    CellType type;
+  } kTypes[] = {{"s", CellType::kShared}, {"str", CellType::kString},
+                {"inlineStr", CellType::kInline}, {"b", CellType::kBool},
+                {"e", CellType::kError}, {"d", CellType::kDate}};
+  for (const auto& k : kTypes)
+    if (std::strcmp(t, k.name) == 0)
+      return k.type;
+  return CellType::kNumber;
+}
+
 struct CellState {
   int column = 0;
-  std::string type;
+  CellType type = CellType::kNumber;
   int style = 0;
   bool formula = false;
   bool has_value = false;
@@ -242,11 +276,12 @@ struct CellState {
 struct SheetState {
   RowWriter* w;
   std::string name;
-  const std::vector<std::string>* shared;
+  const SharedTexts* shared;
   const std::vector<bool>* date_styles;
   int last_column = 0;
   CellState cell;
   bool in_cell = false;
+  std::string text;  // of the cell just ended, its room kept for the next
 };
 
 // The column of a reference such as "C7", or 0 without letters.
@@ -276,12 +311,16 @@ bool start_row(SheetState* s, const char** atts, Failure* failure) {
 }
 
 void start_cell(SheetState* s, const char** atts) {
+  // A worksheet has many cells: the room the last value took is kept.
+  std::string value = std::move(s->cell.value);
   s->cell = CellState();
+  value.clear();
+  s->cell.value = std::move(value);
   const char* r = attribute(atts, "r");
   int column = r ? reference_column(r) : 0;
   s->cell.column = column > 0 ? column : s->last_column + 1;
   const char* t = attribute(atts, "t");
-  s->cell.type = t ? t : "n";
+  s->cell.type = cell_type(t);
   const char* style = attribute(atts, "s");
   s->cell.style = style ? std::atoi(style) : 0;
   s->in_cell = true;
@@ -296,11 +335,11 @@ bool is_date_style(const SheetState& s, int style) {
 bool cell_text(const SheetState& s, std::string* text, std::string* problem) {
   const CellState& c = s.cell;
   text->clear();
-  if (c.formula && !c.has_value && c.type != "inlineStr") {
+  if (c.formula && !c.has_value && c.type != CellType::kInline) {
     *problem = kNoValueMessage;
     return false;
   }
-  if (c.type == "s") {
+  if (c.type == CellType::kShared) {
     if (!c.has_value)
       return true;
     char* end = nullptr;
@@ -309,15 +348,15 @@ bool cell_text(const SheetState& s, std::string* text, std::string* problem) {
       *problem = "a shared text that the workbook lacks: the workbook is damaged";
       return false;
     }
-    *text = (*s.shared)[i];
-  } else if (c.type == "str" || c.type == "inlineStr") {
+    s.shared->text(i, text);
+  } else if (c.type == CellType::kString || c.type == CellType::kInline) {
     *text = c.value;
-  } else if (c.type == "b") {
+  } else if (c.type == CellType::kBool) {
     *text = !c.has_value ? "" : c.value == "1" ? "TRUE" : "FALSE";
-  } else if (c.type == "e") {
+  } else if (c.type == CellType::kError) {
     *problem = error_value_message(c.value);
     return false;
-  } else if (c.type == "d") {
+  } else if (c.type == CellType::kDate) {
     *problem = kDateMessage;
     return false;
   } else if (c.has_value && c.value.empty()) {
@@ -331,25 +370,22 @@ bool cell_text(const SheetState& s, std::string* text, std::string* problem) {
       *problem = kDateMessage;
       return false;
     }
-    char* end = nullptr;
-    double v = std::strtod(c.value.c_str(), &end);
-    if (end == c.value.c_str()) {
+    if (!number_cell_text(c.value, text)) {
       *problem = "a number cell holding '" + c.value + "': the workbook is damaged";
       return false;
     }
-    *text = number_text(c.value, v);
   }
   return true;
 }
 
 bool end_cell(SheetState* s, Failure* failure) {
   s->in_cell = false;
-  std::string text;
   std::string problem;
-  bool ok = cell_text(*s, &text, &problem);
+  bool ok = cell_text(*s, &s->text, &problem);
   if (!ok)
     failure->message = problem;
-  ok = ok && cell_text_fits(&text, failure) && add_cell(s->w, s->cell.column, text, failure);
+  ok = ok && cell_text_fits(&s->text, failure) &&
+       add_cell(s->w, s->cell.column, s->text, failure);
   s->last_column = s->cell.column;
   // The cell is named only when something is wrong with it.
   if (!ok)
@@ -408,7 +444,7 @@ void sheet_text(XmlHandlers* h, const char* text, int len) {
 }
 
 bool read_worksheet(const Package& pkg, const std::string& part, const std::string& name,
-                    const std::vector<std::string>& shared, const std::vector<bool>& dates,
+                    const SharedTexts& shared, const std::vector<bool>& dates,
                     RowWriter* w, Failure* failure) {
   start_worksheet(w, name);
   SheetState state;
@@ -434,7 +470,7 @@ std::string workbook_part(const Package& pkg, Failure* failure) {
 }
 
 bool read_side_parts(const Package& pkg, const Relationships& rels,
-                     std::vector<std::string>* shared, std::vector<bool>* dates,
+                     SharedTexts* shared, std::vector<bool>* dates,
                      Failure* failure) {
   if (const Relationship* r = find_type(rels, "/sharedStrings")) {
     SharedState state;
@@ -473,7 +509,7 @@ bool read_xlsx(const Package& pkg, RowWriter* w, Failure* failure) {
   Relationships rels;
   if (!parse_part(pkg, book, &h, failure) || !read_rels(pkg, book, &rels, failure))
     return false;
-  std::vector<std::string> shared;
+  SharedTexts shared;
   std::vector<bool> dates;
   if (!read_side_parts(pkg, rels, &shared, &dates, failure))
     return false;
