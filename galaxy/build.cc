@@ -98,6 +98,7 @@ struct SystemWork {
   std::vector<SheetRoute> routes;
   std::vector<std::string> route_findings;  // this build's
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
+  std::string page_key;  // of its page parts as they stand after this build
 };
 
 struct Build {
@@ -1134,7 +1135,7 @@ void write_manifest(Build* b) {
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
                                s.map_known && !s.baked_from.empty(),
                                s.baked_from.empty() ? MapSummary() : s.map, s.checked,
-                               s.findings, s.routes});
+                               s.findings, s.routes, s.page_key});
   drop_unrecordable(&b->next);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
@@ -1228,9 +1229,21 @@ std::vector<PageSystem> page_systems(const Build& b) {
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);
+    if (const SystemRecord* r = old_system(b, s.name))
+      page.part_key_before = r->page;
     pages.push_back(std::move(page));
   }
   return pages;
+}
+
+// The keys of the page parts as galaxy.lock records them, for the next.
+void carry_part_keys(Build* b, const PagePartKeys* now) {
+  for (std::size_t i = 0; i < b->systems.size(); ++i) {
+    const SystemRecord* r = old_system(*b, b->systems[i].name);
+    b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
+  }
+  b->next.map_part_key = now ? now->map : b->old.map_part_key;
+  b->next.search_part_key = now ? now->search : b->old.search_part_key;
 }
 
 void write_pages(Build* b) {
@@ -1238,12 +1251,19 @@ void write_pages(Build* b) {
   std::string key = pages_key(pages);
   if (pages_stand(*b, key)) {
     b->next.pages_key = key;
+    carry_part_keys(b, nullptr);
     return;
   }
   const FileRecord* svg = recorded(*b, "galaxy.svg");
   std::vector<PageFile> standing;
-  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", b->opt.write_fault, b->err, b->report,
-                     &standing);
+  PagePartsBefore before;
+  if (b->state == ManifestState::kLoaded)
+    before = {b->old.map_part_key, b->old.search_part_key, b->old.written};
+  PagePartKeys keys;
+  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
+                     b->report, &standing, &keys);
+  keys.systems.resize(b->systems.size());
+  carry_part_keys(b, &keys);
   // A page that could not be written is not recorded, nor the key of what
   // the pages show: the next build writes them again, whatever else it
   // finds to do.

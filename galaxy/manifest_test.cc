@@ -47,6 +47,7 @@ Manifest full_manifest() {
   sol.checked = kHashA;
   sol.findings = {"out/Sol.csv:4:2: warning: \"quoted\" \\ text"};
   sol.routes = {{12, 7, "Vega"}, {12, 8, "Nowhere"}};
+  sol.page = kHashB;
   galaxy::SystemRecord vega;  // never baked nor checked
   vega.name = "Vega";
   vega.sheet = kHashB;
@@ -55,6 +56,8 @@ Manifest full_manifest() {
   m.files["Sol.csv"] = {kHashA, 1234, 1797395030171096140};
   m.files["Sol.map"] = {kHashB, 0, 0};
   m.route_key = kHashB;
+  m.map_part_key = kHashA;
+  m.search_part_key = kHashB;
   m.route_findings = {{0, 12, 8, "route 'Nowhere' names no system of the galaxy"},
                       {1, 1, 1, "no route from another system reaches 'Vega'"}};
   return m;
