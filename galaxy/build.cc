@@ -1175,7 +1175,7 @@ bool pages_stand(const Build& b, const std::string& key) {
   names.reserve(b.systems.size());
   for (const SystemWork& s : b.systems)
     names.push_back(s.name);
-  return system_pages_stand(b.dir, names);
+  return system_pages_stand(b.dir, names, b.old.written);
 }
 
 bool wrote_generated(const FilePlan& p) {

@@ -544,11 +544,14 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
   return content_hash(text);
 }
 
-bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems) {
+bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems,
+                        long long written) {
   std::string folder = (fs::path(dir) / kSystemsFolder).string();
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
     return false;
+  if (folder_as_recorded(folder, written))
+    return true;
   std::unordered_set<std::string> missing = {kStyleName, kScriptName, kSearchName,
                                               kMapScriptName};
   missing.reserve(2 * systems.size() + 4);

@@ -61,9 +61,12 @@ std::string pages_key(const std::vector<PageSystem>& systems);
 const std::vector<std::string>& page_file_names();
 
 // Whether every system of `systems` has its page in DIR's systems folder,
-// with what they share: one look at the folder. (galaxy.lock records the
-// three files above; these pages, in a folder, it does not.)
-bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems);
+// with what they share: one look at the folder, or, when the folder is
+// older than galaxy.lock (written at `written`) and that build wrote them
+// all, one look at its time. (galaxy.lock records the three files above;
+// these pages, in a folder, it records by their keys.)
+bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems,
+                        long long written);
 
 // A page file as it stands after write_galaxy_pages: holding what this
 // build made of it, whether written now or already there.
