@@ -1258,7 +1258,8 @@ void write_pages(Build* b) {
   std::vector<PageFile> standing;
   PagePartsBefore before;
   if (b->state == ManifestState::kLoaded)
-    before = {b->old.map_part_key, b->old.search_part_key, b->old.written};
+    before = {b->old.map_part_key, b->old.search_part_key, b->old.written,
+              svg ? *svg : FileRecord()};
   PagePartKeys keys;
   write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);

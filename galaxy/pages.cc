@@ -521,13 +521,19 @@ bool write_system_pages(Pages* p) {
 }
 
 // systems/map.js, unless it stands as recorded for the same map.
-bool write_map_script(Pages* p, const std::string& svg, const std::string& svg_hash) {
+// `svg` holds the map unless it stands as recorded and was not read.
+bool write_map_script(Pages* p, std::string* svg, bool svg_read, const std::string& svg_hash) {
   std::string key = content_hash(svg_hash + '\0' + map_data("<svg></svg>"));
   if (p->parts_trusted && key == p->before.map) {
     p->keys->map = key;
     return true;
   }
-  bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kMapScriptName, map_data(svg));
+  if (!svg_read && !read_whole_file(path_in(*p, kMapSvgName), svg)) {
+    std::fprintf(p->err, "Error: cannot read back %s\n", path_in(*p, kMapSvgName).c_str());
+    ++p->report->errors;
+    return false;
+  }
+  bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kMapScriptName, map_data(*svg));
   if (ok)
     p->keys->map = key;
   return ok;
@@ -597,11 +603,20 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   }
   std::string dot = galaxy_dot(nodes), svg, why;
   // Laying out the graph is the slow part: an unchanged graph keeps its map.
+  // A map whose stamp vouches for it is not read unless map.js needs it.
   std::string old_dot;
+  FileStamp stamp;
+  bool svg_vouched = !recorded_svg.empty() && before.svg.hash == recorded_svg &&
+                     file_stamp(path_in(p, kMapSvgName).c_str(), &stamp) &&
+                     stamp_vouches(before.svg, stamp.size, stamp.mtime, before.written);
   bool same_graph = !recorded_svg.empty() &&
-                    read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot &&
-                    read_whole_file(path_in(p, kMapSvgName), &svg) &&
-                    content_hash(svg) == recorded_svg;
+                    read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot;
+  bool svg_read = false;
+  if (same_graph && !svg_vouched) {
+    svg_read = true;
+    same_graph = read_whole_file(path_in(p, kMapSvgName), &svg) &&
+                 content_hash(svg) == recorded_svg;
+  }
   if (same_graph)
     keep_file(&p, kMapDotName, dot, content_hash(dot));
   else if (!put_file(&p, kMapDotName, dot))
@@ -611,13 +626,17 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     ++report->errors;
     return;
   }
-  // The map as it stands was just read and hashed: no second look.
-  if (same_graph)
+  // The map as it stands was just read and hashed, or vouched for: no
+  // second look.
+  if (same_graph && !svg_read)
+    p.standing->push_back({kMapSvgName, before.svg});
+  else if (same_graph)
     keep_file(&p, kMapSvgName, svg, recorded_svg);
   else if (!put_file(&p, kMapSvgName, svg))
     return;
+  svg_read = svg_read || !same_graph;
   std::string svg_hash = p.standing->back().record.hash;
-  if (write_system_pages(&p) && write_map_script(&p, svg, svg_hash))
+  if (write_system_pages(&p) && write_map_script(&p, &svg, svg_read, svg_hash))
     put_file(&p, kIndexName, index_page(p));
 }
 

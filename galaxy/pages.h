@@ -51,6 +51,7 @@ struct PagePartKeys {
 struct PagePartsBefore {
   std::string map, search;
   long long written = 0;
+  FileRecord svg;  // galaxy.svg as recorded, with its stamp
 };
 
 // A hash of everything the pages show of `systems`: equal keys, equal pages.
