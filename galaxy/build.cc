@@ -1236,6 +1236,15 @@ std::vector<PageSystem> page_systems(const Build& b) {
   return pages;
 }
 
+bool same_systems_as_recorded(const Build& b) {
+  if (b.old.systems.size() != b.systems.size())
+    return false;
+  for (std::size_t i = 0; i < b.systems.size(); ++i)
+    if (b.old.systems[i].name != b.systems[i].name)
+      return false;
+  return true;
+}
+
 // The keys of the page parts as galaxy.lock records them, for the next.
 void carry_part_keys(Build* b, const PagePartKeys* now) {
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
@@ -1259,7 +1268,7 @@ void write_pages(Build* b) {
   PagePartsBefore before;
   if (b->state == ManifestState::kLoaded)
     before = {b->old.map_part_key, b->old.search_part_key, b->old.written,
-              svg ? *svg : FileRecord()};
+              svg ? *svg : FileRecord(), same_systems_as_recorded(*b)};
   PagePartKeys keys;
   write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);

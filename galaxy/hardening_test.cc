@@ -188,6 +188,21 @@ TEST(GalaxyHardening, PagePartsAfterAnInterruptionAndARevertEqualACleanBuild) {
   }
 }
 
+// The page parts of a system the design sheet no longer makes go, though
+// nothing else in the systems folder changed since galaxy.lock.
+TEST(GalaxyHardening, ThePagePartsOfARemovedSystemGo) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string without_gamma = kSmallGalaxy;
+  without_gamma.erase(without_gamma.find("Center,Gamma"));
+  g.save(g.design, without_gamma);
+  g.build();
+  for (const char* gone : {"systems/Gamma.html", "systems/Gamma.data.js"})
+    EXPECT_FALSE(fs::exists(g.path(gone))) << gone;
+  for (const char* kept : {"systems/Alpha.html", "systems/Beta.data.js"})
+    EXPECT_TRUE(fs::exists(g.path(kept))) << kept;
+}
+
 // A hand edit of one system changes that system's record in galaxy.lock
 // and its own page parts; the other systems' records and parts stay as
 // they were.

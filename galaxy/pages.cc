@@ -501,7 +501,10 @@ bool write_system_pages(Pages* p) {
   if (!make_systems_folder(p, folder))
     return false;
   p->parts_trusted = folder_as_recorded(folder, p->before.written);
-  clear_leftovers(*p, folder);
+  // A folder as the last build left it, for the same systems, holds no
+  // leftovers: that build cleared them.
+  if (!p->parts_trusted || !p->before.same_systems)
+    clear_leftovers(*p, folder);
   bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
             put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
   p->keys->systems.assign(p->systems.size(), "");

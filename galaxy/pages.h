@@ -52,6 +52,7 @@ struct PagePartsBefore {
   std::string map, search;
   long long written = 0;
   FileRecord svg;  // galaxy.svg as recorded, with its stamp
+  bool same_systems = false;  // galaxy.lock records the same systems, in order
 };
 
 // A hash of everything the pages show of `systems`: equal keys, equal pages.
