@@ -99,6 +99,7 @@ struct SystemWork {
   std::vector<std::string> route_findings;  // this build's
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
   std::string page_key;  // of its page parts as they stand after this build
+  bool map_stood = false;  // up to date at the bake: its map stands as recorded
 };
 
 struct Build {
@@ -912,6 +913,7 @@ void bake(Build* b) {
       s.routes = r->routes;
     }
     bool bake = s.sheet_known && !up_to_date(*b, s);
+    s.map_stood = s.sheet_known && !bake;
     if (!bake && s.writes.empty())
       continue;
     jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake,
@@ -1214,7 +1216,9 @@ std::vector<PageSystem> page_systems(const Build& b) {
   for (const SystemWork& s : b.systems) {
     PageSystem page;
     page.name = s.name;
-    page.has_map = !s.baked_from.empty() && s.map_known && map_stands(b, s.name);
+    // A map seen to stand at the bake is not looked at again.
+    page.has_map = !s.baked_from.empty() && s.map_known &&
+                   (s.map_stood || map_stands(b, s.name));
     if (page.has_map)
       page.map = s.map;
     page.has_picture = output_stands(b, s.name + ".svg");
