@@ -86,6 +86,18 @@ bool file_stamp(const char* path, FileStamp* stamp) {
   return true;
 }
 
+bool folder_time(const char* path, long long* mtime) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+      !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  unsigned long long ticks =
+      (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime;
+  *mtime = (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
+  return true;
+}
+
 #else
 
 #include <fcntl.h>
@@ -129,6 +141,19 @@ bool file_stamp(const char* path, FileStamp* stamp) {
   const struct timespec& t = st.st_mtim;
 #endif
   stamp->mtime = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+  return true;
+}
+
+bool folder_time(const char* path, long long* mtime) {
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+    return false;
+#if defined(__APPLE__)
+  const struct timespec& t = st.st_mtimespec;
+#else
+  const struct timespec& t = st.st_mtim;
+#endif
+  *mtime = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
   return true;
 }
 

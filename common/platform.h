@@ -28,6 +28,10 @@ struct FileStamp {
 };
 bool file_stamp(const char* path, FileStamp* stamp);
 
+// When an entry of the folder at `path` was last added, removed or
+// renamed (nanoseconds since the epoch). False for anything but a folder.
+bool folder_time(const char* path, long long* mtime);
+
 // Creates `path` as a new, empty file open for writing in binary mode.
 // Fails (null, errno set) when anything at all stands at that name, a
 // symbolic link included, so that a link planted there can never turn the

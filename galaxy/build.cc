@@ -100,6 +100,8 @@ struct SystemWork {
   std::vector<SheetRoute> routes;
   std::vector<std::string> route_findings;  // this build's
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
+  std::string page_key;  // of its page parts as they stand after this build
+  bool map_stood = false;  // up to date at the bake: its map stands as recorded
 };
 
 struct Build {
@@ -968,6 +970,7 @@ void bake(Build* b) {
       s.routes = r->routes;
     }
     bool bake = s.sheet_known && !up_to_date(*b, s);
+    s.map_stood = s.sheet_known && !bake;
     if (!bake && s.writes.empty())
       continue;
     jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake,
@@ -1211,7 +1214,7 @@ void write_manifest(Build* b) {
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
                                s.map_known && !s.baked_from.empty(),
                                s.baked_from.empty() ? MapSummary() : s.map, s.checked,
-                               s.findings, s.routes});
+                               s.findings, s.routes, s.page_key});
   drop_unrecordable(&b->next);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
@@ -1251,7 +1254,7 @@ bool pages_stand(const Build& b, const std::string& key) {
   names.reserve(b.systems.size());
   for (const SystemWork& s : b.systems)
     names.push_back(s.name);
-  return system_pages_stand(b.dir, names);
+  return system_pages_stand(b.dir, names, b.old.written);
 }
 
 bool wrote_generated(const FilePlan& p) {
@@ -1291,7 +1294,9 @@ std::vector<PageSystem> page_systems(const Build& b) {
   for (const SystemWork& s : b.systems) {
     PageSystem page;
     page.name = s.name;
-    page.has_map = !s.baked_from.empty() && s.map_known && map_stands(b, s.name);
+    // A map seen to stand at the bake is not looked at again.
+    page.has_map = !s.baked_from.empty() && s.map_known &&
+                   (s.map_stood || map_stands(b, s.name));
     if (page.has_map)
       page.map = s.map;
     page.has_picture = output_stands(b, s.name + ".svg");
@@ -1310,9 +1315,30 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.notices.push_back(s.workbook + " is the edited sheet of " + s.name +
                              ", kept and baked from; the generated version is in " + s.name +
                              ".csv; to take it: move " + s.workbook + " out of the folder");
+    if (const SystemRecord* r = old_system(b, s.name))
+      page.part_key_before = r->page;
     pages.push_back(std::move(page));
   }
   return pages;
+}
+
+bool same_systems_as_recorded(const Build& b) {
+  if (b.old.systems.size() != b.systems.size())
+    return false;
+  for (std::size_t i = 0; i < b.systems.size(); ++i)
+    if (b.old.systems[i].name != b.systems[i].name)
+      return false;
+  return true;
+}
+
+// The keys of the page parts as galaxy.lock records them, for the next.
+void carry_part_keys(Build* b, const PagePartKeys* now) {
+  for (std::size_t i = 0; i < b->systems.size(); ++i) {
+    const SystemRecord* r = old_system(*b, b->systems[i].name);
+    b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
+  }
+  b->next.map_part_key = now ? now->map : b->old.map_part_key;
+  b->next.search_part_key = now ? now->search : b->old.search_part_key;
 }
 
 void write_pages(Build* b) {
@@ -1320,12 +1346,20 @@ void write_pages(Build* b) {
   std::string key = pages_key(pages);
   if (pages_stand(*b, key)) {
     b->next.pages_key = key;
+    carry_part_keys(b, nullptr);
     return;
   }
   const FileRecord* svg = recorded(*b, "galaxy.svg");
   std::vector<PageFile> standing;
-  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", b->opt.write_fault, b->err, b->report,
-                     &standing);
+  PagePartsBefore before;
+  if (b->state == ManifestState::kLoaded)
+    before = {b->old.map_part_key, b->old.search_part_key, b->old.written,
+              svg ? *svg : FileRecord(), same_systems_as_recorded(*b)};
+  PagePartKeys keys;
+  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
+                     b->report, &standing, &keys);
+  keys.systems.resize(b->systems.size());
+  carry_part_keys(b, &keys);
   // A page that could not be written is not recorded, nor the key of what
   // the pages show: the next build writes them again, whatever else it
   // finds to do.

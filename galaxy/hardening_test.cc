@@ -136,6 +136,108 @@ TEST(GalaxyHardening, TheBuildAfterAnInterruptionEqualsACleanBuild) {
   }
 }
 
+// A hand edit of Beta's sheet that adds a body: Beta's map and page parts
+// change with it.
+std::string with_another_body(const std::string& sheet) {
+  std::size_t at = sheet.find("Body,Beta I,");
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos)
+    return sheet;
+  std::string line = sheet.substr(at, sheet.find('\n', at) + 1 - at);
+  return sheet.substr(0, at) + line + replaced(line, "Body,Beta I,", "Body,Beta Iz,") +
+         sheet.substr(at + line.size());
+}
+
+// The pages' parts in the systems folder are made again only where their
+// key in galaxy.lock changed, and galaxy.lock is written last: a build
+// interrupted after it changed some parts, followed by a build of the
+// galaxy as it was before (whose keys are those galaxy.lock still holds),
+// leaves every part as a clean build does.
+TEST(GalaxyHardening, PagePartsAfterAnInterruptionAndARevertEqualACleanBuild) {
+  Galaxy clean(kSmallGalaxy);
+  ASSERT_EQ(clean.build(), 0) << clean.err_text;
+  const Files wanted = files_in(clean.path("systems"));
+  struct Case {
+    const char* what;
+    const char* stop_after;  // a step, or null for none
+    const char* failing;     // a file whose write fails, or null
+  } cases[] = {
+      {"stopped before galaxy.lock", "pages", nullptr},
+      {"a system's data not written", nullptr, "systems/Gamma.data.js"},
+      {"search.js not written", nullptr, "systems/search.js"},
+      {"map.js not written", nullptr, "systems/map.js"},
+  };
+  for (const Case& c : cases) {
+    Galaxy g(kSmallGalaxy);
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    std::string sheet = g.read("Beta.csv");
+    g.save(g.path("Beta.csv"), with_another_body(sheet));
+    std::string step = c.stop_after ? c.stop_after : "";
+    g.opt.stop_after = [step](const std::string& s) { return s == step; };
+    std::string failing = c.failing ? g.path(c.failing) : "";
+    g.opt.write_fault = [failing](const std::string& path) { return path == failing; };
+    g.build();
+    EXPECT_NE(differences(files_in(g.path("systems")), wanted), "") << c.what;
+    g.opt.stop_after = nullptr;
+    g.opt.write_fault = nullptr;
+    g.save(g.path("Beta.csv"), sheet);
+    EXPECT_EQ(g.build(), 0) << c.what << "\n" << g.err_text;
+    EXPECT_EQ(differences(files_in(g.path("systems")), wanted), "") << c.what;
+    EXPECT_EQ(g.build(), 0) << c.what;
+    EXPECT_TRUE(g.report.written.empty()) << c.what << ": " << g.report.written.front();
+  }
+}
+
+// The page parts of a system the design sheet no longer makes go, though
+// nothing else in the systems folder changed since galaxy.lock.
+TEST(GalaxyHardening, ThePagePartsOfARemovedSystemGo) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string without_gamma = kSmallGalaxy;
+  without_gamma.erase(without_gamma.find("Center,Gamma"));
+  g.save(g.design, without_gamma);
+  g.build();
+  for (const char* gone : {"systems/Gamma.html", "systems/Gamma.data.js"})
+    EXPECT_FALSE(fs::exists(g.path(gone))) << gone;
+  for (const char* kept : {"systems/Alpha.html", "systems/Beta.data.js"})
+    EXPECT_TRUE(fs::exists(g.path(kept))) << kept;
+}
+
+// A hand edit of one system changes that system's record in galaxy.lock
+// and its own page parts; the other systems' records and parts stay as
+// they were.
+TEST(GalaxyHardening, AnEditOfOneSystemRewritesItsOwnPagePartsAndRecord) {
+  Galaxy g(kSmallGalaxy);
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  std::string lock_before = g.read("galaxy.lock");
+  Files parts_before = files_in(g.path("systems"));
+  g.save(g.path("Beta.csv"), with_another_body(g.read("Beta.csv")));
+  ASSERT_EQ(g.build(), 0) << g.err_text;
+  for (const std::string& path : g.report.written) {
+    std::string name = fs::path(path).filename().string();
+    bool beta = name.rfind("Beta.", 0) == 0;
+    bool shared = name == "galaxy.lock" || name == "index.html" || name == "galaxy.svg" ||
+                  name == "galaxy.dot" || name == "search.js" || name == "map.js";
+    EXPECT_TRUE(beta || shared) << path;
+  }
+  Files parts_after = files_in(g.path("systems"));
+  EXPECT_NE(parts_after["Beta.data.js"], parts_before["Beta.data.js"]);
+  for (const char* other : {"Alpha", "Gamma"})
+    for (const std::string ext : {".html", ".data.js"})
+      EXPECT_EQ(parts_after[other + ext], parts_before[other + ext]) << other << ext;
+  std::string lock_after = g.read("galaxy.lock");
+  auto line_of = [](const std::string& text, const std::string& system) {
+    std::size_t at = text.find("\"name\":\"" + system + "\"");
+    std::size_t start = text.rfind('\n', at), end = text.find('\n', at);
+    return at == std::string::npos ? std::string() : text.substr(start, end - start);
+  };
+  EXPECT_NE(line_of(lock_after, "Beta"), line_of(lock_before, "Beta"));
+  for (const char* other : {"Alpha", "Gamma"}) {
+    EXPECT_NE(line_of(lock_after, other), "") << other;
+    EXPECT_EQ(line_of(lock_after, other), line_of(lock_before, other)) << other;
+  }
+}
+
 TEST(GalaxyHardening, ABuildWaitsForTheFolderOrWithNoWaitStops) {
   Galaxy g(kSmallGalaxy);
   fs::create_directories(g.out);

@@ -79,7 +79,8 @@ bool same_system(const SystemRecord& x, const SystemRecord& y) {
          x.map.bodies == y.map.bodies &&
          x.map.stations == y.map.stations && x.map.entities == y.map.entities &&
          x.map.route_lists == y.map.route_lists && x.map.routes == y.map.routes &&
-         x.checked == y.checked && x.findings == y.findings && same_routes(x.routes, y.routes);
+         x.checked == y.checked && x.findings == y.findings && same_routes(x.routes, y.routes) &&
+         x.page == y.page;
 }
 
 // JSON string text as nlohmann's dump writes it (no ASCII escaping):
@@ -156,6 +157,8 @@ void append_system(std::string* out, const SystemRecord& s) {
     out->push_back('}');
   }
   append_field(out, ",\"name\":", s.name);
+  if (!s.page.empty())
+    append_field(out, ",\"page\":", s.page);
   if (checked) {
     *out += ",\"routes\":[";
     for (std::size_t i = 0; i < s.routes.size(); ++i) {
@@ -210,7 +213,8 @@ void drop_unrecordable(Manifest* m) {
 
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
   if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
-      a.pages_key != b.pages_key ||
+      a.pages_key != b.pages_key || a.map_part_key != b.map_part_key ||
+      a.search_part_key != b.search_part_key ||
       a.route_key != b.route_key || a.systems.size() != b.systems.size())
     return false;
   for (std::size_t i = 0; i < a.systems.size(); ++i)
@@ -290,6 +294,10 @@ std::string manifest_text(const Manifest& m) {
   text += ",\n \"files\": ";
   append_files(m.files, &text);
   text += ",\n \"galaxy_version\": " + text_of(json(m.version));
+  if (!m.map_part_key.empty())
+    text += ",\n \"page_map\": " + text_of(json(m.map_part_key));
+  if (!m.search_part_key.empty())
+    text += ",\n \"page_search\": " + text_of(json(m.search_part_key));
   if (!m.pages_key.empty())
     text += ",\n \"pages\": " + text_of(json(m.pages_key));
   if (!m.route_key.empty())

@@ -8,13 +8,15 @@
 //     "design_sheet": "<hash of the design sheet last generated from>",
 //     "design_stamp": {"size": 4218931, "mtime": <ns>},
 //     "pages": "<hash of what the pages show>",
+//     "page_map": "<hash>", "page_search": "<hash>",
 //     "seeds": "per system",                       (only with --stable-seeds)
 //     "systems": [ {"name": "Sol", "sheet": "<hash>", "list": "<hash>",
 //                   "baked_from": "<hash>",
 //                   "map": {"bodies": 3, "stations": 2, "entities": 9,
 //                           "route_lists": 1, "routes": ["Vega"]},
 //                   "checked": "<hash>", "findings": ["Sol.csv:4:2: ..."],
-//                   "routes": [[12, 7, "Vega"]]}, ... ],      (design order)
+//                   "page": "<hash>", "routes": [[12, 7, "Vega"]]}, ... ],
+//                                                            (design order)
 //     "files": { "Sol.csv": ["<hash>", 1234, <mtime in ns, 0 if unknown>], ... },
 //     "route_check": {"key": "<hash>", "findings": [[0, 12, 7, "message"], ...]}
 //   }
@@ -32,6 +34,12 @@
 // routes each one's sheet lists (a key of an earlier version, which hashed
 // the sheets, never matches: the routes are checked once more). Hashes are FNV-1a 64 (not
 // cryptographic: they tell edits apart, they do not guard against forgery).
+//
+// "page" is the key of what the system's own page parts (systems/NAME.html
+// and NAME.data.js) show, and "page_map" and "page_search" those of
+// systems/map.js and search.js, as the build that wrote galaxy.lock left
+// them: a later build rewrites only the parts whose key changed (see
+// pages.h). Each is missing where a part could not be written.
 //
 // "files" holds the pages too (galaxy.svg, galaxy.dot, index.html): the
 // manifest is written last, after them, as the record of a finished
@@ -86,6 +94,7 @@ struct SystemRecord {
   std::string checked;     // hash of the sheet last checked; "" if none
   std::vector<std::string> findings;  // sheetlint's lines for it
   std::vector<SheetRoute> routes;     // the routes it lists
+  std::string page;  // key of its page parts as written; "" if unknown
 };
 
 // A finding of the route check across the galaxy, in the sheet of system
@@ -106,6 +115,7 @@ struct Manifest {
   std::string design_sheet;
   std::string seeds;  // "" or kSeedsPerSystem
   std::string pages_key;  // of what the pages show, when all of them were written
+  std::string map_part_key, search_part_key;  // "" if unknown
   std::uint64_t design_size = 0;
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;

@@ -117,6 +117,10 @@ struct Reader : nlohmann::json_sax<json> {
       return take_string(v, &m->seeds) || fail("its \"seeds\" is not text");
     if (field == "pages")
       return take_hash(v, &m->pages_key) || fail("its \"pages\" is not a hash");
+    if (field == "page_map")
+      return take_hash(v, &m->map_part_key) || fail("its \"page_map\" is not a hash");
+    if (field == "page_search")
+      return take_hash(v, &m->search_part_key) || fail("its \"page_search\" is not a hash");
     return true;  // a field this version does not know
   }
 
@@ -136,6 +140,7 @@ struct Reader : nlohmann::json_sax<json> {
         {"name", kName, &system.name, false},  {"sheet", kSheet, &system.sheet, true},
         {"list", kList, &system.list, true},   {"baked_from", kBakedFrom, &system.baked_from, true},
         {"checked", kChecked, &system.checked, true},
+        {"page", 0, &system.page, true},
     };
     for (const auto& f : fields) {
       if (field != f.key)

@@ -47,6 +47,7 @@ Manifest full_manifest() {
   sol.checked = kHashA;
   sol.findings = {"out/Sol.csv:4:2: warning: \"quoted\" \\ text"};
   sol.routes = {{12, 7, "Vega"}, {12, 8, "Nowhere"}};
+  sol.page = kHashB;
   galaxy::SystemRecord vega;  // never baked nor checked
   vega.name = "Vega";
   vega.sheet = kHashB;
@@ -55,6 +56,8 @@ Manifest full_manifest() {
   m.files["Sol.csv"] = {kHashA, 1234, 1797395030171096140};
   m.files["Sol.map"] = {kHashB, 0, 0};
   m.route_key = kHashB;
+  m.map_part_key = kHashA;
+  m.search_part_key = kHashB;
   m.route_findings = {{0, 12, 8, "route 'Nowhere' names no system of the galaxy"},
                       {1, 1, 1, "no route from another system reaches 'Vega'"}};
   return m;
@@ -104,12 +107,14 @@ TEST(Manifest, WritesItsTextInOneLayout) {
                 ",\n \"design_stamp\": {\n  \"mtime\": 1797395030171096139,\n  \"size\": 4218931"
                 "\n },\n \"files\": {\n  \"Sol.csv\": [" + a + ",1234,1797395030171096140],\n"
                 "  \"Sol.map\": [" + b + ",0,0]\n },\n \"galaxy_version\": \"" +
-                galaxy::kGalaxyVersion + "\",\n \"route_check\": {\n  \"findings\": "
+                galaxy::kGalaxyVersion + "\",\n \"page_map\": " + a + ",\n \"page_search\": " + b +
+                ",\n \"route_check\": {\n  \"findings\": "
                 "[[0,12,8,\"route 'Nowhere' names no system of the galaxy\"]],\n  \"key\": " + b +
                 "\n },\n \"systems\": [\n  {\"baked_from\":" + a + ",\"checked\":" + a +
                 ",\"findings\":[\"Sol.csv:4:2: warning: \\\"x\\\"\"],\"list\":" + b +
                 ",\"map\":{\"bodies\":3,\"entities\":9,\"route_lists\":1,\"routes\":[\"Vega\"],"
-                "\"stations\":2},\"name\":\"Sol\",\"routes\":[[12,7,\"Vega\"]],\"sheet\":" + a +
+                "\"stations\":2},\"name\":\"Sol\",\"page\":" + b +
+                ",\"routes\":[[12,7,\"Vega\"]],\"sheet\":" + a +
                 "},\n  {\"baked_from\":\"\",\"list\":" + b + ",\"name\":\"Vega\",\"sheet\":" + b +
                 "}\n ]\n}\n");
   Manifest empty;

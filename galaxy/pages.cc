@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/platform.h"
 #include "common/text.h"
 #include "mapdump/dump_format.h"
 #include "galaxy/galaxy_map.h"
@@ -40,6 +41,9 @@ struct Pages {
   BuildReport* report;
   const std::vector<PageSystem>& systems;
   std::vector<PageFile>* standing;
+  const PagePartsBefore& before;
+  PagePartKeys* keys;
+  bool parts_trusted = false;  // the keys of `before` and of each system hold
 };
 
 std::string path_in(const Pages& p, const std::string& name) {
@@ -408,21 +412,134 @@ bool make_systems_folder(Pages* p, const std::string& folder) {
   return true;
 }
 
+// What a system's page parts are made from besides its own details:
+// their templates, seen through two sample systems that between them
+// show every kind of line. A galaxy that draws them differently makes
+// every part again.
+const std::string& part_template_key() {
+  static const std::string key = [] {
+    PageSystem full, bare;
+    full.name = "Sample";
+    full.has_map = true;
+    full.map = {1, 2, 3, 4, {"Other"}};
+    full.has_picture = true;
+    full.objects = "objects";
+    full.findings = {"Sample.csv:1:1: error: finding"};
+    full.notices = {"notice"};
+    bare.name = "Bare";
+    return content_hash(system_page(full) + system_data(full) + system_page(bare) +
+                        system_data(bare));
+  }();
+  return key;
+}
+
+// Everything the pages show of one system, as text to hash.
+void append_system_text(std::string* text, const PageSystem& s) {
+  auto add = [text](const std::string& field) {
+    *text += field;
+    text->push_back('\0');
+  };
+  add(s.name);
+  add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
+  add(s.objects);
+  if (s.has_map) {
+    add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
+        std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
+    for (const std::string& r : s.map.routes)
+      add(r);
+  }
+  add("findings");
+  for (const std::string& f : s.findings)
+    add(f);
+  add("notices");
+  for (const std::string& n : s.notices)
+    add(n);
+  text->push_back('\n');
+}
+
+std::string part_key(const PageSystem& s) {
+  std::string text = part_template_key();
+  append_system_text(&text, s);
+  return content_hash(text);
+}
+
+// search.js shows each system's object names, which its objects file
+// holds: the names of the systems and the hashes of those files key it.
+std::string search_key(const std::vector<PageSystem>& systems) {
+  std::string text = "galaxyPage.names(";
+  for (const PageSystem& s : systems)
+    text += s.name + '\0' + (s.has_picture ? s.objects : std::string()) + '\n';
+  return content_hash(text);
+}
+
+// Whether the systems folder is as the build that wrote galaxy.lock left
+// it: older than galaxy.lock, which was written after every part.
+bool folder_as_recorded(const std::string& folder, long long written) {
+  long long mtime = 0;
+  return written != 0 && folder_time(folder.c_str(), &mtime) && mtime != 0 && mtime < written;
+}
+
+// A system's page and its data script, unless they stand as recorded.
+bool write_system_parts(Pages* p, std::size_t i) {
+  const PageSystem& s = p->systems[i];
+  std::string key = part_key(s);
+  if (p->parts_trusted && key == s.part_key_before) {
+    p->keys->systems[i] = key;
+    return true;
+  }
+  std::string in_folder = std::string(kSystemsFolder) + "/";
+  bool ok = put_file(p, system_page_name(s.name), system_page(s)) &&
+            put_file(p, in_folder + data_name(s.name), system_data(s));
+  if (ok)
+    p->keys->systems[i] = key;
+  return ok;
+}
+
 // Every system's page and what they share, one page in memory at a time.
 bool write_system_pages(Pages* p) {
   std::string folder = path_in(*p, kSystemsFolder);
   if (!make_systems_folder(p, folder))
     return false;
-  clear_leftovers(*p, folder);
+  p->parts_trusted = folder_as_recorded(folder, p->before.written);
+  // A folder as the last build left it, for the same systems, holds no
+  // leftovers: that build cleared them.
+  if (!p->parts_trusted || !p->before.same_systems)
+    clear_leftovers(*p, folder);
   bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
             put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
-  std::string in_folder = std::string(kSystemsFolder) + "/";
-  for (std::size_t i = 0; ok && i < p->systems.size(); ++i) {
-    const PageSystem& s = p->systems[i];
-    ok = put_file(p, system_page_name(s.name), system_page(s)) &&
-         put_file(p, in_folder + data_name(s.name), system_data(s));
+  p->keys->systems.assign(p->systems.size(), "");
+  for (std::size_t i = 0; ok && i < p->systems.size(); ++i)
+    ok = write_system_parts(p, i);
+  if (!ok)
+    return false;
+  std::string key = search_key(p->systems);
+  if (p->parts_trusted && key == p->before.search) {
+    p->keys->search = key;
+    return true;
   }
-  return ok && put_file(p, in_folder + kSearchName, search_data(*p));
+  ok = put_file(p, std::string(kSystemsFolder) + "/" + kSearchName, search_data(*p));
+  if (ok)
+    p->keys->search = key;
+  return ok;
+}
+
+// systems/map.js, unless it stands as recorded for the same map.
+// `svg` holds the map unless it stands as recorded and was not read.
+bool write_map_script(Pages* p, std::string* svg, bool svg_read, const std::string& svg_hash) {
+  std::string key = content_hash(svg_hash + '\0' + map_data("<svg></svg>"));
+  if (p->parts_trusted && key == p->before.map) {
+    p->keys->map = key;
+    return true;
+  }
+  if (!svg_read && !read_whole_file(path_in(*p, kMapSvgName), svg)) {
+    std::fprintf(p->err, "Error: cannot read back %s\n", path_in(*p, kMapSvgName).c_str());
+    ++p->report->errors;
+    return false;
+  }
+  bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kMapScriptName, map_data(*svg));
+  if (ok)
+    p->keys->map = key;
+  return ok;
 }
 
 }  // namespace
@@ -431,33 +548,19 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
   // The pages' own style and script count too: a galaxy that draws its
   // pages differently writes them again.
   std::string text = std::string(kStyle) + '\0' + kScript + '\0';
-  auto add = [&text](const std::string& field) { text += field + '\0'; };
-  for (const PageSystem& s : systems) {
-    add(s.name);
-    add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
-    add(s.objects);
-    if (s.has_map) {
-      add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
-          std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
-      for (const std::string& r : s.map.routes)
-        add(r);
-    }
-    add("findings");
-    for (const std::string& f : s.findings)
-      add(f);
-    add("notices");
-    for (const std::string& n : s.notices)
-      add(n);
-    text += '\n';
-  }
+  for (const PageSystem& s : systems)
+    append_system_text(&text, s);
   return content_hash(text);
 }
 
-bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems) {
+bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems,
+                        long long written) {
   std::string folder = (fs::path(dir) / kSystemsFolder).string();
   std::error_code ec;
   if (!fs::is_directory(fs::symlink_status(folder, ec)))
     return false;
+  if (folder_as_recorded(folder, written))
+    return true;
   std::unordered_set<std::string> missing = {kStyleName, kScriptName, kSearchName,
                                               kMapScriptName};
   missing.reserve(2 * systems.size() + 4);
@@ -475,10 +578,18 @@ const std::vector<std::string>& page_file_names() {
   return names;
 }
 
+// Records a page file that stands as this build would write it.
+void keep_file(Pages* p, const std::string& name, const std::string& bytes,
+               const std::string& hash) {
+  p->standing->push_back({name, file_record(path_in(*p, name), bytes, hash)});
+}
+
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
-                        const std::string& recorded_svg, const WriteFault& fault,
-                        std::FILE* err, BuildReport* report, std::vector<PageFile>* standing) {
-  Pages p{dir, fault, err, report, systems, standing};
+                        const std::string& recorded_svg, const PagePartsBefore& before,
+                        const WriteFault& fault, std::FILE* err, BuildReport* report,
+                        std::vector<PageFile>* standing, PagePartKeys* keys) {
+  Pages p{dir, fault, err, report, systems, standing, before, keys};
+  *keys = PagePartKeys();
   std::vector<MapSystem> nodes;
   for (std::size_t i = 0; i < systems.size(); ++i) {
     const PageSystem& s = systems[i];
@@ -495,20 +606,40 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   }
   std::string dot = galaxy_dot(nodes), svg, why;
   // Laying out the graph is the slow part: an unchanged graph keeps its map.
+  // A map whose stamp vouches for it is not read unless map.js needs it.
   std::string old_dot;
+  FileStamp stamp;
+  bool svg_vouched = !recorded_svg.empty() && before.svg.hash == recorded_svg &&
+                     file_stamp(path_in(p, kMapSvgName).c_str(), &stamp) &&
+                     stamp_vouches(before.svg, stamp.size, stamp.mtime, before.written);
   bool same_graph = !recorded_svg.empty() &&
-                    read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot &&
-                    read_whole_file(path_in(p, kMapSvgName), &svg) &&
-                    content_hash(svg) == recorded_svg;
-  if (!put_file(&p, kMapDotName, dot))
+                    read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot;
+  bool svg_read = false;
+  if (same_graph && !svg_vouched) {
+    svg_read = true;
+    same_graph = read_whole_file(path_in(p, kMapSvgName), &svg) &&
+                 content_hash(svg) == recorded_svg;
+  }
+  if (same_graph)
+    keep_file(&p, kMapDotName, dot, content_hash(dot));
+  else if (!put_file(&p, kMapDotName, dot))
     return;
   if (!same_graph && !render_dot_svg(dot, &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
     ++report->errors;
     return;
   }
-  if (put_file(&p, kMapSvgName, svg) && write_system_pages(&p) &&
-      put_file(&p, std::string(kSystemsFolder) + "/" + kMapScriptName, map_data(svg)))
+  // The map as it stands was just read and hashed, or vouched for: no
+  // second look.
+  if (same_graph && !svg_read)
+    p.standing->push_back({kMapSvgName, before.svg});
+  else if (same_graph)
+    keep_file(&p, kMapSvgName, svg, recorded_svg);
+  else if (!put_file(&p, kMapSvgName, svg))
+    return;
+  svg_read = svg_read || !same_graph;
+  std::string svg_hash = p.standing->back().record.hash;
+  if (write_system_pages(&p) && write_map_script(&p, &svg, svg_read, svg_hash))
     put_file(&p, kIndexName, index_page(p));
 }
 

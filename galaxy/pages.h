@@ -32,6 +32,27 @@ struct PageSystem {
   std::string objects;       // hash of NAME.objects.js as recorded; "" when it does not stand
   std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
   std::vector<std::string> notices;   // about edits kept
+  std::string part_key_before;  // of its page parts, as galaxy.lock records them
+};
+
+// Keys of the page parts that a galaxy holds one of for every system or
+// for the whole galaxy (systems/map.js, search.js): galaxy.lock records
+// them, and a part whose key is unchanged is not made again, so that an
+// edit of one system costs the page that system's parts alone.
+struct PagePartKeys {
+  std::vector<std::string> systems;  // in design order; "" where a part failed
+  std::string map, search;           // "" where unknown or failed
+};
+
+// What galaxy.lock says of the parts: their keys, trusted only while the
+// systems folder has not changed since galaxy.lock was written at
+// `written` (every part is put in place by a rename, which changes the
+// folder's time).
+struct PagePartsBefore {
+  std::string map, search;
+  long long written = 0;
+  FileRecord svg;  // galaxy.svg as recorded, with its stamp
+  bool same_systems = false;  // galaxy.lock records the same systems, in order
 };
 
 // A hash of everything the pages show of `systems`: equal keys, equal pages.
@@ -42,9 +63,12 @@ std::string pages_key(const std::vector<PageSystem>& systems);
 const std::vector<std::string>& page_file_names();
 
 // Whether every system of `systems` has its page in DIR's systems folder,
-// with what they share: one look at the folder. (galaxy.lock records the
-// three files above; these pages, in a folder, it does not.)
-bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems);
+// with what they share: one look at the folder, or, when the folder is
+// older than galaxy.lock (written at `written`) and that build wrote them
+// all, one look at its time. (galaxy.lock records the three files above;
+// these pages, in a folder, it records by their keys.)
+bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems,
+                        long long written);
 
 // A page file as it stands after write_galaxy_pages: holding what this
 // build made of it, whether written now or already there.
@@ -58,10 +82,12 @@ struct PageFile {
 // for none): an unchanged graph keeps that map only when the file still
 // holds it. Errors go to `err` as "Error: " lines and count in `report`,
 // like the build's own; `standing` gets every page file that holds what it
-// should (a file that failed is left out).
+// should (a file that failed is left out), and `keys` the keys of the
+// parts as they stand (see PagePartKeys).
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
-                        const std::string& recorded_svg, const WriteFault& fault,
-                        std::FILE* err, BuildReport* report, std::vector<PageFile>* standing);
+                        const std::string& recorded_svg, const PagePartsBefore& before,
+                        const WriteFault& fault, std::FILE* err, BuildReport* report,
+                        std::vector<PageFile>* standing, PagePartKeys* keys);
 
 }  // namespace galaxy
 
