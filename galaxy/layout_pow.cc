@@ -84,17 +84,13 @@ double special_pow(double x, double y) {
   return odd && std::signbit(x) ? -size : size;
 }
 
-}  // namespace
-
-double layout_pow(double x, double y) {
+// Any exponent but the small whole ones; kept out of line, so that the
+// common case below needs no stack frame.
+[[gnu::noinline]] double general_pow(double x, double y) {
   if (y == 0 || x == 1)
     return 1;
   if (!std::isfinite(x) || !std::isfinite(y) || x == 0)
     return special_pow(x, y);
-  if (whole(y) && std::fabs(y) <= 64) {
-    double p = power_by_squaring(x, static_cast<unsigned>(std::fabs(y)));
-    return y > 0 ? p : 1 / p;
-  }
   if (x < 0) {
     if (!whole(y))
       return std::numeric_limits<double>::quiet_NaN();
@@ -102,6 +98,20 @@ double layout_pow(double x, double y) {
     return odd_whole(y) ? -p : p;
   }
   return exp_of(y * log_positive(x));
+}
+
+}  // namespace
+
+// The force layout's case first, and cheaply: it comes tens of millions of
+// times in a large galaxy's layout.
+double layout_pow(double x, double y) {
+  double size = std::fabs(y);
+  unsigned n = size <= 64 ? static_cast<unsigned>(size) : 0;  // 0 for NaN too
+  if (n != 0 && n == size && std::isfinite(x) && x != 0) {
+    double p = power_by_squaring(x, n);
+    return y > 0 ? p : 1 / p;
+  }
+  return general_pow(x, y);
 }
 
 }  // namespace galaxy
