@@ -454,14 +454,20 @@ bool lay_out(Agraph_t* g) {
   // seeds it: seeded here, the same graph gets the same map every time, in
   // one process (galaxy watch) as in many.
   std::srand(1);
-  if (gvLayout(graphviz_context(), g, engine && *engine ? engine : "dot") != 0)
-    return false;
+  // A Graphviz built without a triangulation library (galaxy.exe's) reports
+  // that it cannot run an overlap step that the map's attributes leave
+  // unused anyway: the layout's result is what counts. Graphviz also warns
+  // where it cannot route a line; the check after each route is what counts.
+  agerrlevel_t level = agseterr(AGMAX);
+  bool laid_out = gvLayout(graphviz_context(), g, engine && *engine ? engine : "dot") == 0;
+  agseterr(AGERR);
   MapNodes map;
-  // Graphviz warns where it cannot route a line; the check after each
-  // route is what counts.
-  agerrlevel_t level = agseterr(AGERR);
-  std::vector<std::pair<edge_t*, std::string>> routed = route_blocked_edges(g, &map);
+  std::vector<std::pair<edge_t*, std::string>> routed;
+  if (laid_out)
+    routed = route_blocked_edges(g, &map);
   agseterr(level);
+  if (!laid_out)
+    return false;
   return routed.empty() || pin_routes(g, map, routed);
 }
 

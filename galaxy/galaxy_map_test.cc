@@ -165,6 +165,21 @@ TEST(GalaxyMapRoutes, NoLinePassesThroughAnotherSystem) {
     DrawnMap map = parse_map(svg);
     ASSERT_EQ(map.lines.size(), route_count(dot));
     ASSERT_GT(map.boxes.size(), static_cast<std::size_t>(size));  // and the stand-ins
+    // No box hides part of another (swept by left edge; a point of slack
+    // for the two decimals of the coordinates).
+    std::vector<std::pair<std::string, Box>> by_left(map.boxes.begin(), map.boxes.end());
+    std::sort(by_left.begin(), by_left.end(),
+              [](const auto& a, const auto& b) { return a.second.x0 < b.second.x0; });
+    int overlapping = 0;
+    for (std::size_t i = 0; i < by_left.size(); ++i) {
+      const Box& a = by_left[i].second;
+      for (std::size_t j = i + 1; j < by_left.size() && by_left[j].second.x0 < a.x1 - 1; ++j) {
+        const Box& b = by_left[j].second;
+        if (b.y0 < a.y1 - 1 && a.y0 < b.y1 - 1 && ++overlapping <= 5)
+          ADD_FAILURE() << by_left[i].first << " overlaps " << by_left[j].first;
+      }
+    }
+    EXPECT_EQ(overlapping, 0);
     int crossing = 0;
     for (const Line& line : map.lines) {
       ASSERT_TRUE(map.boxes.count(line.from) && map.boxes.count(line.to)) << line.from;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's pictures (docs/images/*.png): the example galaxy's map
-# and one system's picture, built and photographed in headless Chromium.
+# Makes the README's pictures (docs/images/*.png): the example galaxy's map,
+# one system's picture and the page with that system open, built and
+# photographed in headless Chromium.
 # Usage: scripts/make_pictures.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +17,7 @@ shoot() {  # shoot FILE PNG WIDTH HEIGHT
   "$browser" --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$work/profile" --hide-scrollbars --window-size="$3,$4" \
-    --screenshot="$2" "file://$1" > /dev/null 2>&1
+    --virtual-time-budget=4000 --screenshot="$2" "file://$1" > /dev/null 2>&1
 }
 size() {  # the width and height attributes of an SVG, rounded up
   sed -n '0,/<svg/{s/.*<svg[^>]* width="\([0-9.]*\)[a-z]*" height="\([0-9.]*\)[a-z]*".*/\1 \2/p}' "$1" |
@@ -29,4 +30,7 @@ name=$(basename "$largest" .map)
 read -r w h < <(sed -n '0,/<svg/{s/.*<svg[^>]* width="\([0-9.]*\)" height="\([0-9.]*\)".*/\1 \2/p}' \
                   "$work/out/$name.svg" | awk '{ printf "%d %d\n", $1 + 1, $2 + 1 }')
 shoot "$work/out/$name.svg" "$root/docs/images/system_picture.png" "$w" "$h"
-echo "docs/images/galaxy_map.png and docs/images/system_picture.png ($name)"
+# The page loads an opened system's picture and details after it starts:
+# the virtual time above lets it.
+shoot "$work/out/index.html#$name" "$root/docs/images/page_system.png" 1100 800
+echo "docs/images/galaxy_map.png, system_picture.png and page_system.png ($name)"
