@@ -124,11 +124,18 @@ same_galaxy() {
       *)
         texts=$((texts + 1))
         cmp -s <(without_cr_and_version "$path") <(without_cr_and_version "$windows/$name") ||
-          { echo "galaxy differs (beyond line ends): $name" >&2; bad=1; } ;;
+          { echo "galaxy differs (beyond line ends): $name$(map_hint "$name")" >&2; bad=1; } ;;
     esac
   done < <(find "$linux" -type f -print0)
   echo "test_windows: $linux and $windows: $bytes maps and station files byte for byte, $texts sheets, lists, pages and pictures apart from line ends"
   return "$bad"
+}
+
+# A galaxy map that differs is Graphviz's layout on Windows, not galaxy's
+# text: say so, so the message points at the right cause.
+map_hint() {
+  [ "$1" = galaxy.svg ] && echo " (the galaxy map: Graphviz for Windows laid it out otherwise)"
+  return 0
 }
 
 without_cr_and_version() {
