@@ -134,7 +134,10 @@ same_galaxy() {
 # A galaxy map that differs is Graphviz's layout on Windows, not galaxy's
 # text: say so, so the message points at the right cause.
 map_hint() {
-  [ "$1" = galaxy.svg ] && echo " (the galaxy map: Graphviz for Windows laid it out otherwise)"
+  case "$1" in
+    galaxy.svg | systems/map.js)  # the map, and the pages' copy of it
+      echo " (the galaxy map: Graphviz for Windows laid it out otherwise)" ;;
+  esac
   return 0
 }
 
