@@ -75,7 +75,8 @@ struct Built {
     write_file_bytes(opt.design_sheet, kDesign);
   }
   int build() { return galaxy::build_galaxy(opt, out.file, err.file, &report); }
-  std::string path(const std::string& name) { return opt.out_dir + "/" + name; }
+  // Joined as the build joins its paths, so messages name them alike.
+  std::string path(const std::string& name) { return (fs::path(opt.out_dir) / name).string(); }
   bool wrote(const std::string& name) {
     return std::count(report.written.begin(), report.written.end(),
                       (fs::path(opt.out_dir) / name).string()) > 0;

@@ -134,6 +134,12 @@ int watch_galaxy(const BuildOptions& opt, const WatchOptions& w, std::FILE* out,
       std::this_thread::sleep_for(std::chrono::milliseconds(w.poll_ms));
     wait_for_saves_to_settle(opt, w);
   }
+  // Said only once the loop has let go of the folder, so a designer who
+  // sees it knows the key was taken and nothing was cut short.
+  if (interrupt_requested()) {
+    std::fprintf(out, "galaxy: Ctrl-C: stopped watching\n");
+    std::fflush(out);
+  }
   return 0;
 }
 

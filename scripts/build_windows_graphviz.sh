@@ -6,20 +6,21 @@
 # source package of the Graphviz the Linux build uses, and expat (the map's
 # HTML-like legend) from Debian's source the same way.
 #
-# Left out for now: GTS and GLib. Graphviz uses GTS for overlap=prism and
-# sfdp's smoothing, which galaxy's map does not ask for, but sfdp's overlap
-# step also scales the layout first only where a triangulation library is
-# built in: without GTS a big galaxy's map comes out slightly smaller than
-# on Linux (scripts/test_windows.sh shows it).
+# Left out: GTS and GLib. Graphviz uses GTS for overlap=prism and sfdp's
+# smoothing, which galaxy's map does not ask for; with overlap=scale sfdp's
+# triangulation-based step has nothing to do on either platform, so the map
+# is the same without it (scripts/test_windows.sh compares a 200-system one).
 # libltdl (loading plugins from DLLs) is left out too: galaxy links its
 # plugins. MinGW has no <regex.h>: scripts/graphviz-windows/regex/ stands in
 # for it, failing every pattern (see there why that is enough).
 #
 # Everything goes into a cache folder outside the source tree, once per
 # Graphviz version; a second run finds it there and does nothing:
-#   ${STARMAP_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/starmap-windows}/graphviz-VERSION
-# Prints that folder on its last line. Quiet: each step logs to a file,
-# shown when the step fails.
+#   ${STARMAP_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/starmap-windows}/graphviz-VERSION-HASH
+# The build installs into a staging folder beside it and renames that into
+# place only when every step has passed, so an interrupted or failed build
+# never leaves a folder that looks done. Prints that folder on its last
+# line. Quiet: each step logs to a file, shown when the step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -42,6 +43,7 @@ if [ -f "$prefix/.complete" ]; then
   echo "$prefix"
   exit 0
 fi
+final=$prefix
 # A long build on a shared machine: everything below runs under nice.
 renice -n 10 $$ >/dev/null
 
@@ -49,7 +51,9 @@ mkdir -p "$cache"
 work=$(mktemp -d "$cache/build.XXXXXX")
 log="$work/build.log"
 trap 'rm -rf "$work"' EXIT
-rm -rf "$prefix"
+# Installed into $work/prefix; galaxy's build reads only its lib/ and
+# include/, so the folder may move after.
+prefix="$work/prefix"
 mkdir -p "$prefix/lib" "$prefix/include"
 
 # step NAME COMMAND...: runs a step quietly; on failure shows the end of
@@ -137,7 +141,7 @@ graphviz_configure() {
   # loads no plugin); its libtool check of the Windows dynamic linker
   # does not finish when cross-compiling.
   env -C "$1" "$2/configure" --no-recursion --host="$host" --prefix="$prefix" \
-    --disable-shared --enable-static \
+    --disable-shared --enable-static --disable-dependency-tracking \
     CFLAGS="$base_cflags" CXXFLAGS="$base_cflags" \
     CPPFLAGS="-include $shim/glibc_random.h -DXML_STATIC -I$prefix/include -I$shim/regex" \
     LDFLAGS="-L$prefix/lib" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
@@ -182,5 +186,10 @@ build_shim
 build_expat
 build_graphviz
 touch "$prefix/.complete"
+# A folder left by an older, unmarked run is not the finished build.
+[ -d "$final" ] && [ ! -f "$final/.complete" ] && rm -rf "$final"
+mv -T "$prefix" "$final" 2>/dev/null || [ -f "$final/.complete" ] ||
+  { echo "Error: could not move the Graphviz build into $final" >&2; exit 1; }
+prefix=$final
 echo "graphviz for Windows: built in $(( $(date +%s) - start )) s" >&2
 echo "$prefix"

@@ -20,14 +20,11 @@ rm -rf "$prefix/include/nlohmann" "$prefix/share/cmake/nlohmann_json"
 cp -r /usr/include/nlohmann "$prefix/include/"
 cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 
-# galaxy.exe needs galaxy's parts of Graphviz built for Windows: asked for
-# with WINDOWS_GALAXY=1, as that build is long the first time (it is cached
-# outside the source tree after) and its galaxy map still differs from
-# Linux's on large galaxies (see the README's Windows section).
-if [ "${WINDOWS_GALAXY:-0}" = 1 ]; then
-  graphviz=$(scripts/build_windows_graphviz.sh | tail -n 1)
-  ln -sfn "$graphviz" "$prefix/graphviz"
-fi
+# galaxy.exe needs galaxy's parts of Graphviz built for Windows: long the
+# first time on a machine (see the README's Windows section), then found in
+# its cache outside the source tree at no cost.
+graphviz=$(scripts/build_windows_graphviz.sh | tail -n 1)
+ln -sfn "$graphviz" "$prefix/graphviz"
 
 # The workbook reader's libraries (libzip, expat), built once into a cache.
 scripts/build_windows_workbook_libs.sh "$prefix"

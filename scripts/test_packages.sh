@@ -65,33 +65,19 @@ done
 for file in design_sheet.csv README.md; do
   [ -f "$release/$file" ] || fail "the zip lacks $file"
 done
-# START-HERE.txt tells a designer to use galaxy.exe: it comes with it.
-if [ -f "$release/galaxy.exe" ] && [ ! -f "$release/START-HERE.txt" ]; then
-  fail "the zip has galaxy.exe but lacks START-HERE.txt"
-fi
-if [ ! -f "$release/galaxy.exe" ] && [ -f "$release/START-HERE.txt" ]; then
-  fail "the zip has START-HERE.txt, whose steps need galaxy.exe, without galaxy.exe"
-fi
+# The release is for designers: galaxy.exe, and START-HERE.txt, which tells
+# them how to use it.
+for file in galaxy.exe START-HERE.txt; do
+  [ -f "$release/$file" ] || fail "the zip lacks $file"
+done
 
 export WINEPREFIX="$root/build-windows/wine"
 wineserver -p 2>/dev/null || true  # fails only when it runs already
 trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$scratch"' EXIT
 wineboot -i >/dev/null 2>&1 || true
 cd "$release"
-if [ -f galaxy.exe ]; then
-  wine galaxy.exe build design_sheet.csv --out out >"$scratch/zip.log" 2>&1 ||
-    { cat "$scratch/zip.log"; fail "galaxy.exe from the zip failed on the example"; }
-  [ -f out/index.html ] || fail "galaxy.exe from the zip wrote no index.html"
-else
-  # A windows build without galaxy.exe (one made without Graphviz for
-  # Windows) still proves its zip with the two tools of the pipeline.
-  mkdir out
-  (cd out && wine ../sheetgen.exe ../design_sheet.csv) >"$scratch/zip.log" 2>&1 ||
-    { cat "$scratch/zip.log"; fail "sheetgen.exe from the zip failed on the example"; }
-  for sheet in out/*.csv; do
-    wine mapbake.exe "$sheet" "${sheet%.csv}.map" "${sheet%.csv}.ini" >>"$scratch/zip.log" 2>&1 ||
-      { cat "$scratch/zip.log"; fail "mapbake.exe from the zip failed on $sheet"; }
-  done
-fi
+wine galaxy.exe build design_sheet.csv --out out >"$scratch/zip.log" 2>&1 ||
+  { cat "$scratch/zip.log"; fail "galaxy.exe from the zip failed on the example"; }
+[ -f out/index.html ] || fail "galaxy.exe from the zip wrote no index.html"
 ls out/*.map >/dev/null 2>&1 || fail "the tools from the zip wrote no map files"
 echo "test_packages: ${deb[0]##*/}, ${tgz[0]##*/} and ${zip[0]##*/} built and tried"
