@@ -24,32 +24,6 @@ using namespace galaxy_test;
 const char kBetaPlanet[] = "Body,Beta I,Beta Star,40000000000.000000";
 const char kBetaPlanetMoved[] = "Body,Beta I,Beta Star,50000000000.000000";
 
-// The lines of a CSV text as .ods rows, every cell a text cell.
-std::string ods_rows(const std::string& csv) {
-  std::string rows;
-  std::size_t start = 0;
-  while (start < csv.size()) {
-    std::size_t end = csv.find('\n', start);
-    if (end == std::string::npos)
-      end = csv.size();
-    std::string line = csv.substr(start, end - start);
-    rows += "<table:table-row>";
-    for (std::size_t from = 0;;) {
-      std::size_t comma = line.find(',', from);
-      std::string cell = line.substr(from, comma == std::string::npos ? comma : comma - from);
-      rows += cell.empty() ? "<table:table-cell/>"
-                           : "<table:table-cell office:value-type=\"string\"><text:p>" + cell +
-                                 "</text:p></table:table-cell>";
-      if (comma == std::string::npos)
-        break;
-      from = comma + 1;
-    }
-    rows += "</table:table-row>";
-    start = end + 1;
-  }
-  return rows;
-}
-
 // A workbook of kind `ending` (".xlsx", ".xlsm", ".ods") whose one
 // worksheet, named `tab`, holds the lines of `csv`.
 std::string workbook_of(const std::string& ending, const std::string& tab,

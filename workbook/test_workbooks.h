@@ -99,37 +99,63 @@ inline Parts ods_parts(const std::vector<std::pair<std::string, std::string>>& s
   return p;
 }
 
-// The <sheetData> rows of a CSV text: every cell cut at commas, plain
-// numbers as numbers, other cells as inline text.
-inline std::string xlsx_rows(const std::string& csv) {
-  std::string rows;
-  int row = 0;
+// Calls `row(n)` as line n (from 1) of a CSV text starts, and
+// `cell(column, text)` for each of its cells cut at commas (from 1).
+template <typename Row, typename Cell>
+void each_csv_cell(const std::string& csv, Row row, Cell cell) {
+  int line_number = 0;
   std::size_t start = 0;
   while (start < csv.size()) {
     std::size_t end = csv.find('\n', start);
     if (end == std::string::npos)
       end = csv.size();
     std::string line = csv.substr(start, end - start);
-    rows += "<row r=\"" + std::to_string(++row) + "\">";
+    row(++line_number);
     int column = 0;
     for (std::size_t from = 0;;) {
       std::size_t comma = line.find(',', from);
-      std::string cell = line.substr(from, comma == std::string::npos ? comma : comma - from);
-      ++column;
-      bool number = !cell.empty() && cell.find_first_not_of("-.0123456789") == std::string::npos;
-      std::string ref = std::string(1, static_cast<char>('A' + column - 1)) + std::to_string(row);
-      if (number)
-        rows += "<c r=\"" + ref + "\"><v>" + cell + "</v></c>";
-      else if (!cell.empty())
-        rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + cell + "</t></is></c>";
+      cell(++column, line.substr(from, comma == std::string::npos ? comma : comma - from));
       if (comma == std::string::npos)
         break;
       from = comma + 1;
     }
-    rows += "</row>";
     start = end + 1;
   }
-  return rows;
+}
+
+// The <sheetData> rows of a CSV text: every cell cut at commas, plain
+// numbers as numbers, other cells as inline text.
+inline std::string xlsx_rows(const std::string& csv) {
+  std::string rows;
+  int row = 0;
+  each_csv_cell(
+      csv,
+      [&](int n) {
+        rows += (n > 1 ? "</row><row r=\"" : "<row r=\"") + std::to_string(n) + "\">";
+        row = n;
+      },
+      [&](int column, const std::string& cell) {
+        bool number = !cell.empty() && cell.find_first_not_of("-.0123456789") == std::string::npos;
+        std::string ref = std::string(1, static_cast<char>('A' + column - 1)) + std::to_string(row);
+        if (number)
+          rows += "<c r=\"" + ref + "\"><v>" + cell + "</v></c>";
+        else if (!cell.empty())
+          rows += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + cell + "</t></is></c>";
+      });
+  return row > 0 ? rows + "</row>" : rows;
+}
+
+// The rows of a CSV text as .ods table rows, every cell a text cell.
+inline std::string ods_rows(const std::string& csv) {
+  std::string rows;
+  each_csv_cell(
+      csv, [&](int n) { rows += n > 1 ? "</table:table-row><table:table-row>" : "<table:table-row>"; },
+      [&](int, const std::string& cell) {
+        rows += cell.empty() ? "<table:table-cell/>"
+                             : "<table:table-cell office:value-type=\"string\"><text:p>" + cell +
+                                   "</text:p></table:table-cell>";
+      });
+  return rows.empty() ? rows : rows + "</table:table-row>";
 }
 
 }  // namespace test_workbooks
