@@ -49,6 +49,17 @@ bool put_output(const std::string& dir, const std::string& name, const std::stri
   return true;
 }
 
+// The room a bake works in (400 KB), one a thread, kept from one system to
+// the next and, on a thread that builds again, from one build to the next:
+// fresh tables cost a page fault a page, and under the sanitizers a mapping
+// of their own, more than a small sheet's whole bake.
+MapTables* thread_tables() {
+  thread_local std::unique_ptr<MapTables> tables;
+  if (!tables)
+    tables.reset(new MapTables());
+  return tables.get();
+}
+
 // Bakes the sheet into memory. mapbake's lines are not even made unless
 // they are kept for the log. False with the error's text in `err`.
 bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::string* ini,
@@ -59,13 +70,11 @@ bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::
     *err = "cannot open a stream in memory for " + sheet;
     return false;
   }
-  // The room the bake works in: one allocation a system, none a row.
-  std::unique_ptr<MapTables> tables(new MapTables());
   WorkbookText book;
   std::FILE* f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, err);
   bool ok = f != nullptr;
   if (ok)
-    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables.get(), map, err);
+    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, thread_tables(), map, err);
   if (f)
     std::fclose(f);
   *ini = close_capture(&station);
@@ -168,23 +177,27 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
     draw_system(job, map, ini, opt.write_fault, r);
 }
 
-}  // namespace
+// One job after the other on the calling thread: no thread to start, and
+// its tables stay for the next build.
+void bake_here(const std::vector<BakeJob>& jobs, const BakeOptions& opt,
+               std::vector<BakeResult>* results) {
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    bake_one(jobs[i], opt, &(*results)[i]);
+    if (opt.tick)
+      opt.tick(static_cast<int>(i + 1), static_cast<int>(jobs.size()));
+  }
+}
 
-std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt) {
-  std::vector<BakeResult> results(jobs.size());
-  int threads = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::thread::hardware_concurrency());
-  if (threads < 1)
-    threads = 1;
-  if (threads > static_cast<int>(jobs.size()))
-    threads = static_cast<int>(jobs.size());
-
+// The jobs shared out among `threads` new threads.
+void bake_in_pool(const std::vector<BakeJob>& jobs, const BakeOptions& opt, int threads,
+                  std::vector<BakeResult>* results) {
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   std::condition_variable all_done;
   std::size_t done = 0;
   auto worker = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      bake_one(jobs[i], opt, &results[i]);
+      bake_one(jobs[i], opt, &(*results)[i]);
       std::lock_guard<std::mutex> lock(mutex);
       ++done;
       all_done.notify_one();
@@ -203,6 +216,21 @@ std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const Bak
   }
   for (std::thread& t : pool)
     t.join();
+}
+
+}  // namespace
+
+std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt) {
+  std::vector<BakeResult> results(jobs.size());
+  int threads = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::thread::hardware_concurrency());
+  if (threads < 1)
+    threads = 1;
+  if (threads > static_cast<int>(jobs.size()))
+    threads = static_cast<int>(jobs.size());
+  if (threads <= 1)
+    bake_here(jobs, opt, &results);
+  else
+    bake_in_pool(jobs, opt, threads, &results);
   return results;
 }
 

@@ -249,8 +249,13 @@ bool lint_design(Build* b) {
 }
 
 // A changed design sheet is checked and, meanwhile, generated from: the
-// bytes stay in memory, and are dropped if the check finds errors.
+// bytes stay in memory, and are dropped if the check finds errors. One
+// thread asked for: one after the other.
 bool lint_design_while_generating(Build* b) {
+  if (b->opt.jobs == 1) {
+    generate(b);
+    return lint_design(b);
+  }
   std::thread generator([b] { generate(b); });
   bool clean = lint_design(b);
   generator.join();

@@ -92,13 +92,21 @@ TEST(GalaxyBuild, MakesTheSameBytesAsTheSeparateTools) {
       {"generated galaxy", make_design_sheet(40)},
   };
   for (const Case& c : cases) {
-    Galaxy g(c.design);
-    g.opt.jobs = 4;  // more threads than this machine's cores: any order of finishing
-    ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
-    Files built = files_in(g.out);
-    EXPECT_EQ(built.count(galaxy::kManifestName), 1u) << c.what;
-    EXPECT_EQ(without_lock(built), separate_tools(g.design)) << c.what;
-    EXPECT_EQ(g.report.generated, g.report.systems) << c.what;
+    Files expected;
+    // 4: more threads than this machine's cores, any order of finishing.
+    // 1: every system on the calling thread, in one bake table after the
+    // other system's.
+    for (int jobs : {4, 1}) {
+      Galaxy g(c.design);
+      g.opt.jobs = jobs;
+      ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
+      Files built = files_in(g.out);
+      EXPECT_EQ(built.count(galaxy::kManifestName), 1u) << c.what;
+      if (expected.empty())
+        expected = separate_tools(g.design);
+      EXPECT_EQ(without_lock(built), expected) << c.what << ", jobs " << jobs;
+      EXPECT_EQ(g.report.generated, g.report.systems) << c.what;
+    }
   }
 }
 

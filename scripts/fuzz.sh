@@ -17,6 +17,8 @@
 # FUZZ_RUNS=N stops each harness after N inputs if that comes first, and
 # FUZZ_HARNESSES="a b" runs only those; the README's long run was
 #   FUZZ_RUNS=1000000 FUZZ_JOBS=1 FUZZ_HARNESSES=sheetgen nice -n 15 scripts/fuzz.sh 86400
+# FUZZ_TIMEOUT=S allows S seconds an input (10 unless set): a long run beside
+# other work wants more, so that the machine's load is not taken for a hang.
 #
 # `merge` adds to fuzz/corpus/ the fewest inputs of BUILD/fuzz-corpus/ that
 # reach every edge of code the kept corpus does not (libFuzzer's -merge=1),
@@ -58,6 +60,12 @@ export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 # Leaks inside Graphviz and the font libraries it loads are not ours.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
+# A freed block waits in a 16 MB quarantine rather than 256 MB, still many
+# inputs' worth: with the default, memory goes back to the system and is
+# faulted in anew all the time, a third of galaxy's CPU time. Allocation
+# stacks of 5 frames rather than 30 are cheaper to take at every malloc;
+# the stack of a finding itself stays whole.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5}
 mkdir -p "$TMPDIR" "$build/fuzz-logs"
 
 # Links the files of folder $1 that fit the runs into folder $2.
@@ -88,7 +96,7 @@ run_harness() {
   mkdir -p "$work" "$findings"
   fitting_seeds "fuzz/corpus/$seeds" "$start"
   fitting_seeds "fuzz/regressions/$name" "$start"
-  local opts=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len
+  local opts=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -max_len=$max_len
               -print_final_stats=1 -artifact_prefix="$findings/" "$@")
   [ -n "${FUZZ_RUNS:-}" ] && opts+=(-runs="$FUZZ_RUNS")
   [ "$dict" != - ] && opts+=(-dict="fuzz/$dict")
