@@ -96,6 +96,25 @@ TEST(GalaxyHardening, ALinkAtThePagesFolderIsRefused) {
   EXPECT_FALSE(fs::exists(g.path("index.html")));
 }
 
+// One way a build can be cut short: stopped after a step (as a kill or a
+// power cut would stop it), or with one file's write failing.
+struct Interruption {
+  const char* what;
+  const char* stop_after;  // a step, or null for none
+  const char* failing;     // a file whose write fails, or null
+};
+
+// Builds `g` once, cut short as `c` says, then leaves its hooks as they were.
+void build_interrupted(Galaxy* g, const Interruption& c) {
+  std::string step = c.stop_after ? c.stop_after : "";
+  g->opt.stop_after = [step](const std::string& s) { return s == step; };
+  std::string failing = c.failing ? g->path(c.failing) : "";
+  g->opt.write_fault = [failing](const std::string& path) { return path == failing; };
+  g->build();
+  g->opt.stop_after = nullptr;
+  g->opt.write_fault = nullptr;
+}
+
 // A build stopped after any step (as a kill or a power cut would stop it)
 // or one whose page writes failed is finished by the next build, which
 // leaves exactly what a clean build leaves.
@@ -105,11 +124,7 @@ TEST(GalaxyHardening, TheBuildAfterAnInterruptionEqualsACleanBuild) {
       replaced(replaced(kSmallGalaxy, "Planet,Beta I\n", "Planet,Beta I\nMoon,Beta Ia\n"),
                "Lpoint,Gamma Gate,Gamma Star,Gamma I,1,Beta\n", "");
   const Files wanted = clean_build(after);
-  struct Case {
-    const char* what;
-    const char* stop_after;  // a step, or null for none
-    const char* failing;     // a file whose write fails, or null
-  } cases[] = {
+  const Interruption cases[] = {
       {"stopped after the sheets", "files", nullptr},
       {"stopped after the bake", "bake", nullptr},
       {"stopped before the pages", "stale", nullptr},
@@ -118,17 +133,11 @@ TEST(GalaxyHardening, TheBuildAfterAnInterruptionEqualsACleanBuild) {
       {"galaxy.svg not written", nullptr, "galaxy.svg"},
       {"galaxy.lock not written", nullptr, "galaxy.lock"},
   };
-  for (const Case& c : cases) {
+  for (const Interruption& c : cases) {
     Galaxy g(before);
     ASSERT_EQ(g.build(), 0) << g.err_text;
     g.save(g.design, after);
-    std::string step = c.stop_after ? c.stop_after : "";
-    g.opt.stop_after = [step](const std::string& s) { return s == step; };
-    std::string failing = c.failing ? g.path(c.failing) : "";
-    g.opt.write_fault = [failing](const std::string& path) { return path == failing; };
-    g.build();
-    g.opt.stop_after = nullptr;
-    g.opt.write_fault = nullptr;
+    build_interrupted(&g, c);
     EXPECT_EQ(g.build(), 0) << c.what << "\n" << g.err_text;
     EXPECT_EQ(differences(outputs_of(g.out), wanted), "") << c.what;
     EXPECT_EQ(g.build(), 0) << c.what;
@@ -157,29 +166,19 @@ TEST(GalaxyHardening, PagePartsAfterAnInterruptionAndARevertEqualACleanBuild) {
   Galaxy clean(kSmallGalaxy);
   ASSERT_EQ(clean.build(), 0) << clean.err_text;
   const Files wanted = files_in(clean.path("systems"));
-  struct Case {
-    const char* what;
-    const char* stop_after;  // a step, or null for none
-    const char* failing;     // a file whose write fails, or null
-  } cases[] = {
+  const Interruption cases[] = {
       {"stopped before galaxy.lock", "pages", nullptr},
       {"a system's data not written", nullptr, "systems/Gamma.data.js"},
       {"search.js not written", nullptr, "systems/search.js"},
       {"map.js not written", nullptr, "systems/map.js"},
   };
-  for (const Case& c : cases) {
+  for (const Interruption& c : cases) {
     Galaxy g(kSmallGalaxy);
     ASSERT_EQ(g.build(), 0) << g.err_text;
     std::string sheet = g.read("Beta.csv");
     g.save(g.path("Beta.csv"), with_another_body(sheet));
-    std::string step = c.stop_after ? c.stop_after : "";
-    g.opt.stop_after = [step](const std::string& s) { return s == step; };
-    std::string failing = c.failing ? g.path(c.failing) : "";
-    g.opt.write_fault = [failing](const std::string& path) { return path == failing; };
-    g.build();
+    build_interrupted(&g, c);
     EXPECT_NE(differences(files_in(g.path("systems")), wanted), "") << c.what;
-    g.opt.stop_after = nullptr;
-    g.opt.write_fault = nullptr;
     g.save(g.path("Beta.csv"), sheet);
     EXPECT_EQ(g.build(), 0) << c.what << "\n" << g.err_text;
     EXPECT_EQ(differences(files_in(g.path("systems")), wanted), "") << c.what;
