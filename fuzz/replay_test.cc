@@ -26,10 +26,11 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   return files;
 }
 
-// On Windows galaxy names its files through the system's ANSI code page,
-// so a system name outside ASCII does not come back as the same file name
-// there: galaxy's inputs holding such bytes are left out of the Windows
-// replay until file names go through the wide API.
+// On Windows galaxy still hands some file names to std::filesystem as
+// narrow strings, which MinGW's library reads byte by byte rather than as
+// UTF-8, so a system name outside ASCII does not come back as the same file
+// there (a known fault of galaxy.exe): galaxy's inputs holding such bytes
+// are left out of the Windows replay until those paths are made from UTF-8.
 bool left_out_here(const ReplayHarness& h, const std::string& bytes) {
 #ifdef _WIN32
   return std::string(h.name) == "galaxy" &&
