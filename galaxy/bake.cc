@@ -19,6 +19,7 @@
 #include "mapdump/svg_dump.h"
 #include "sheetlint/sheetlint.h"
 #include "workbook/workbook.h"
+#include "galaxy/utf8_path.h"
 
 namespace galaxy {
 
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string path_in(const std::string& dir, const std::string& name) {
-  return (fs::path(dir) / name).string();
+  return (utf8_path(dir) / utf8_path(name)).u8string();
 }
 
 // Writes `name` with `text` unless it holds that already (`absent`: it
@@ -158,7 +159,7 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   // A sheet that could not be written and had no earlier version has
   // nothing to bake: its write error says all there is to say.
   std::error_code ec;
-  if (written == nullptr && !r->failed_writes.empty() && !fs::exists(sheet, ec))
+  if (written == nullptr && !r->failed_writes.empty() && !fs::exists(utf8_path(sheet), ec))
     return;
   if (!check_sheet(sheet, written, r))
     return;

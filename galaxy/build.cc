@@ -32,6 +32,7 @@
 #include "mapdump/dump_format.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/sheetlint.h"
+#include "galaxy/utf8_path.h"
 
 namespace galaxy {
 
@@ -107,7 +108,7 @@ struct SystemWork {
 struct Build {
   Build(const BuildOptions& o, std::FILE* out_stream, std::FILE* err_stream, BuildReport* r)
       : opt(o), out(out_stream), err(err_stream), report(r),
-        dir(o.out_dir.empty() ? "." : o.out_dir), prefix((fs::path(dir) / "").string()) {}
+        dir(o.out_dir.empty() ? "." : o.out_dir), prefix((utf8_path(dir) / "").u8string()) {}
   const BuildOptions& opt;
   std::FILE* out;
   std::FILE* err;
@@ -265,10 +266,10 @@ bool lint_design_while_generating(Build* b) {
 // Makes the output folder, whose lock the build then takes.
 bool make_folder(Build* b) {
   std::error_code ec;
-  b->made_folder = !fs::exists(b->dir, ec);
-  fs::create_directories(b->dir, ec);
+  b->made_folder = !fs::exists(utf8_path(b->dir), ec);
+  fs::create_directories(utf8_path(b->dir), ec);
   std::error_code is_dir_ec;
-  if (!fs::is_directory(b->dir, is_dir_ec)) {
+  if (!fs::is_directory(utf8_path(b->dir), is_dir_ec)) {
     error(b, "cannot make the output folder " + b->dir + ": " +
                  (ec ? ec.message() : std::string("a file of that name stands there")));
     return false;
@@ -320,7 +321,7 @@ void unlock_folder(Build* b) {
   release_lock(&b->lock, path_in(*b, kLockName));
   if (b->made_folder && b->report->written.empty()) {
     std::error_code ec;
-    fs::remove(b->dir, ec);  // only when empty
+    fs::remove(utf8_path(b->dir), ec);  // only when empty
   }
 }
 
@@ -328,10 +329,10 @@ void unlock_folder(Build* b) {
 // any kind, links included, removed without following them.
 void prepare_folder(Build* b) {
   std::error_code ec;
-  fs::remove_all(fs::path(b->dir) / kStagingName, ec);
-  for (fs::directory_iterator it(b->dir, ec), end; !ec && it != end; it.increment(ec)) {
+  fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
+  for (fs::directory_iterator it(utf8_path(b->dir), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code e;
-    std::string name = it->path().filename().string();
+    std::string name = it->path().filename().u8string();
     if (is_temp_name(name)) {
       fs::remove_all(it->path(), e);
       continue;
@@ -398,7 +399,7 @@ bool is_design_sheet(const FileIdentity& design, bool known, const std::string& 
 bool design_may_be_in_folder(const Build& b, const FileIdentity& design) {
   if (design.links != 1 || b.links_in_folder)
     return true;
-  std::string parent = fs::path(b.opt.design_sheet).parent_path().string();
+  std::string parent = utf8_path(b.opt.design_sheet).parent_path().u8string();
   return same_file(parent.empty() ? "." : parent.c_str(), b.dir.c_str());
 }
 
@@ -584,7 +585,7 @@ bool side_needs_write(const Build& b, const std::string& name, const std::string
   std::string side = name.substr(0, name.size() - 4) + kSideInfix + name.substr(name.size() - 4);
   const FileRecord* s = recorded(b, side);
   std::error_code ec;
-  return !(s && s->hash == gen_hash && fs::exists(path_in(b, side), ec));
+  return !(s && s->hash == gen_hash && fs::exists(utf8_path(path_in(b, side)), ec));
 }
 
 FilePlan plan_file(const Build& b, const std::string& name, const std::string& gen_hash,
@@ -606,7 +607,7 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   }
   // Looking is the test for being there; only a failed read asks again.
   look_at_file(b, name, &p);
-  if (!p.read && !fs::exists(path, ec)) {
+  if (!p.read && !fs::exists(utf8_path(path), ec)) {
     p.action = FileAction::kWrite;
     return p;
   }
@@ -693,14 +694,14 @@ void drop_side_file(Build* b, const std::string& side) {
   std::string bytes;
   std::error_code ec;
   if (read_whole_file(path_in(*b, side), &bytes) && content_hash(bytes) == r->hash)
-    fs::remove(path_in(*b, side), ec);
+    fs::remove(utf8_path(path_in(*b, side)), ec);
   forget_file(b, side);
 }
 
 std::string free_backup_name(const Build& b, const std::string& name) {
   std::error_code ec;
   std::string backup = name + ".bak";
-  for (int n = 2; fs::exists(path_in(b, backup), ec); ++n)
+  for (int n = 2; fs::exists(utf8_path(path_in(b, backup)), ec); ++n)
     backup = name + ".bak" + std::to_string(n);
   return backup;
 }
@@ -1168,7 +1169,7 @@ void stale_files(Build* b) {
     std::string path = path_in(*b, name);
     std::string bytes;
     std::error_code ec;
-    if (!fs::exists(path, ec)) {
+    if (!fs::exists(utf8_path(path), ec)) {
       forget_file(b, name);
       continue;
     }
@@ -1181,7 +1182,7 @@ void stale_files(Build* b) {
                         "galaxy wrote it: kept");
       continue;
     }
-    fs::remove(path, ec);
+    fs::remove(utf8_path(path), ec);
     if (ec) {
       error(b, "cannot remove " + path + ": " + ec.message());
       continue;
@@ -1227,7 +1228,7 @@ void write_manifest(Build* b) {
   std::error_code ec;
   if (b->state == ManifestState::kLoaded && b->report->written.empty() &&
       !b->files_changed && same_systems_recorded(b->next, b->old) &&
-      fs::is_regular_file(path, ec))
+      fs::is_regular_file(utf8_path(path), ec))
     return;
   std::string text = manifest_text(b->next);
   // After a build that wrote files the stamps differ: no need to read the
@@ -1312,7 +1313,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
-      if (recorded(b, side_name(s.name, ext)) && fs::exists(path_in(b, side_name(s.name, ext)), ec))
+      if (recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);

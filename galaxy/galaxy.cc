@@ -12,6 +12,7 @@
 #include "galaxy/platform.h"
 #include "galaxy/serve.h"
 #include "galaxy/watch.h"
+#include "galaxy/utf8_path.h"
 
 namespace {
 
@@ -222,14 +223,14 @@ const char kDesktopHelp[] =
 
 bool is_desktop_command_line(int argc, const char* const* argv) {
   std::error_code ec;
-  return argc == 1 || (argc == 2 && std::filesystem::is_regular_file(argv[1], ec));
+  return argc == 1 || (argc == 2 && std::filesystem::is_regular_file(utf8_path(argv[1]), ec));
 }
 
 int run_galaxy_from_desktop(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   int status = 2;
   if (argc == 2) {
-    std::filesystem::path design(argv[1]);
-    std::string dir = (design.parent_path() / "out").string();
+    std::filesystem::path design = utf8_path(argv[1]);
+    std::string dir = (design.parent_path() / "out").u8string();
     const char* build_argv[] = {argv[0], "build", argv[1], "--out", dir.c_str()};
     status = run_galaxy(5, build_argv, out, err);
     if (status == 0)

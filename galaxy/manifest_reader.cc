@@ -16,6 +16,7 @@
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
 #include "sheetlint/cell_checks.h"
+#include "galaxy/utf8_path.h"
 
 namespace galaxy {
 
@@ -639,7 +640,7 @@ class JsonWalk {
 
 ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why) {
   std::error_code ec;
-  if (!fs::exists(path, ec) && !ec)
+  if (!fs::exists(utf8_path(path), ec) && !ec)
     return ManifestState::kAbsent;
   std::string text;
   if (!read_whole_file(path, &text)) {

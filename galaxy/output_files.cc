@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/platform.h"
+#include "galaxy/utf8_path.h"
 
 namespace galaxy {
 
@@ -44,10 +45,10 @@ std::string random_token() {
 
 // A new temporary file beside `final_path`: `.NAME.TOKEN.galaxy-tmp`.
 std::FILE* create_temp_file(const std::string& final_path, std::string* temp) {
-  fs::path p(final_path);
+  fs::path p = utf8_path(final_path);
   for (int attempt = 0; attempt < 8; ++attempt) {
-    *temp = (p.parent_path() / ("." + p.filename().string() + "." + random_token() +
-                                kTempSuffix)).string();
+    *temp = (p.parent_path() / utf8_path("." + p.filename().u8string() + "." + random_token() +
+                                         kTempSuffix)).u8string();
     std::FILE* f = create_new_file(temp->c_str());
     if (f != nullptr || errno != EEXIST)
       return f;
@@ -98,7 +99,7 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
   }
   if (!ok) {
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(utf8_path(temp), ec);
     *err = "cannot write " + final_path + ": " + write_failure_reason(saved != 0 ? saved : EIO);
   }
   return ok;
@@ -113,7 +114,7 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   // block copied a big file many times over. A file that grows meanwhile
   // is read on to its end all the same.
   std::error_code ec;
-  std::uintmax_t expected = fs::file_size(path, ec);
+  std::uintmax_t expected = fs::file_size(utf8_path(path), ec);
   std::size_t size = ec ? 0 : static_cast<std::size_t>(expected);
   bytes->resize(size + 1);
   std::size_t got = 0;

@@ -15,6 +15,7 @@
 #include "galaxy/galaxy_map.h"
 #include "galaxy/output_files.h"
 #include "galaxy/picture_data.h"
+#include "galaxy/utf8_path.h"
 
 namespace galaxy {
 
@@ -47,7 +48,7 @@ struct Pages {
 };
 
 std::string path_in(const Pages& p, const std::string& name) {
-  return (fs::path(p.dir) / name).string();
+  return (utf8_path(p.dir) / utf8_path(name)).u8string();
 }
 
 // Writes `bytes` unless the file already holds them.
@@ -380,8 +381,8 @@ void clear_leftovers(const Pages& p, const std::string& folder) {
     pages.insert(data_name(s.name));
   }
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string(), ext = it->path().extension().string();
+  for (fs::directory_iterator it(utf8_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().u8string(), ext = it->path().extension().u8string();
     std::error_code e;
     bool stale_page = (ext == ".html" || ext == ".js") && pages.count(name) == 0 &&
                       it->is_regular_file(e);
@@ -394,7 +395,7 @@ void clear_leftovers(const Pages& p, const std::string& folder) {
 // would take the pages out of DIR.
 bool make_systems_folder(Pages* p, const std::string& folder) {
   std::error_code ec;
-  fs::file_status st = fs::symlink_status(folder, ec);
+  fs::file_status st = fs::symlink_status(utf8_path(folder), ec);
   if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_directory(st))) {
     std::fprintf(p->err, "Error: %s is not a folder of its own; galaxy keeps its system pages "
                          "there and follows no link: remove it\n", folder.c_str());
@@ -402,8 +403,8 @@ bool make_systems_folder(Pages* p, const std::string& folder) {
     return false;
   }
   std::error_code made, look;
-  fs::create_directory(folder, made);
-  if (made || !fs::is_directory(fs::symlink_status(folder, look))) {
+  fs::create_directory(utf8_path(folder), made);
+  if (made || !fs::is_directory(fs::symlink_status(utf8_path(folder), look))) {
     std::fprintf(p->err, "Error: cannot make the folder %s: %s\n", folder.c_str(),
                  made ? made.message().c_str() : "something else stands there");
     ++p->report->errors;
@@ -555,9 +556,9 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
 
 bool system_pages_stand(const std::string& dir, const std::vector<std::string>& systems,
                         long long written) {
-  std::string folder = (fs::path(dir) / kSystemsFolder).string();
+  std::string folder = (utf8_path(dir) / kSystemsFolder).u8string();
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(folder, ec)))
+  if (!fs::is_directory(fs::symlink_status(utf8_path(folder), ec)))
     return false;
   if (folder_as_recorded(folder, written))
     return true;
@@ -568,8 +569,8 @@ bool system_pages_stand(const std::string& dir, const std::vector<std::string>& 
     missing.insert(s + ".html");
     missing.insert(data_name(s));
   }
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    missing.erase(it->path().filename().string());
+  for (fs::directory_iterator it(utf8_path(folder), ec), end; !ec && it != end; it.increment(ec))
+    missing.erase(it->path().filename().u8string());
   return !ec && missing.empty();
 }
 

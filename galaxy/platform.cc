@@ -44,7 +44,7 @@ bool is_terminal(std::FILE* f) {
 
 bool open_capture(Capture* c) {
   *c = Capture();
-  c->file = std::tmpfile();
+  c->file = temporary_file();
   return c->file != nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "galaxy/platform.h"
 #include "workbook/workbook.h"
+#include "galaxy/utf8_path.h"
 
 namespace galaxy {
 
@@ -54,12 +55,12 @@ Stamps take_stamps(const BuildOptions& opt) {
     std::error_code e;
     Stamp st{fs::last_write_time(p, e), fs::file_size(p, e)};
     if (!e)
-      s[p.string()] = st;
+      s[p.u8string()] = st;
   };
-  add(opt.design_sheet);
-  for (fs::directory_iterator it(opt.out_dir, ec), end; !ec && it != end; it.increment(ec))
-    if (!is_editor_side_file(it->path().filename().string()) &&
-        (it->path().extension() == ".csv" || is_workbook_path(it->path().string().c_str())))
+  add(utf8_path(opt.design_sheet));
+  for (fs::directory_iterator it(utf8_path(opt.out_dir), ec), end; !ec && it != end; it.increment(ec))
+    if (!is_editor_side_file(it->path().filename().u8string()) &&
+        (it->path().extension() == ".csv" || is_workbook_path(it->path().u8string().c_str())))
       add(it->path());
   return s;
 }
