@@ -26,22 +26,6 @@ std::vector<fs::path> files_in(const fs::path& dir) {
   return files;
 }
 
-// On Windows galaxy still hands some file names to std::filesystem as
-// narrow strings, which MinGW's library reads byte by byte rather than as
-// UTF-8, so a system name outside ASCII does not come back as the same file
-// there (a known fault of galaxy.exe): galaxy's inputs holding such bytes
-// are left out of the Windows replay until those paths are made from UTF-8.
-bool left_out_here(const ReplayHarness& h, const std::string& bytes) {
-#ifdef _WIN32
-  return std::string(h.name) == "galaxy" &&
-         std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
-#else
-  (void)h;
-  (void)bytes;
-  return false;
-#endif
-}
-
 // A harness stops the process on a finding, so a failing input ends this
 // test with the harness's message; the name printed last is the input.
 TEST(Replay, EveryHarnessRunsCleanOnItsSeedsAndPastFindings) {
@@ -54,10 +38,6 @@ TEST(Replay, EveryHarnessRunsCleanOnItsSeedsAndPastFindings) {
     for (const fs::path& input : inputs) {
       std::fprintf(stderr, "replay %s %s\n", h.name, input.string().c_str());
       std::string bytes = read_file_bytes(input.string());
-      if (left_out_here(h, bytes)) {
-        std::fprintf(stderr, "  left out on Windows: a name outside ASCII\n");
-        continue;
-      }
       EXPECT_EQ(h.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
     }
   }
