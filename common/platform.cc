@@ -21,6 +21,25 @@ std::FILE* create_new_file(const char* path) {
   return f;
 }
 
+std::FILE* temporary_file() {
+  char folder[MAX_PATH + 1];
+  char name[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof folder, folder);
+  if (length == 0 || length > MAX_PATH || GetTempFileNameA(folder, "stm", 0, name) == 0)
+    return nullptr;
+  // GetTempFileName made the file under a name no other program holds; it
+  // is opened again to be removed when closed.
+  int fd = _open(name, _O_RDWR | _O_BINARY | _O_TEMPORARY | _O_SHORT_LIVED | _O_NOINHERIT);
+  if (fd < 0) {
+    DeleteFileA(name);
+    return nullptr;
+  }
+  std::FILE* f = _fdopen(fd, "w+b");
+  if (f == nullptr)
+    _close(fd);
+  return f;
+}
+
 bool replace_file(const char* from, const char* to) {
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -105,6 +124,10 @@ bool folder_time(const char* path, long long* mtime) {
 #include <unistd.h>
 
 #include <cstdio>
+
+std::FILE* temporary_file() {
+  return std::tmpfile();
+}
 
 std::FILE* create_new_file(const char* path) {
   // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so

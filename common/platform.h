@@ -38,6 +38,13 @@ bool folder_time(const char* path, long long* mtime);
 // write into one elsewhere.
 std::FILE* create_new_file(const char* path);
 
+// An unnamed temporary file open for reading and writing in binary mode,
+// gone when closed (std::tmpfile where that is sound). On Windows the C
+// library's tmpfile makes its names in the drive's root from a counter of
+// its own, so two programs at once take each other's names and fail; there
+// the system's temporary folder and unique names are used instead.
+std::FILE* temporary_file();
+
 // Renames `from` over `to`, replacing the file that stands there, as one
 // step. Where another program (a virus scanner, an indexer) holds `to` open
 // for a moment, it is tried again for up to about a second. False with

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "workbook/workbook.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::FILE* open_sheet(const char* path, const WorkbookOptions& options, Workbook
       *err = std::string("trying to open input file ") + path;
     return f;
   }
-  std::FILE* lines = std::tmpfile();
+  std::FILE* lines = temporary_file();
   if (lines == nullptr) {
     *err = std::string("cannot make a temporary file for the text of ") + path;
     return nullptr;

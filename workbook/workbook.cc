@@ -5,6 +5,7 @@
 
 #include <zip.h>
 
+#include "common/platform.h"
 #include "workbook/parts.h"
 
 namespace {
@@ -35,7 +36,7 @@ bool read_package(zip_t* zip, const char* what, const WorkbookOptions& options,
   Package pkg;
   pkg.zip = zip;
   pkg.options = &options;
-  std::unique_ptr<std::FILE, FileCloser> unpadded(std::tmpfile());
+  std::unique_ptr<std::FILE, FileCloser> unpadded(temporary_file());
   Failure failure;
   if (!unpadded) {
     failure.message = "cannot make a temporary file for the sheet's text";
