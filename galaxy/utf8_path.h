@@ -1,7 +1,8 @@
-// Paths from the UTF-8 text galaxy keeps names in, and back. A path made
-// straight from a narrow string takes it in the C library's code page on
-// Windows (byte by byte under MinGW), so a system named Café would become
-// another file there; on Linux these are the plain conversions.
+// Paths from the UTF-8 text galaxy keeps names in (path.u8string() gives
+// the text back). A path made straight from a narrow string takes it in the
+// C library's code page on Windows (byte by byte under MinGW), so a system
+// named Café would become another file there; on Linux it is the plain
+// conversion.
 #ifndef GALAXY_UTF8_PATH_H_
 #define GALAXY_UTF8_PATH_H_
 
@@ -10,10 +11,6 @@
 
 inline std::filesystem::path utf8_path(const std::string& text) {
   return std::filesystem::u8path(text);
-}
-
-inline std::string utf8_text(const std::filesystem::path& path) {
-  return path.u8string();
 }
 
 #endif  // GALAXY_UTF8_PATH_H_
