@@ -39,12 +39,20 @@ struct Segment {
   double x0, y0, x1, y1;
 };
 
+// One filing of a box or line in a cell, and the filing before it there.
+struct Filed {
+  int id;
+  int next;  // index in Grid::filed, or -1
+};
+
 // Everything taken so far, filed by the cells it touches: boxes by their
-// index, leader lines by ~index.
+// index, leader lines by ~index. Each cell holds the start of a chain of
+// filings in one shared list, so that filing allocates nothing per cell.
 struct Grid {
   double x0 = 0, y0 = 0, cell = kCell;
   int cols = 0, rows = 0;
-  std::vector<std::vector<int>> cells;
+  std::vector<int> first;  // per cell: its latest filing, or -1
+  std::vector<Filed> filed;
   std::vector<Box> boxes;
   std::vector<Segment> segments;
 };
@@ -96,7 +104,7 @@ void make_grid(const std::vector<Request>& requests, double pad, Grid* g) {
   g->cell = std::max(kCell, std::sqrt(w * h / kMostCells) + 1);
   g->cols = static_cast<int>(w / g->cell) + 1;
   g->rows = static_cast<int>(h / g->cell) + 1;
-  g->cells.assign(static_cast<std::size_t>(g->cols) * g->rows, {});
+  g->first.assign(static_cast<std::size_t>(g->cols) * g->rows, -1);
 }
 
 // The cell range a box touches; false when the box leaves the grid.
@@ -117,11 +125,16 @@ bool is_free(const Grid& g, const Box& b) {
   int c0, r0, c1, r1;
   if (!cell_range(g, wide, &c0, &r0, &c1, &r1))
     return false;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c)
-      for (int k : g.cells[static_cast<std::size_t>(r) * g.cols + c])
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      for (int f = g.first[static_cast<std::size_t>(r) * g.cols + c]; f >= 0;
+           f = g.filed[f].next) {
+        int k = g.filed[f].id;
         if (k >= 0 ? boxes_overlap(wide, g.boxes[k]) : crosses(g.segments[~k], wide))
           return false;
+      }
+    }
+  }
   return true;
 }
 
@@ -129,9 +142,13 @@ void file_in_cells(Grid* g, const Box& b, int id) {
   int c0, r0, c1, r1;
   if (!cell_range(*g, b, &c0, &r0, &c1, &r1))
     return;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c)
-      g->cells[static_cast<std::size_t>(r) * g->cols + c].push_back(id);
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      int& first = g->first[static_cast<std::size_t>(r) * g->cols + c];
+      g->filed.push_back(Filed{id, first});
+      first = static_cast<int>(g->filed.size()) - 1;
+    }
+  }
 }
 
 // Files the box; returns its index.
@@ -158,11 +175,16 @@ bool is_clear(const Grid& g, const Segment& s, int own) {
   int c0, r0, c1, r1;
   if (!cell_range(g, bounds(s), &c0, &r0, &c1, &r1))
     return false;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c)
-      for (int k : g.cells[static_cast<std::size_t>(r) * g.cols + c])
+  for (int r = r0; r <= r1; ++r) {
+    for (int c = c0; c <= c1; ++c) {
+      for (int f = g.first[static_cast<std::size_t>(r) * g.cols + c]; f >= 0;
+           f = g.filed[f].next) {
+        int k = g.filed[f].id;
         if (k >= 0 ? k != own && crosses(s, g.boxes[k]) : crosses(s, g.segments[~k]))
           return false;
+      }
+    }
+  }
   return true;
 }
 
@@ -251,6 +273,8 @@ void place_labels(const std::vector<Request>& requests, double pad, std::vector<
     return;
   Grid g;
   make_grid(requests, pad, &g);
+  g.boxes.reserve(2 * n);
+  g.filed.reserve(4 * n);
   std::vector<int> marker_box(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Request& r = requests[i];

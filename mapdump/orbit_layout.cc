@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "geometry/trig.h"
 
@@ -190,33 +189,77 @@ struct Disc {
 };
 
 // Things filed by the cells of a square grid that their bounding boxes
-// touch, so that a look around a point sees only its neighbours.
+// touch, so that a look around a point sees only its neighbours. The cells
+// in use sit in an open-addressed table, each at the start of a chain of
+// filings in one shared list: a layout makes hundreds of these, and a map
+// of lists would allocate for every cell.
 struct CellIndex {
+  struct Filed {
+    int id;
+    int next;  // index in `filed`, or -1
+  };
   double cell = 32;
-  std::unordered_map<int64_t, std::vector<int>> cells;
+  std::vector<int64_t> keys;  // per slot: the cell's key
+  std::vector<int> first;     // per slot: its latest filing, or -1 for a free slot
+  std::vector<Filed> filed;
+  std::size_t cells_used = 0;
 
   int64_t at(double v) const {
     return static_cast<int64_t>(std::floor(std::max(-1e9, std::min(1e9, v / cell))));
   }
   static int64_t key(int64_t col, int64_t row) { return col * 4000000007LL + row; }
 
+  std::size_t slot_of(int64_t k) const {
+    std::size_t mask = keys.size() - 1;
+    std::size_t s = static_cast<std::size_t>(
+                        (static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    while (first[s] >= 0 && keys[s] != k)
+      s = (s + 1) & mask;
+    return s;
+  }
+
+  void grow() {
+    std::vector<int64_t> old_keys(keys.empty() ? 16 : 2 * keys.size());
+    std::vector<int> old_first(old_keys.size(), -1);
+    old_keys.swap(keys);
+    old_first.swap(first);
+    for (std::size_t s = 0; s < old_keys.size(); ++s) {
+      if (old_first[s] < 0)
+        continue;
+      std::size_t t = slot_of(old_keys[s]);
+      keys[t] = old_keys[s];
+      first[t] = old_first[s];
+    }
+  }
+
+  void file(int64_t k, int id) {
+    if (2 * (cells_used + 1) > keys.size())
+      grow();
+    std::size_t s = slot_of(k);
+    if (first[s] < 0) {
+      keys[s] = k;
+      ++cells_used;
+    }
+    filed.push_back(Filed{id, first[s]});
+    first[s] = static_cast<int>(filed.size()) - 1;
+  }
+
   void add(int id, double x, double y, double half) {
     for (int64_t c = at(x - half); c <= at(x + half); ++c)
       for (int64_t r = at(y - half); r <= at(y + half); ++r)
-        cells[key(c, r)].push_back(id);
+        file(key(c, r), id);
   }
 
   // Calls `f` with what is filed near the square of `half` around (x, y)
   // until it returns false; returns false then.
   template <typename F>
   bool all_near(double x, double y, double half, F f) const {
+    if (keys.empty())
+      return true;
     for (int64_t c = at(x - half); c <= at(x + half); ++c) {
       for (int64_t r = at(y - half); r <= at(y + half); ++r) {
-        auto it = cells.find(key(c, r));
-        if (it == cells.end())
-          continue;
-        for (int id : it->second)
-          if (!f(id))
+        for (int i = first[slot_of(key(c, r))]; i >= 0; i = filed[i].next)
+          if (!f(filed[i].id))
             return false;
       }
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "common/number_text.h"
@@ -147,24 +148,34 @@ std::size_t shown_length(const std::string& text) {
 
 // ---- The scene -----------------------------------------------------------
 
+// The map's entities by name, each name at its first entity: a station
+// file names hundreds of parents, and a look through the table for each
+// would cost more than the rest of the picture.
+using NameIndex = std::unordered_map<std::string_view, int>;
+
+void index_names(const MapContents& map, int count, NameIndex* index) {
+  index->reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    index->emplace(entity_name(map.entities[i]), i);
+}
+
 // The index of the first map entity of that name, or -1.
-int find_by_name(const Scene& s, const std::string& name) {
-  for (int i = 0; i < s.map_count; ++i)
-    if (entity_name(s.ents[i]) == name)
-      return i;
-  return -1;
+int find_by_name(const NameIndex& index, const std::string& name) {
+  auto it = index.find(name);
+  return it == index.end() ? -1 : it->second;
 }
 
 // A station of the station file as a record, placed the way mapbake
 // places it: a parent it cannot find is the first entity.
-EntityRecord file_station_record(const Scene& s, const FileStation& st, int* parent) {
+EntityRecord file_station_record(const Scene& s, const NameIndex& names, const FileStation& st,
+                                 int* parent) {
   EntityRecord rec;
   clear_record(&rec);
   rec.kind = kKindStation;
   std::size_t n = std::min(st.name.size(), sizeof rec.name - 1);
   std::memcpy(rec.name, st.name.data(), n);
   rec.name[n] = '\0';
-  *parent = find_by_name(s, st.parent_body);
+  *parent = find_by_name(names, st.parent_body);
   if (*parent < 0 && s.map_count > 0)
     *parent = 0;
   double origin[3] = {0, 0, 0};
@@ -202,9 +213,13 @@ void make_scene(const MapContents& map, const std::vector<FileStation>& stations
   s->map = &map;
   s->map_count = map.entity_count;
   s->ents.assign(map.entities.begin(), map.entities.begin() + map.entity_count);
+  NameIndex names;
+  if (!stations.empty())
+    index_names(map, s->map_count, &names);
+  s->ents.reserve(s->ents.size() + stations.size());
   for (const FileStation& st : stations) {
     int parent = -1;
-    s->ents.push_back(file_station_record(*s, st, &parent));
+    s->ents.push_back(file_station_record(*s, names, st, &parent));
   }
   gather_routes(s);
 }
