@@ -119,6 +119,11 @@ void set_member(EntityRecord* rec, const EntityField& field, int i, T value) {
 }
 
 void encode_field(const EntityRecord& rec, const EntityField& field, unsigned char* b) {
+  // The last byte of a name field stays zero: a name always ends inside it.
+  if (field.encoding == E::kName) {
+    std::memcpy(b + field.offset, member_bytes(rec, field, 0), field.count - 1);
+    return;
+  }
   int width = encoding_size(field.encoding);
   for (int i = 0; i < field.count; ++i) {
     unsigned char* at = b + field.offset + i * width;
@@ -129,16 +134,17 @@ void encode_field(const EntityRecord& rec, const EntityField& field, unsigned ch
         break;
       case E::kF32Le: put_f32_le(at, member_value<float>(rec, field, i)); break;
       case E::kF64Le: put_f64_le(at, member_value<double>(rec, field, i)); break;
-      case E::kName:
-        // The last byte of the field stays zero: a name always ends inside it.
-        if (i < field.count - 1)
-          *at = member_value<uint8_t>(rec, field, i);
-        break;
+      case E::kName: break;
     }
   }
 }
 
 void decode_field(const unsigned char* b, const EntityField& field, EntityRecord* rec) {
+  // A name is copied whole but for its last byte, which stays zero.
+  if (field.encoding == E::kName) {
+    std::memcpy(member_bytes(rec, field, 0), b + field.offset, field.count - 1);
+    return;
+  }
   int width = encoding_size(field.encoding);
   for (int i = 0; i < field.count; ++i) {
     const unsigned char* at = b + field.offset + i * width;
@@ -149,10 +155,7 @@ void decode_field(const unsigned char* b, const EntityField& field, EntityRecord
         break;
       case E::kF32Le: set_member<float>(rec, field, i, get_f32_le(at)); break;
       case E::kF64Le: set_member<double>(rec, field, i, get_f64_le(at)); break;
-      case E::kName:
-        if (i < field.count - 1)
-          set_member<uint8_t>(rec, field, i, *at);
-        break;
+      case E::kName: break;
     }
   }
 }

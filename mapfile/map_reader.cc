@@ -61,26 +61,79 @@ const char* kind_with_article(uint8_t kind) {
   return "an unknown kind";
 }
 
+// The first byte from `from` up to `to` that is not zero, or `to`: eight
+// at a time, since most of a record's bytes are the zeros after its name.
+int first_nonzero(const unsigned char* rec, int from, int to) {
+  int i = from;
+  for (; i + 8 <= to; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, rec + i, sizeof word);
+    if (word != 0)
+      break;
+  }
+  while (i < to && rec[i] == 0)
+    ++i;
+  return i;
+}
+
 // The name runs from the field's first byte to its zero, which comes by
 // the field's last byte at the latest; every byte after it is zero too.
 bool check_name_field(const unsigned char* rec, const EntityField& field, std::size_t base,
                       int32_t index, std::string* err) {
   const int last = field.offset + field_size(field) - 1;
-  int end = field.offset;
-  while (end <= last && rec[end] != 0)
-    ++end;
-  if (end > last)
+  const void* zero = std::memchr(rec + field.offset, 0, last - field.offset + 1);
+  if (zero == nullptr)
     return fail(err, base + last,
                 "expected the zero that ends the name of entity record %d by its byte %d, "
                 "found 0x%02x",
                 index, last, rec[last]);
-  for (int i = end + 1; i <= last; ++i) {
-    if (rec[i] != 0)
-      return fail(err, base + i,
-                  "expected zero bytes after the name of entity record %d, found 0x%02x",
-                  index, rec[i]);
-  }
+  int end = static_cast<int>(static_cast<const unsigned char*>(zero) - rec);
+  int i = first_nonzero(rec, end + 1, last + 1);
+  if (i <= last)
+    return fail(err, base + i,
+                "expected zero bytes after the name of entity record %d, found 0x%02x", index,
+                rec[i]);
   return true;
+}
+
+// The runs of bytes that no field of a kind covers, which a good record
+// holds zero: worked out once per kind from the field table.
+struct ZeroRuns {
+  int count = 0;
+  int from[kEntityRecordSize / 2 + 1];
+  int to[kEntityRecordSize / 2 + 1];
+};
+
+void find_zero_runs(uint8_t kind, ZeroRuns* runs) {
+  bool used[kEntityRecordSize];
+  bytes_used_by_kind(kind, used);
+  runs->count = 0;
+  for (int i = 0; i < kEntityRecordSize;) {
+    if (used[i]) {
+      ++i;
+      continue;
+    }
+    int start = i;
+    while (i < kEntityRecordSize && !used[i])
+      ++i;
+    runs->from[runs->count] = start;
+    runs->to[runs->count] = i;
+    ++runs->count;
+  }
+}
+
+const int kKindsWithRuns = 8;
+
+const ZeroRuns& zero_runs_of_kind(uint8_t kind) {
+  struct AllKinds {
+    ZeroRuns kinds[kKindsWithRuns];
+    AllKinds() {
+      for (int k = 0; k < kKindsWithRuns; ++k)
+        find_zero_runs(static_cast<uint8_t>(k), &kinds[k]);
+    }
+  };
+  static const AllKinds all;
+  return all.kinds[kind];
 }
 
 // The checks of one field's bytes that its role asks for.
@@ -118,10 +171,13 @@ bool check_record(const unsigned char* rec, std::size_t base, int32_t index,
     if (kind_uses_field(kind, field) && !check_field(rec, field, base, index, err))
       return false;
   }
-  bool used[kEntityRecordSize];
-  bytes_used_by_kind(kind, used);
-  for (int offset = 0; offset < kEntityRecordSize; ++offset) {
-    if (!used[offset] && rec[offset] != 0)
+  ZeroRuns other;
+  if (kind >= kKindsWithRuns)
+    find_zero_runs(kind, &other);
+  const ZeroRuns& runs = kind < kKindsWithRuns ? zero_runs_of_kind(kind) : other;
+  for (int r = 0; r < runs.count; ++r) {
+    int offset = first_nonzero(rec, runs.from[r], runs.to[r]);
+    if (offset < runs.to[r])
       return fail(err, base + offset,
                   "expected zero in byte %d of entity record %d (%s leaves it zero), "
                   "found 0x%02x",
