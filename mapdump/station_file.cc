@@ -1,11 +1,13 @@
 #include "mapdump/station_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -13,7 +15,7 @@ enum class StationKey { kName, kParent, kDistance, kAround, kAbove, kType, kTemp
                         kFaction, kDefense, kDefenseType };
 
 struct KeyName {
-  const char* text;
+  std::string_view text;
   StationKey key;
   bool quoted;
 };
@@ -38,10 +40,50 @@ struct Entry {
   bool has_parent = false;
 };
 
+// Powers of ten that a double holds exactly.
+const double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int kMostFractionDigits = 22;
+const uint64_t kExactIntegers = uint64_t{1} << 53;
+
+// The decimals mapbake writes ("-15000000.000000") whose digits make an
+// integer that a double holds exactly: that integer divided by an exact
+// power of ten is one correctly rounded operation, so the value is the one
+// strtod reads, without its cost. False for anything else.
+bool parse_plain_decimal(std::string_view text, double* value) {
+  std::size_t i = 0, n = text.size();
+  bool negative = i < n && text[i] == '-';
+  i += negative;
+  uint64_t digits = 0;
+  int whole = 0, fraction = -1;
+  for (; i < n; ++i) {
+    char c = text[i];
+    if (c == '.' && fraction < 0) {
+      fraction = 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || digits >= kExactIntegers / 10)
+      return false;
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    if (fraction >= 0)
+      ++fraction;
+    else
+      ++whole;
+  }
+  if (whole == 0 || fraction == 0 || fraction > kMostFractionDigits)
+    return false;
+  double v = static_cast<double>(digits) / kExactTens[fraction < 0 ? 0 : fraction];
+  *value = negative ? -v : v;
+  return true;
+}
+
 // strtod over the value alone: it needs the text to end there.
 bool parse_real(std::string_view text, double* value) {
   if (text.empty())
     return false;
+  if (parse_plain_decimal(text, value))
+    return true;
   char small[64];
   std::string large;
   const char* start = small;
@@ -197,14 +239,14 @@ bool parse_station_file(const std::string& text, std::vector<FileStation>* stati
     return false;
   }
   stations->clear();
-  for (const auto& numbered : entries.by_number) {
-    const Entry& e = numbered.second;
+  for (auto& numbered : entries.by_number) {
+    Entry& e = numbered.second;
     if (!e.has_name || !e.has_parent) {
       *err = "station " + std::to_string(numbered.first) + " has no " +
              (e.has_name ? "parent_body" : "name");
       return false;
     }
-    stations->push_back(e.station);
+    stations->push_back(std::move(e.station));
   }
   return true;
 }

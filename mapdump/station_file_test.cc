@@ -1,5 +1,11 @@
 #include "mapdump/station_file.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +47,42 @@ TEST(StationFile, EmptyFilesAndOddNames) {
   ASSERT_EQ(stations.size(), 1u);
   EXPECT_EQ(stations[0].name, "a\"b[1]=c");
   EXPECT_EQ(stations[0].number, 3);
+}
+
+// Every decimal reads as the C library reads it, whether it takes the
+// short way (the plain decimals mapbake writes) or not: edge lengths, the
+// shapes strtod takes that mapbake never writes, and random values written
+// as mapbake writes them.
+TEST(StationFile, ReadsNumbersAsTheCLibraryDoes) {
+  std::vector<std::string> values = {
+      "15000000.000000", "-0.000000", "0", "-0", "0.1", "7", "123456789012345.6",
+      "900719925474099.1", "9007199254740991", "9007199254740993", "0.0000000000000000000001",
+      "0.00000000000000000000001", "1506199923079229229623190487040.000000", "1e3", "+5.0",
+      " 5.0", "5.", ".5", "0x10", "inf", "-1.5e-3", "00012.50"};
+  std::mt19937_64 random(20261219);
+  for (int i = 0; i < 3000; ++i) {
+    double magnitude = std::ldexp(1.0, static_cast<int>(random() % 120) - 30);
+    double v = (static_cast<double>(random() >> 11) / 9007199254740992.0 - 0.5) * magnitude;
+    char text[400];
+    std::snprintf(text, sizeof text, i % 2 ? "%.6f" : "%.17g", v);
+    values.push_back(text);
+  }
+  for (const std::string& v : values) {
+    std::string text = std::string(kHeader) + "name[0]=\"a\"\nparent_body[0]=\"b\"\n" +
+                       "orbital_distance[0]=" + v + "\n";
+    std::vector<FileStation> stations;
+    std::string err;
+    char* end = nullptr;
+    errno = 0;
+    double expected = std::strtod(v.c_str(), &end);
+    bool readable = *end == '\0' && errno == 0;
+    ASSERT_EQ(parse_station_file(text, &stations, &err), readable) << v << ": " << err;
+    if (!readable)
+      continue;
+    float want = static_cast<float>(expected);
+    EXPECT_EQ(std::memcmp(&stations[0].distance, &want, sizeof want), 0)
+        << v << ": " << stations[0].distance << " against " << want;
+  }
 }
 
 TEST(StationFile, RefusesWhatMapbakeDoesNotWrite) {
