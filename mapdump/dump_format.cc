@@ -163,6 +163,16 @@ void append_escaped(std::string* out, std::string_view bytes, bool escape_quotes
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();
   for (std::size_t i = 0; i < n;) {
+    // A run of printable ASCII goes out in one piece.
+    std::size_t plain = i;
+    while (plain < n && p[plain] >= 0x20 && p[plain] < 0x7F &&
+           !(escape_quotes && (p[plain] == '"' || p[plain] == '\\')))
+      ++plain;
+    if (plain > i) {
+      out->append(reinterpret_cast<const char*>(p + i), plain - i);
+      i = plain;
+      continue;
+    }
     std::size_t length = utf8_sequence_length(p + i, n - i);
     if (length == 0) {
       append_byte_escape(out, p[i++]);

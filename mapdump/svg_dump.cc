@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/number_text.h"
@@ -118,8 +118,18 @@ void append_num(std::string* out, double value) {
 // Any bytes as XML character data: escaped as the text listing shows them,
 // then the XML specials.
 void append_xml(std::string* out, std::string_view bytes) {
+  // Printable ASCII other than the XML specials stays as it is, and most
+  // names are nothing else.
+  std::size_t plain = 0;
+  while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
+         bytes[plain] != '&' && bytes[plain] != '<' && bytes[plain] != '>' &&
+         bytes[plain] != '"')
+    ++plain;
+  out->append(bytes.data(), plain);
+  if (plain == bytes.size())
+    return;
   std::string shown;
-  append_escaped(&shown, bytes, false);
+  append_escaped(&shown, bytes.substr(plain), false);
   for (char c : shown) {
     switch (c) {
       case '&': out->append("&amp;"); break;
@@ -448,9 +458,14 @@ void append_all(std::string* out, std::initializer_list<const char*> pieces) {
 void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, double x, double y,
                  double m) {
   const char* colour = kind_colour(rec);
-  Num xs = num(x), ys = num(y), ms = num(m);
-  Num left = num(x - m), right = num(x + m), top = num(y - m), bottom = num(y + m);
-  Num side = num(2 * m);
+  bool square = file_station || rec.kind == kKindStation;
+  bool cross = rec.kind == kKindLpoint || (rec.kind == kKindBody && is_center_record(rec));
+  bool disc = !square && !cross;
+  // Only the numbers the shape writes: most markers are discs.
+  Num xs = square ? Num{} : num(x), ys = square ? Num{} : num(y), ms = disc ? num(m) : Num{};
+  Num left = disc ? Num{} : num(x - m), right = cross ? num(x + m) : Num{};
+  Num top = disc ? Num{} : num(y - m), bottom = cross ? num(y + m) : Num{};
+  Num side = square ? num(2 * m) : Num{};
   if (file_station) {
     append_all(out, {"<rect x=\"", left.text, "\" y=\"", top.text, "\" width=\"", side.text,
                      "\" height=\"", side.text, "\" fill=\"none\" stroke=\"",
@@ -462,7 +477,7 @@ void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, d
     append_all(out, {"<polygon points=\"", xs.text, ",", top.text, " ", right.text, ",", ys.text,
                      " ", xs.text, ",", bottom.text, " ", left.text, ",", ys.text, "\" fill=\"",
                      colour, "\"/>\n"});
-  } else if (rec.kind == kKindBody && is_center_record(rec)) {
+  } else if (rec.kind == kKindBody && cross) {
     append_all(out, {"<path d=\"M", left.text, " ", ys.text, "H", right.text, "M", xs.text, " ",
                      top.text, "V", bottom.text, "\" stroke=\"", colour,
                      "\" stroke-width=\"1.2\"/>\n"});
@@ -511,7 +526,9 @@ void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r, c
 // drawn once.
 void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
   out->append("<g id=\"orbits\">\n");
-  std::set<std::string> drawn;
+  std::unordered_set<std::string> drawn;
+  drawn.reserve(s.ents.size());
+  std::string key;
   for (int i = 0; i < static_cast<int>(s.ents.size()); ++i) {
     const orbits::Spot& p = l.spots[i];
     if (is_lpoint(s, i))
@@ -522,7 +539,8 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
       continue;
     bool belt = s.ents[i].kind == kKindBelt;
     Num cx = num(p.cx), cy = num(p.cy), r = num(p.orbit);
-    std::string key = std::string(belt ? "b" : "o") + cx.text + " " + cy.text + " " + r.text;
+    key.assign(belt ? "b" : "o");
+    key.append(cx.text).append(" ").append(cy.text).append(" ").append(r.text);
     if (drawn.insert(key).second)
       draw_circle(out, cx, cy, r, belt ? kBeltStyle : kOrbitStyle);
   }
