@@ -245,8 +245,9 @@ struct CellIndex {
   }
 
   void add(int id, double x, double y, double half) {
-    for (int64_t c = at(x - half); c <= at(x + half); ++c)
-      for (int64_t r = at(y - half); r <= at(y + half); ++r)
+    int64_t c0 = at(x - half), c1 = at(x + half), r0 = at(y - half), r1 = at(y + half);
+    for (int64_t c = c0; c <= c1; ++c)
+      for (int64_t r = r0; r <= r1; ++r)
         file(key(c, r), id);
   }
 
@@ -256,8 +257,9 @@ struct CellIndex {
   bool all_near(double x, double y, double half, F f) const {
     if (keys.empty())
       return true;
-    for (int64_t c = at(x - half); c <= at(x + half); ++c) {
-      for (int64_t r = at(y - half); r <= at(y + half); ++r) {
+    int64_t c0 = at(x - half), c1 = at(x + half), r0 = at(y - half), r1 = at(y + half);
+    for (int64_t c = c0; c <= c1; ++c) {
+      for (int64_t r = r0; r <= r1; ++r) {
         for (int i = first[slot_of(key(c, r))]; i >= 0; i = filed[i].next)
           if (!f(filed[i].id))
             return false;

@@ -601,8 +601,11 @@ void draw_labels(std::string* out, const Scene& s, const Layout& l) {
     const char* colour = number ? "#ffe08a"
                          : from_file(s, static_cast<int>(i)) ? kFileStationColour
                          : rec.kind == kKindLpoint ? "#ffa0dd" : kTextColour;
-    draw_text(out, p.box.x, p.box.y + 0.8 * p.box.h, p.font, colour, "",
-              number ? std::to_string(p.number) : l.texts[i]);
+    if (number)
+      draw_text(out, p.box.x, p.box.y + 0.8 * p.box.h, p.font, colour, "",
+                std::to_string(p.number));
+    else
+      draw_text(out, p.box.x, p.box.y + 0.8 * p.box.h, p.font, colour, "", l.texts[i]);
   }
   out->append("</g>\n</g>\n");
 }
@@ -934,6 +937,9 @@ void dump_svg(const MapContents& map, std::string_view file_name,
   double width = left + legend_w + kLegendGap;
   double height = std::max(drawing_h, legend_h + key_height(key) + kMargin);
 
+  // Some 300 bytes an object: one growth of the document's text, not a
+  // dozen copies of it.
+  out->reserve(out->size() + 320 * s.ents.size() + 8192);
   open_document(out, width, height);
   draw_orbits(out, s, l);
   draw_markers(out, s, l);

@@ -1,5 +1,6 @@
 #include "mapfile/map_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -364,6 +365,18 @@ bool read_map_bytes(const char* path, std::string* bytes, std::string* err) {
   }
   // Read one byte past the limit to tell a file at the limit from a larger one.
   bytes->clear();
+  // Room for the whole file where its size is known, so that it is not
+  // copied again each time the text grows.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    long end = std::ftell(f);
+    if (end > 0)
+      bytes->reserve(std::min(static_cast<std::size_t>(end), kMaxMapFileBytes + 1));
+    if (std::fseek(f, 0, SEEK_SET) != 0) {
+      std::fclose(f);
+      *err = std::string("cannot read ") + path;
+      return false;
+    }
+  }
   char buf[65536];
   std::size_t n;
   while (bytes->size() <= kMaxMapFileBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
