@@ -401,6 +401,7 @@ void arrange(const std::vector<Object>& objects, Tree* t, int v, double density,
   double span = spread_of(objects, *f, kids, centre + kClear, density);
   Crowd crowd;
   crowd.index.cell = cell_for(f->reach, kids);
+  crowd.discs.reserve(kids.size());
   crowd.parent = half;
   std::vector<Member> family;
   if (v < t->n)

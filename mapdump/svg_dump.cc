@@ -56,11 +56,25 @@ const char kLpointStyle[] = "stroke=\"#ff66cc\" stroke-opacity=\"0.55\" stroke-w
                             "stroke-dasharray=\"4 3\"";
 const char kLeaderStyle[] = "stroke=\"#8890aa\" stroke-opacity=\"0.7\" stroke-width=\"0.6\"";
 
+// The map's entities where they are, then the station file's stations as
+// records of their own: copying a thousand records of 360 bytes would
+// cost more than reading them.
+struct SceneEntities {
+  const EntityRecord* map = nullptr;
+  std::size_t map_count = 0;
+  std::vector<EntityRecord> from_file;
+
+  const EntityRecord& operator[](std::size_t i) const {
+    return i < map_count ? map[i] : from_file[i - map_count];
+  }
+  std::size_t size() const { return map_count + from_file.size(); }
+};
+
 // What the picture shows: the map's entities, then the station file's
 // stations as records of their own.
 struct Scene {
   const MapContents* map;
-  std::vector<EntityRecord> ents;
+  SceneEntities ents;
   int map_count = 0;  // ents past this come from the station file
   std::vector<std::string> lpoint_routes;  // XML text of each lpoint's route names
 };
@@ -72,6 +86,7 @@ struct Layout {
   std::vector<orbits::Object> objects;
   std::vector<orbits::Spot> spots;
   std::vector<std::string> texts;  // label text as XML
+  std::vector<std::size_t> shown;  // characters of each label as shown
   std::vector<labels::Placement> labels;
 };
 
@@ -222,14 +237,15 @@ void gather_routes(Scene* s) {
 void make_scene(const MapContents& map, const std::vector<FileStation>& stations, Scene* s) {
   s->map = &map;
   s->map_count = map.entity_count;
-  s->ents.assign(map.entities.begin(), map.entities.begin() + map.entity_count);
+  s->ents.map = map.entities.data();
+  s->ents.map_count = static_cast<std::size_t>(map.entity_count);
   NameIndex names;
   if (!stations.empty())
     index_names(map, s->map_count, &names);
-  s->ents.reserve(s->ents.size() + stations.size());
+  s->ents.from_file.reserve(stations.size());
   for (const FileStation& st : stations) {
     int parent = -1;
-    s->ents.push_back(file_station_record(*s, names, st, &parent));
+    s->ents.from_file.push_back(file_station_record(*s, names, st, &parent));
   }
   gather_routes(s);
 }
@@ -280,7 +296,9 @@ double font_size(const Scene& s, const std::vector<int>& parent, int i) {
 // The label text as XML: the name, and for an lpoint its routes' names.
 std::string label_text(const Scene& s, int i) {
   std::string text;
-  append_xml(&text, entity_name(s.ents[i]));
+  std::string_view name = entity_name(s.ents[i]);
+  text.reserve(name.size());
+  append_xml(&text, name);
   if (s.ents[i].kind == kKindLpoint && !from_file(s, i)) {
     text.append(":");
     text.append(s.lpoint_routes[i]);
@@ -319,7 +337,7 @@ void make_objects(const Scene& s, Layout* l) {
       o.ux = dx / d;
       o.uy = dz / d;
     }
-    o.label_area = kLabelRoom * labels::text_width(font, shown_length(l->texts[i])) * font;
+    o.label_area = kLabelRoom * labels::text_width(font, l->shown[i]) * font;
   }
 }
 
@@ -357,7 +375,7 @@ void place_scene_labels(const Scene& s, Layout* l) {
   for (std::size_t i = 0; i < n; ++i) {
     requests[i] = labels::Request{l->spots[i].x, l->spots[i].y, l->objects[i].marker,
                                   font_size(s, l->parent, static_cast<int>(i)),
-                                  shown_length(l->texts[i])};
+                                  l->shown[i]};
   }
   labels::place_labels(requests, kLabelPad, &l->labels);
 }
@@ -367,8 +385,11 @@ void lay_out_markers(const Scene& s, Layout* l) {
   std::size_t n = s.ents.size();
   find_parents(s, &l->parent);
   l->texts.resize(n);
-  for (std::size_t i = 0; i < n; ++i)
+  l->shown.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
     l->texts[i] = label_text(s, static_cast<int>(i));
+    l->shown[i] = shown_length(l->texts[i]);
+  }
   make_objects(s, l);
   orbits::lay_out(l->objects, &l->spots);
   place_lpoints(s, l);
