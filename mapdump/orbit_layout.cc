@@ -191,44 +191,62 @@ struct Disc {
 // Things filed by the cells of a square grid that their bounding boxes
 // touch, so that a look around a point sees only its neighbours. The cells
 // in use sit in an open-addressed table, each at the start of a chain of
-// filings in one shared list: a layout makes hundreds of these, and a map
-// of lists would allocate for every cell.
+// filings in one shared list. A layout places the children of hundreds of
+// parents, one after the other, in the same index: reset() empties it by
+// a new stamp, without clearing or allocating.
 struct CellIndex {
   struct Filed {
     int id;
     int next;  // index in `filed`, or -1
   };
   double cell = 32;
-  std::vector<int64_t> keys;  // per slot: the cell's key
-  std::vector<int> first;     // per slot: its latest filing, or -1 for a free slot
+  std::vector<int64_t> keys;    // per slot: the cell's key
+  std::vector<int> first;       // per slot: its latest filing, or -1
+  std::vector<uint32_t> stamp;  // per slot: in use when it equals `now`
+  uint32_t now = 1;
   std::vector<Filed> filed;
   std::size_t cells_used = 0;
+
+  void reset(double cell_size) {
+    if (++now == 0) {
+      std::fill(stamp.begin(), stamp.end(), 0u);
+      now = 1;
+    }
+    cells_used = 0;
+    filed.clear();
+    cell = cell_size;
+  }
 
   int64_t at(double v) const {
     return static_cast<int64_t>(std::floor(std::max(-1e9, std::min(1e9, v / cell))));
   }
   static int64_t key(int64_t col, int64_t row) { return col * 4000000007LL + row; }
 
+  // The slot of the cell, or the free slot where it would go.
   std::size_t slot_of(int64_t k) const {
     std::size_t mask = keys.size() - 1;
     std::size_t s = static_cast<std::size_t>(
                         (static_cast<uint64_t>(k) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-    while (first[s] >= 0 && keys[s] != k)
+    while (stamp[s] == now && keys[s] != k)
       s = (s + 1) & mask;
     return s;
   }
 
   void grow() {
-    std::vector<int64_t> old_keys(keys.empty() ? 16 : 2 * keys.size());
-    std::vector<int> old_first(old_keys.size(), -1);
+    std::size_t size = keys.empty() ? 64 : 2 * keys.size();
+    std::vector<int64_t> old_keys(size);
+    std::vector<int> old_first(size, -1);
+    std::vector<uint32_t> old_stamp(size, 0u);
     old_keys.swap(keys);
     old_first.swap(first);
+    old_stamp.swap(stamp);
     for (std::size_t s = 0; s < old_keys.size(); ++s) {
-      if (old_first[s] < 0)
+      if (old_stamp[s] != now)
         continue;
       std::size_t t = slot_of(old_keys[s]);
       keys[t] = old_keys[s];
       first[t] = old_first[s];
+      stamp[t] = now;
     }
   }
 
@@ -236,8 +254,10 @@ struct CellIndex {
     if (2 * (cells_used + 1) > keys.size())
       grow();
     std::size_t s = slot_of(k);
-    if (first[s] < 0) {
+    if (stamp[s] != now) {
+      stamp[s] = now;
       keys[s] = k;
+      first[s] = -1;
       ++cells_used;
     }
     filed.push_back(Filed{id, first[s]});
@@ -255,12 +275,15 @@ struct CellIndex {
   // until it returns false; returns false then.
   template <typename F>
   bool all_near(double x, double y, double half, F f) const {
-    if (keys.empty())
+    if (cells_used == 0)
       return true;
     int64_t c0 = at(x - half), c1 = at(x + half), r0 = at(y - half), r1 = at(y + half);
     for (int64_t c = c0; c <= c1; ++c) {
       for (int64_t r = r0; r <= r1; ++r) {
-        for (int i = first[slot_of(key(c, r))]; i >= 0; i = filed[i].next)
+        std::size_t s = slot_of(key(c, r));
+        if (stamp[s] != now)
+          continue;
+        for (int i = first[s]; i >= 0; i = filed[i].next)
           if (!f(filed[i].id))
             return false;
       }
@@ -277,14 +300,14 @@ struct Member {
 // The room taken around one parent while its children are placed: the
 // discs of the families placed so far, and the parent's own marker.
 struct Crowd {
-  CellIndex index;
+  const CellIndex* index = nullptr;
   std::vector<Disc> discs;
   double reach = 0;   // no disc reaches further from the parent
   double parent = 0;  // half the side of the parent's marker; 0: none
 };
 
 bool meets_a_sibling(const Crowd& c, double x, double y, double e) {
-  return !c.index.all_near(x, y, e + kMarkerGap, [&](int id) {
+  return !c.index->all_near(x, y, e + kMarkerGap, [&](int id) {
     const Disc& d = c.discs[id];
     double dx = x - d.x, dy = y - d.y, least = e + d.r + kMarkerGap;
     return dx * dx + dy * dy >= least * least;
@@ -372,6 +395,7 @@ struct Families {
   std::vector<double> orbit;          // radius of each head's orbit; 0: none
   std::vector<std::vector<Member>> members;
   std::vector<int> height;            // levels below each head
+  CellIndex crowd_index;              // the discs of the children being placed
 };
 
 // The ring from the innermost orbit out holds the room the children ask.
@@ -400,10 +424,15 @@ void arrange(const std::vector<Object>& objects, Tree* t, int v, double density,
   std::vector<double> share = shares(*t, kids);
   double span = spread_of(objects, *f, kids, centre + kClear, density);
   Crowd crowd;
-  crowd.index.cell = cell_for(f->reach, kids);
+  f->crowd_index.reset(cell_for(f->reach, kids));
+  crowd.index = &f->crowd_index;
   crowd.discs.reserve(kids.size());
   crowd.parent = half;
   std::vector<Member> family;
+  std::size_t members = 1;
+  for (int k : kids)
+    members += f->members[k].size();
+  family.reserve(members);
   if (v < t->n)
     family.push_back({0, 0, half});
   double widest = centre, floor = 0;
@@ -420,7 +449,7 @@ void arrange(const std::vector<Object>& objects, Tree* t, int v, double density,
     double r = std::max(floor, centre + kClear + std::max(clear, span * share[i]));
     double x = 0, y = 0;
     r = find_place(crowd, f->members[k], t->ux[k], t->uy[k], r, e, &x, &y);
-    crowd.index.add(static_cast<int>(crowd.discs.size()), x, y, e);
+    f->crowd_index.add(static_cast<int>(crowd.discs.size()), x, y, e);
     crowd.discs.push_back({x, y, e});
     crowd.reach = std::max(crowd.reach, std::sqrt(x * x + y * y) + e);
     floor = r;
