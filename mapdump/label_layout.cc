@@ -261,11 +261,6 @@ double text_width(double font, std::size_t chars) {
   return 0.6 * font * static_cast<double>(chars);
 }
 
-bool boxes_overlap(const Box& a, const Box& b) {
-  return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) &&
-         std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
-}
-
 void place_labels(const std::vector<Request>& requests, double pad, std::vector<Placement>* out) {
   std::size_t n = requests.size();
   out->assign(n, Placement{});
@@ -274,7 +269,7 @@ void place_labels(const std::vector<Request>& requests, double pad, std::vector<
   Grid g;
   make_grid(requests, pad, &g);
   g.boxes.reserve(2 * n);
-  g.filed.reserve(4 * n);
+  g.filed.reserve(16 * n);
   std::vector<int> marker_box(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Request& r = requests[i];

@@ -7,6 +7,7 @@
 #ifndef MAPDUMP_LABEL_LAYOUT_H_
 #define MAPDUMP_LABEL_LAYOUT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -41,8 +42,12 @@ struct Placement {
 // `pad` of the points' extent. `out` gets one placement per request.
 void place_labels(const std::vector<Request>& requests, double pad, std::vector<Placement>* out);
 
-// True when the two boxes share more than an edge.
-bool boxes_overlap(const Box& a, const Box& b);
+// True when the two boxes share more than an edge. Inline: the layout
+// asks it of every box near every place it tries.
+inline bool boxes_overlap(const Box& a, const Box& b) {
+  return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) &&
+         std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
+}
 
 }  // namespace labels
 

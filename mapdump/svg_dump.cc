@@ -109,6 +109,8 @@ const char* kind_colour(const EntityRecord& rec) {
 // A coordinate as text, one decimal, without "-0.0".
 struct Num {
   char text[32];
+  std::size_t size = 0;
+  operator std::string_view() const { return std::string_view(text, size); }
 };
 
 Num num(double value) {
@@ -123,11 +125,13 @@ Num num(double value) {
     size = std::strlen(std::strcpy(text, "0.0"));
   std::memcpy(n.text, text, size);
   n.text[size] = '\0';
+  n.size = size;
   return n;
 }
 
 void append_num(std::string* out, double value) {
-  out->append(num(value).text);
+  Num n = num(value);
+  out->append(n.text, n.size);
 }
 
 // Any bytes as XML character data: escaped as the text listing shows them,
@@ -468,14 +472,30 @@ void shift_all(Layout* l, double dx, double dy) {
 
 // ---- Drawing -------------------------------------------------------------
 
+// The pieces of one element gathered on the stack and added to the
+// document at once: an element has a dozen pieces, and each append of its
+// own is a call and a check of the document's room.
+void append_all(std::string* out, std::initializer_list<std::string_view> pieces) {
+  char buf[1024];
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) {
+    if (size + piece.size() > sizeof buf) {
+      out->append(buf, size);
+      size = 0;
+    }
+    if (piece.size() > sizeof buf) {
+      out->append(piece.data(), piece.size());
+      continue;
+    }
+    std::memcpy(buf + size, piece.data(), piece.size());
+    size += piece.size();
+  }
+  out->append(buf, size);
+}
+
 // Each kind its shape: stations squares (the station file's hollow),
 // lpoints diamonds, the center a cross, belts rings, nebulae pale discs,
 // stars and bodies discs.
-void append_all(std::string* out, std::initializer_list<const char*> pieces) {
-  for (const char* piece : pieces)
-    out->append(piece);
-}
-
 void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, double x, double y,
                  double m) {
   const char* colour = kind_colour(rec);
@@ -488,57 +508,42 @@ void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, d
   Num top = disc ? Num{} : num(y - m), bottom = cross ? num(y + m) : Num{};
   Num side = square ? num(2 * m) : Num{};
   if (file_station) {
-    append_all(out, {"<rect x=\"", left.text, "\" y=\"", top.text, "\" width=\"", side.text,
-                     "\" height=\"", side.text, "\" fill=\"none\" stroke=\"",
+    append_all(out, {"<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
+                     "\" height=\"", side, "\" fill=\"none\" stroke=\"",
                      kFileStationColour, "\" stroke-width=\"1.2\"/>\n"});
   } else if (rec.kind == kKindStation) {
-    append_all(out, {"<rect x=\"", left.text, "\" y=\"", top.text, "\" width=\"", side.text,
-                     "\" height=\"", side.text, "\" fill=\"", colour, "\"/>\n"});
+    append_all(out, {"<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
+                     "\" height=\"", side, "\" fill=\"", colour, "\"/>\n"});
   } else if (rec.kind == kKindLpoint) {
-    append_all(out, {"<polygon points=\"", xs.text, ",", top.text, " ", right.text, ",", ys.text,
-                     " ", xs.text, ",", bottom.text, " ", left.text, ",", ys.text, "\" fill=\"",
+    append_all(out, {"<polygon points=\"", xs, ",", top, " ", right, ",", ys,
+                     " ", xs, ",", bottom, " ", left, ",", ys, "\" fill=\"",
                      colour, "\"/>\n"});
   } else if (rec.kind == kKindBody && cross) {
-    append_all(out, {"<path d=\"M", left.text, " ", ys.text, "H", right.text, "M", xs.text, " ",
-                     top.text, "V", bottom.text, "\" stroke=\"", colour,
+    append_all(out, {"<path d=\"M", left, " ", ys, "H", right, "M", xs, " ",
+                     top, "V", bottom, "\" stroke=\"", colour,
                      "\" stroke-width=\"1.2\"/>\n"});
   } else if (rec.kind == kKindBelt) {
-    append_all(out, {"<circle cx=\"", xs.text, "\" cy=\"", ys.text, "\" r=\"", ms.text,
+    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
                      "\" fill=\"none\" stroke=\"", colour, "\" stroke-width=\"1.5\"/>\n"});
   } else if (rec.kind == kKindNebula) {
-    append_all(out, {"<circle cx=\"", xs.text, "\" cy=\"", ys.text, "\" r=\"", ms.text,
+    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
                      "\" fill=\"", colour, "\" fill-opacity=\"0.35\" stroke=\"", colour,
                      "\"/>\n"});
   } else {
-    append_all(out, {"<circle cx=\"", xs.text, "\" cy=\"", ys.text, "\" r=\"", ms.text,
+    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
                      "\" fill=\"", colour, "\"/>\n"});
   }
 }
 
-void draw_line(std::string* out, double x1, double y1, double x2, double y2, const char* style) {
-  out->append("<line x1=\"");
-  append_num(out, x1);
-  out->append("\" y1=\"");
-  append_num(out, y1);
-  out->append("\" x2=\"");
-  append_num(out, x2);
-  out->append("\" y2=\"");
-  append_num(out, y2);
-  out->append("\" ");
-  out->append(style);
-  out->append("/>\n");
+void draw_line(std::string* out, double x1, double y1, double x2, double y2,
+               std::string_view style) {
+  append_all(out, {"<line x1=\"", num(x1), "\" y1=\"", num(y1), "\" x2=\"", num(x2),
+                   "\" y2=\"", num(y2), "\" ", style, "/>\n"});
 }
 
-void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r, const char* style) {
-  out->append("<circle cx=\"");
-  out->append(cx.text);
-  out->append("\" cy=\"");
-  out->append(cy.text);
-  out->append("\" r=\"");
-  out->append(r.text);
-  out->append("\" ");
-  out->append(style);
-  out->append("/>\n");
+void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r,
+                 std::string_view style) {
+  append_all(out, {"<circle cx=\"", cx, "\" cy=\"", cy, "\" r=\"", r, "\" ", style, "/>\n"});
 }
 
 // Orbits and belts' bands around what they circle, a line to the parent
@@ -561,7 +566,7 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
     bool belt = s.ents[i].kind == kKindBelt;
     Num cx = num(p.cx), cy = num(p.cy), r = num(p.orbit);
     key.assign(belt ? "b" : "o");
-    key.append(cx.text).append(" ").append(cy.text).append(" ").append(r.text);
+    key.append(cx).append(" ").append(cy).append(" ").append(r);
     if (drawn.insert(key).second)
       draw_circle(out, cx, cy, r, belt ? kBeltStyle : kOrbitStyle);
   }
@@ -582,20 +587,9 @@ void draw_markers(std::string* out, const Scene& s, const Layout& l) {
 }
 
 void draw_text(std::string* out, double x, double y, double size, const char* colour,
-               const char* weight, const std::string& xml_text) {
-  out->append("<text x=\"");
-  append_num(out, x);
-  out->append("\" y=\"");
-  append_num(out, y);
-  out->append("\" font-size=\"");
-  append_num(out, size);
-  out->append("\" fill=\"");
-  out->append(colour);
-  out->append("\"");
-  out->append(weight);
-  out->append(">");
-  out->append(xml_text);
-  out->append("</text>\n");
+               const char* weight, std::string_view xml_text) {
+  append_all(out, {"<text x=\"", num(x), "\" y=\"", num(y), "\" font-size=\"", num(size),
+                   "\" fill=\"", colour, "\"", weight, ">", xml_text, "</text>\n"});
 }
 
 // Leader lines first, then the texts on a halo of background colour.
