@@ -85,7 +85,8 @@ struct Layout {
   std::vector<int> parent;  // tree parent: an earlier entity, or -1
   std::vector<orbits::Object> objects;
   std::vector<orbits::Spot> spots;
-  std::vector<std::string> texts;  // label text as XML
+  std::string text_store;               // every label's text as XML, one after the other
+  std::vector<std::string_view> texts;  // each label's text, in text_store
   std::vector<std::size_t> shown;  // characters of each label as shown
   std::vector<labels::Placement> labels;
 };
@@ -162,12 +163,12 @@ void append_xml(std::string* out, std::string_view bytes) {
 
 // Characters of XML text as shown: an entity counts as one, and so does
 // each UTF-8 sequence.
-std::size_t shown_length(const std::string& text) {
+std::size_t shown_length(std::string_view text) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '&') {
       std::size_t semi = text.find(';', i);
-      if (semi != std::string::npos)
+      if (semi != std::string_view::npos)
         i = semi;
     }
     n += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
@@ -297,17 +298,14 @@ double font_size(const Scene& s, const std::vector<int>& parent, int i) {
   return marker_size(s, parent, i) >= 4.5 ? 11 : 9;
 }
 
-// The label text as XML: the name, and for an lpoint its routes' names.
-std::string label_text(const Scene& s, int i) {
-  std::string text;
-  std::string_view name = entity_name(s.ents[i]);
-  text.reserve(name.size());
-  append_xml(&text, name);
+// Appends the label text as XML: the name, and for an lpoint its routes'
+// names.
+void append_label_text(std::string* text, const Scene& s, int i) {
+  append_xml(text, entity_name(s.ents[i]));
   if (s.ents[i].kind == kKindLpoint && !from_file(s, i)) {
-    text.append(":");
-    text.append(s.lpoint_routes[i]);
+    text->append(":");
+    text->append(s.lpoint_routes[i]);
   }
-  return text;
 }
 
 // The length of (x, y), scaled on the way so that no square overflows.
@@ -388,10 +386,19 @@ void place_scene_labels(const Scene& s, Layout* l) {
 void lay_out_markers(const Scene& s, Layout* l) {
   std::size_t n = s.ents.size();
   find_parents(s, &l->parent);
+  // All texts in one string, so that a thousand labels are not a thousand
+  // allocations; the views are taken once it no longer grows.
+  std::vector<std::size_t> ends(n);
+  l->text_store.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    append_label_text(&l->text_store, s, static_cast<int>(i));
+    ends[i] = l->text_store.size();
+  }
   l->texts.resize(n);
   l->shown.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    l->texts[i] = label_text(s, static_cast<int>(i));
+    std::size_t start = i ? ends[i - 1] : 0;
+    l->texts[i] = std::string_view(l->text_store).substr(start, ends[i] - start);
     l->shown[i] = shown_length(l->texts[i]);
   }
   make_objects(s, l);
@@ -479,6 +486,8 @@ void append_all(std::string* out, std::initializer_list<std::string_view> pieces
   char buf[1024];
   std::size_t size = 0;
   for (std::string_view piece : pieces) {
+    if (piece.empty())
+      continue;
     if (size + piece.size() > sizeof buf) {
       out->append(buf, size);
       size = 0;
@@ -854,13 +863,15 @@ struct Key {
   double column_width = 0;
 };
 
-Key make_key(const std::vector<labels::Placement>& spots, const std::vector<std::string>& texts,
+Key make_key(const std::vector<labels::Placement>& spots,
+             const std::vector<std::string_view>& texts,
              double height) {
   Key key;
   for (std::size_t i = 0; i < spots.size(); ++i) {
     if (spots[i].number == 0)
       continue;
-    std::string entry = std::to_string(spots[i].number) + " " + texts[i];
+    std::string entry = std::to_string(spots[i].number) + " ";
+    entry.append(texts[i]);
     if (spots[i].how == labels::How::kUnplaced)
       entry += " (unmarked: no room)";
     key.column_width = std::max(key.column_width,
