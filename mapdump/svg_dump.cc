@@ -57,8 +57,7 @@ const char kLpointStyle[] = "stroke=\"#ff66cc\" stroke-opacity=\"0.55\" stroke-w
 const char kLeaderStyle[] = "stroke=\"#8890aa\" stroke-opacity=\"0.7\" stroke-width=\"0.6\"";
 
 // The map's entities where they are, then the station file's stations as
-// records of their own: copying a thousand records of 360 bytes would
-// cost more than reading them.
+// records of their own: no copy of the map's whole table.
 struct SceneEntities {
   const EntityRecord* map = nullptr;
   std::size_t map_count = 0;
@@ -179,8 +178,8 @@ std::size_t shown_length(std::string_view text) {
 // ---- The scene -----------------------------------------------------------
 
 // The map's entities by name, each name at its first entity: a station
-// file names hundreds of parents, and a look through the table for each
-// would cost more than the rest of the picture.
+// file names hundreds of parents, and a look through the whole table for
+// each took a fifth of the picture's instructions.
 using NameIndex = std::unordered_map<std::string_view, int>;
 
 void index_names(const MapContents& map, int count, NameIndex* index) {
