@@ -209,8 +209,10 @@ void bake_in_pool(const std::vector<BakeJob>& jobs, const BakeOptions& opt, int 
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       bake_one(jobs[i], opt, &(*results)[i]);
       std::lock_guard<std::mutex> lock(mutex);
-      ++done;
-      all_done.notify_one();
+      // The waiter looks every 100 ms for its progress line anyway: woken
+      // for the last job alone, not with a system call for each.
+      if (++done == jobs.size())
+        all_done.notify_one();
     }
   };
   std::vector<std::thread> pool;
