@@ -9,16 +9,33 @@
 
 #include <cerrno>
 
-std::FILE* create_new_file(const char* path) {
-  // _O_EXCL is CREATE_NEW: it fails on any entry that stands, links too.
+bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp*,
+                    bool* stamped) {
+  // NTFS may set a file's last write time when its handle closes: the
+  // caller looks at the file once it stands. _O_EXCL is CREATE_NEW: it
+  // fails on any entry that stands, links too.
+  *stamped = false;
   int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                  _S_IREAD | _S_IWRITE);
   if (fd < 0)
-    return nullptr;
-  std::FILE* f = _fdopen(fd, "wb");
-  if (f == nullptr)
-    _close(fd);
-  return f;
+    return false;
+  bool ok = true;
+  while (ok && size > 0) {
+    unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+    int n = _write(fd, data, chunk);
+    ok = n > 0;
+    if (ok) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (errno == 0) {
+      errno = EIO;
+    }
+  }
+  int saved = errno;
+  if (_close(fd) != 0 && ok)
+    return false;
+  errno = saved;
+  return ok;
 }
 
 std::FILE* temporary_file() {
@@ -123,22 +140,60 @@ bool folder_time(const char* path, long long* mtime) {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+namespace {
+
+long long modified_ns(const struct stat& st) {
+#if defined(__APPLE__)
+  const struct timespec& t = st.st_mtimespec;
+#else
+  const struct timespec& t = st.st_mtim;
+#endif
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+}  // namespace
 
 std::FILE* temporary_file() {
   return std::tmpfile();
 }
 
-std::FILE* create_new_file(const char* path) {
+bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
+                    bool* stamped) {
+  *stamped = false;
   // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so
   // twice, for systems that would not.
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0)
-    return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (f == nullptr)
-    close(fd);
-  return f;
+    return false;
+  bool ok = true;
+  while (ok && size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    ok = n > 0;
+    if (ok) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      errno = ENOSPC;
+    }
+  }
+  // The last write set the file's time and size for good: a rename keeps
+  // them, so this look stands for one at the final name.
+  struct stat st;
+  if (ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    stamp->size = static_cast<unsigned long long>(st.st_size);
+    stamp->mtime = modified_ns(st);
+    *stamped = true;
+  }
+  int saved = errno;
+  if (close(fd) != 0 && ok)
+    return false;
+  errno = saved;
+  return ok;
 }
 
 bool replace_file(const char* from, const char* to) {
@@ -158,12 +213,7 @@ bool file_stamp(const char* path, FileStamp* stamp) {
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
     return false;
   stamp->size = static_cast<unsigned long long>(st.st_size);
-#if defined(__APPLE__)
-  const struct timespec& t = st.st_mtimespec;
-#else
-  const struct timespec& t = st.st_mtim;
-#endif
-  stamp->mtime = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+  stamp->mtime = modified_ns(st);
   return true;
 }
 
@@ -171,12 +221,7 @@ bool folder_time(const char* path, long long* mtime) {
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
     return false;
-#if defined(__APPLE__)
-  const struct timespec& t = st.st_mtimespec;
-#else
-  const struct timespec& t = st.st_mtim;
-#endif
-  *mtime = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+  *mtime = modified_ns(st);
   return true;
 }
 

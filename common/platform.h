@@ -3,6 +3,7 @@
 #ifndef COMMON_PLATFORM_H_
 #define COMMON_PLATFORM_H_
 
+#include <cstddef>
 #include <cstdio>
 
 // Which file a path names, links followed: two paths with equal identities
@@ -32,11 +33,16 @@ bool file_stamp(const char* path, FileStamp* stamp);
 // renamed (nanoseconds since the epoch). False for anything but a folder.
 bool folder_time(const char* path, long long* mtime);
 
-// Creates `path` as a new, empty file open for writing in binary mode.
-// Fails (null, errno set) when anything at all stands at that name, a
-// symbolic link included, so that a link planted there can never turn the
-// write into one elsewhere.
-std::FILE* create_new_file(const char* path);
+// Creates `path` as a new file, writes the `size` bytes at `data` and
+// closes it, without a stream between: one system call a step. Fails
+// (false, errno set; the file may then stand, in part) when anything at all
+// stood at that name, a symbolic link included, so that a link planted
+// there can never turn the write into one elsewhere. Where a file's stamp
+// is final once its last byte is written (POSIX), `stamp` gets it and
+// `*stamped` is true, so the caller need not look at the file again;
+// elsewhere `*stamped` is false.
+bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
+                    bool* stamped);
 
 // An unnamed temporary file open for reading and writing in binary mode,
 // gone when closed (std::tmpfile where that is sound). On Windows the C

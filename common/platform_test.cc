@@ -70,6 +70,48 @@ TEST(FileStamp, ChangesWithTheFileAndOnlyFilesHaveOne) {
   EXPECT_FALSE(file_stamp(dir.file("missing").c_str(), &later));
 }
 
+// A new file is written whole; anything standing at its name, a file or a
+// link (dangling or not), is refused with EEXIST and left as it was, so a
+// planted link never turns the write into one elsewhere. Where the write
+// gives the file's stamp, it is the stamp a look at the file gives, also
+// after the file is renamed into place.
+TEST(WriteNewFile, WritesOnlyWhereNothingStandsAndStampsWhatItWrote) {
+  ScratchDir dir;
+  std::string fresh = dir.file("fresh.map");
+  FileStamp stamp;
+  bool stamped = false;
+  const std::string bytes(100000, 'x');
+  ASSERT_TRUE(write_new_file(fresh.c_str(), bytes.data(), bytes.size(), &stamp, &stamped));
+  EXPECT_EQ(read_file_bytes(fresh), bytes);
+  if (stamped) {
+    std::string placed = dir.file("placed.map");
+    ASSERT_TRUE(replace_file(fresh.c_str(), placed.c_str()));
+    FileStamp looked;
+    ASSERT_TRUE(file_stamp(placed.c_str(), &looked));
+    EXPECT_EQ(stamp.size, bytes.size());
+    EXPECT_EQ(stamp.size, looked.size);
+    EXPECT_EQ(stamp.mtime, looked.mtime);
+  }
+
+  std::string standing = dir.file("standing.csv");
+  write_file_bytes(standing, "kept");
+  errno = 0;
+  EXPECT_FALSE(write_new_file(standing.c_str(), "new", 3, &stamp, &stamped));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(read_file_bytes(standing), "kept");
+
+  std::string outside = dir.file("outside.txt");
+  std::string link = dir.file("link.csv");
+  std::error_code ec;
+  std::filesystem::create_symlink(outside, link, ec);
+  if (ec)
+    return;  // no symbolic links here (Windows without the right to make them)
+  errno = 0;
+  EXPECT_FALSE(write_new_file(link.c_str(), "new", 3, &stamp, &stamped));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
 // Renaming a new file over an old one replaces it in one step, also on
 // Windows, where the C library's rename refuses to.
 TEST(ReplaceFile, PutsTheNewFileWhereTheOldOneStood) {

@@ -39,13 +39,16 @@ bool put_output(const std::string& dir, const std::string& name, const std::stri
   BakedFile f{name, {}, false};
   if (absent || !file_holds(final_path, text)) {
     std::string err;
-    if (!write_file_atomically(final_path, text, fault, &err)) {
+    FileStamp stamp;
+    if (!write_file_atomically(final_path, text, fault, &err, &stamp)) {
       r->errors.push_back(err);
       return false;
     }
     f.written = true;
+    f.record = file_record(stamp, text, content_hash(text));
+  } else {
+    f.record = file_record(final_path, text);
   }
-  f.record = file_record(final_path, text);
   r->files.push_back(f);
   return true;
 }
@@ -62,9 +65,11 @@ MapTables* thread_tables() {
 }
 
 // Bakes the sheet into memory. mapbake's lines are not even made unless
-// they are kept for the log. False with the error's text in `err`.
-bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::string* ini,
-                    std::string* lines, std::string* err) {
+// they are kept for the log. `written` is the sheet's bytes when this job
+// just wrote them: where the platform reads memory as a stream they are
+// baked as they are, not read back. False with the error's text in `err`.
+bool bake_in_memory(const std::string& sheet, const std::string* written, bool keep,
+                    std::string* map, std::string* ini, std::string* lines, std::string* err) {
   Capture station, out;
   if (!open_capture(&station) || (keep && !open_capture(&out))) {
     close_capture(&station);
@@ -72,7 +77,9 @@ bool bake_in_memory(const std::string& sheet, bool keep, std::string* map, std::
     return false;
   }
   WorkbookText book;
-  std::FILE* f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, err);
+  std::FILE* f = written ? open_bytes(*written) : nullptr;
+  if (f == nullptr)
+    f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, err);
   bool ok = f != nullptr;
   if (ok)
     ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, thread_tables(), map, err);
@@ -124,10 +131,13 @@ bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::st
   PictureLayout layout;
   dump_svg(map, job.name + ".map", stations, &svg, &layout);
   bool ok = put_output(job.dir, job.name + ".svg", svg, job.outputs_absent, fault, r);
-  return put_output(job.dir, picture_data_name(job.name),
-                    picture_data_js(job.name, map, stations, layout), job.outputs_absent, fault,
-                    r) &&
-         ok;
+  std::string objects = picture_data_js(job.name, map, stations, layout);
+  // The pages' search lists these names: taken from the text just made
+  // rather than read back from the file.
+  r->drawn = put_output(job.dir, picture_data_name(job.name), objects, job.outputs_absent, fault,
+                        r) &&
+             picture_data_names(objects, &r->object_names);
+  return r->drawn && ok;
 }
 
 // A file that cannot be written leaves the old one standing, which is
@@ -137,12 +147,13 @@ const FileToWrite* write_first(const BakeJob& job, const WriteFault& fault, Bake
   const FileToWrite* sheet = nullptr;
   for (const FileToWrite& w : job.writes) {
     std::string path = path_in(job.dir, w.name), err;
-    if (!write_file_atomically(path, *w.bytes, fault, &err)) {
+    FileStamp stamp;
+    if (!write_file_atomically(path, *w.bytes, fault, &err, &stamp)) {
       r->errors.push_back(err);
       r->failed_writes.push_back(w.name);
       continue;
     }
-    r->files.push_back({w.name, file_record(path, *w.bytes, w.hash), true});
+    r->files.push_back({w.name, file_record(stamp, *w.bytes, w.hash), true});
     if (w.name == job.name + ".csv")
       sheet = &w;
   }
@@ -164,7 +175,8 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   if (!check_sheet(sheet, written, r))
     return;
   std::string map, ini, lines, err;
-  if (!bake_in_memory(sheet, opt.log, &map, &ini, &lines, &err)) {
+  if (!bake_in_memory(sheet, written ? written->bytes : nullptr, opt.log, &map, &ini, &lines,
+                      &err)) {
     r->errors.push_back(err);
     return;
   }
@@ -200,8 +212,10 @@ void bake_in_pool(const std::vector<BakeJob>& jobs, const BakeOptions& opt, int 
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
       bake_one(jobs[i], opt, &(*results)[i]);
       std::lock_guard<std::mutex> lock(mutex);
-      ++done;
-      all_done.notify_one();
+      // The waiter looks every 100 ms for its progress line anyway: woken
+      // for the last job alone, not with a system call for each.
+      if (++done == jobs.size())
+        all_done.notify_one();
     }
   };
   std::vector<std::thread> pool;

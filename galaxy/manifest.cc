@@ -229,9 +229,16 @@ FileRecord file_record(const std::string& path, const std::string& bytes) {
 
 FileRecord file_record(const std::string& path, const std::string& bytes,
                        const std::string& hash) {
-  FileRecord r{hash, bytes.size(), 0};
   FileStamp stamp;
-  if (file_stamp(path.c_str(), &stamp) && stamp.size == bytes.size())
+  if (!file_stamp(path.c_str(), &stamp))
+    stamp = FileStamp();
+  return file_record(stamp, bytes, hash);
+}
+
+FileRecord file_record(const FileStamp& stamp, const std::string& bytes,
+                       const std::string& hash) {
+  FileRecord r{hash, bytes.size(), 0};
+  if (stamp.size == bytes.size())
     r.mtime = stamp.mtime;
   return r;
 }

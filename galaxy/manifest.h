@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform.h"
 #include "sheetlint/route_checks.h"
 
 namespace galaxy {
@@ -149,6 +150,10 @@ FileRecord file_record(const std::string& path, const std::string& bytes);
 
 // The same for bytes whose hash is known already.
 FileRecord file_record(const std::string& path, const std::string& bytes,
+                       const std::string& hash);
+
+// The same for bytes just written whose stamp the write itself gave.
+FileRecord file_record(const FileStamp& stamp, const std::string& bytes,
                        const std::string& hash);
 
 // Whether a file now of `size` bytes, written at `mtime`, still holds the

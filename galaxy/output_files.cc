@@ -43,33 +43,35 @@ std::string random_token() {
   return token;
 }
 
-// A new temporary file beside `final_path`: `.NAME.TOKEN.galaxy-tmp`.
-std::FILE* create_temp_file(const std::string& final_path, std::string* temp) {
+// The temporary name beside `final_path`: `.NAME.TOKEN.galaxy-tmp`.
+std::string temp_name_for(const std::string& final_path) {
   fs::path p = utf8_path(final_path);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    *temp = (p.parent_path() / utf8_path("." + p.filename().u8string() + "." + random_token() +
-                                         kTempSuffix)).u8string();
-    std::FILE* f = create_new_file(temp->c_str());
-    if (f != nullptr || errno != EEXIST)
-      return f;
-  }
-  return nullptr;
+  return (p.parent_path() /
+          utf8_path("." + p.filename().u8string() + "." + random_token() + kTempSuffix))
+      .u8string();
 }
 
-// Writes all of `bytes` (half when `cut_short`, as a full disk would) and
-// closes the file; false with errno set when any of it failed.
-bool write_and_close(std::FILE* f, const std::string& bytes, bool cut_short) {
+// Writes all of `bytes` (half when `cut_short`, as a full disk would) into
+// a new temporary file beside `final_path`; false with errno set when any
+// of it failed, `temp` then naming what must go.
+bool write_temp_file(const std::string& final_path, const std::string& bytes, bool cut_short,
+                     std::string* temp, FileStamp* stamp, bool* stamped) {
   std::size_t n = cut_short ? bytes.size() / 2 : bytes.size();
-  bool ok = std::fwrite(bytes.data(), 1, n, f) == n;
-  int saved = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (ok && cut_short) {
-    errno = ENOSPC;
-    return false;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    *temp = temp_name_for(final_path);
+    errno = 0;
+    if (write_new_file(temp->c_str(), bytes.data(), n, stamp, stamped)) {
+      if (cut_short) {
+        errno = ENOSPC;
+        return false;
+      }
+      return true;
+    }
+    if (errno != EEXIST)
+      return false;
   }
-  if (!ok && saved != 0 && errno == 0)
-    errno = saved;
-  return ok;
+  temp->clear();  // eight names taken: none of them is ours to remove
+  return false;
 }
 
 }  // namespace
@@ -82,16 +84,16 @@ std::string write_failure_reason(int error_number) {
 
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err) {
+  FileStamp unused;
+  return write_file_atomically(final_path, bytes, fault, err, &unused);
+}
+
+bool write_file_atomically(const std::string& final_path, const std::string& bytes,
+                           const WriteFault& fault, std::string* err, FileStamp* stamp) {
   std::string temp;
-  errno = 0;
-  std::FILE* f = create_temp_file(final_path, &temp);
-  if (f == nullptr) {
-    *err = "cannot write " + final_path + ": " + write_failure_reason(errno);
-    return false;
-  }
   bool cut_short = fault && fault(final_path);
-  errno = 0;
-  bool ok = write_and_close(f, bytes, cut_short);
+  bool stamped = false;
+  bool ok = write_temp_file(final_path, bytes, cut_short, &temp, stamp, &stamped);
   int saved = errno;
   if (ok && !replace_file(temp.c_str(), final_path.c_str())) {
     saved = errno;
@@ -99,10 +101,14 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
   }
   if (!ok) {
     std::error_code ec;
-    fs::remove(utf8_path(temp), ec);
+    if (!temp.empty())
+      fs::remove(utf8_path(temp), ec);
     *err = "cannot write " + final_path + ": " + write_failure_reason(saved != 0 ? saved : EIO);
+    return false;
   }
-  return ok;
+  if (!stamped && !file_stamp(final_path.c_str(), stamp))
+    *stamp = FileStamp();
+  return true;
 }
 
 bool read_whole_file(const std::string& path, std::string* bytes) {

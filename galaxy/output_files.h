@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "common/platform.h"
+
 namespace galaxy {
 
 // Every temporary name ends in this, and no final name does: a build
@@ -28,6 +30,12 @@ bool is_temp_name(const std::string& name);
 // still holds what it held before.
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err);
+
+// As above; `stamp` then gets the written file's size and time, as a look
+// at it would (zero when none could be had), for the manifest's record
+// without a second look.
+bool write_file_atomically(const std::string& final_path, const std::string& bytes,
+                           const WriteFault& fault, std::string* err, FileStamp* stamp);
 
 // Why writing, renaming or replacing a file failed, for an error message
 // that names the file first: the system's reason, or for a file another

@@ -45,7 +45,20 @@ struct Pages {
   const PagePartsBefore& before;
   PagePartKeys* keys;
   bool parts_trusted = false;  // the keys of `before` and of each system hold
+  // The systems folder's entries as listed before its parts are put in
+  // place: a part not among them is written without a look for it.
+  bool systems_listed = false;
+  std::unordered_set<std::string> in_systems;
 };
+
+// Whether `name` may stand already: a part of the systems folder when that
+// folder's listing has it, anything else always.
+bool may_stand(const Pages& p, const std::string& name) {
+  static const std::string folder = std::string(kSystemsFolder) + "/";
+  if (!p.systems_listed || name.compare(0, folder.size(), folder) != 0)
+    return true;
+  return p.in_systems.count(name.substr(folder.size())) != 0;
+}
 
 std::string path_in(const Pages& p, const std::string& name) {
   return (utf8_path(p.dir) / utf8_path(name)).u8string();
@@ -54,16 +67,19 @@ std::string path_in(const Pages& p, const std::string& name) {
 // Writes `bytes` unless the file already holds them.
 bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
   std::string path = path_in(*p, name);
-  if (!file_holds(path, bytes)) {
-    std::string why;
-    if (!write_file_atomically(path, bytes, p->fault, &why)) {
-      std::fprintf(p->err, "Error: %s\n", why.c_str());
-      ++p->report->errors;
-      return false;
-    }
-    p->report->written.push_back(path);
+  if (may_stand(*p, name) && file_holds(path, bytes)) {
+    p->standing->push_back({name, file_record(path, bytes)});
+    return true;
   }
-  p->standing->push_back({name, file_record(path, bytes)});
+  std::string why;
+  FileStamp stamp;
+  if (!write_file_atomically(path, bytes, p->fault, &why, &stamp)) {
+    std::fprintf(p->err, "Error: %s\n", why.c_str());
+    ++p->report->errors;
+    return false;
+  }
+  p->report->written.push_back(path);
+  p->standing->push_back({name, file_record(stamp, bytes, content_hash(bytes))});
   return true;
 }
 
@@ -264,8 +280,10 @@ std::string search_data(const Pages& p) {
     const PageSystem& s = p.systems[i];
     std::string text;
     std::vector<std::string> names;
-    if (!s.objects.empty() &&
-        read_whole_file(path_in(p, picture_data_name(s.name)), &text))
+    if (!s.objects.empty() && s.object_names_known)
+      names = s.object_names;
+    else if (!s.objects.empty() &&
+             read_whole_file(path_in(p, picture_data_name(s.name)), &text))
       picture_data_names(text, &names);
     js += i ? ",\n[" : "\n[";
     for (std::size_t k = 0; k < names.size(); ++k)
@@ -374,12 +392,15 @@ std::string index_page(const Pages& p) {
 // own clearing does not look into: temporary files of any kind, removed
 // without following them, and the pages of systems that are gone (galaxy
 // alone writes in that folder).
-void clear_leftovers(const Pages& p, const std::string& folder) {
+// What is left is noted, so that the parts known not to stand are written
+// without a look for them.
+void clear_leftovers(Pages* p, const std::string& folder) {
   std::set<std::string> pages = {kScriptName, kSearchName, kMapScriptName};
-  for (const PageSystem& s : p.systems) {
+  for (const PageSystem& s : p->systems) {
     pages.insert(s.name + ".html");
     pages.insert(data_name(s.name));
   }
+  p->in_systems.clear();
   std::error_code ec;
   for (fs::directory_iterator it(utf8_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().u8string(), ext = it->path().extension().u8string();
@@ -388,7 +409,10 @@ void clear_leftovers(const Pages& p, const std::string& folder) {
                       it->is_regular_file(e);
     if (is_temp_name(name) || stale_page)
       fs::remove_all(it->path(), e);
+    else
+      p->in_systems.insert(name);
   }
+  p->systems_listed = !ec;
 }
 
 // The systems folder as a folder of DIR's own: a link standing at its name
@@ -505,7 +529,7 @@ bool write_system_pages(Pages* p) {
   // A folder as the last build left it, for the same systems, holds no
   // leftovers: that build cleared them.
   if (!p->parts_trusted || !p->before.same_systems)
-    clear_leftovers(*p, folder);
+    clear_leftovers(p, folder);
   bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
             put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
   p->keys->systems.assign(p->systems.size(), "");
@@ -589,7 +613,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
                         const std::string& recorded_svg, const PagePartsBefore& before,
                         const WriteFault& fault, std::FILE* err, BuildReport* report,
                         std::vector<PageFile>* standing, PagePartKeys* keys) {
-  Pages p{dir, fault, err, report, systems, standing, before, keys};
+  Pages p{dir, fault, err, report, systems, standing, before, keys, false, false, {}};
   *keys = PagePartKeys();
   std::vector<MapSystem> nodes;
   for (std::size_t i = 0; i < systems.size(); ++i) {

@@ -42,6 +42,10 @@ bool is_terminal(std::FILE* f) {
 
 #if defined(_WIN32)
 
+std::FILE* open_bytes(const std::string&) {
+  return nullptr;
+}
+
 bool open_capture(Capture* c) {
   *c = Capture();
   c->file = temporary_file();
@@ -64,6 +68,12 @@ std::string close_capture(Capture* c) {
 }
 
 #else
+
+std::FILE* open_bytes(const std::string& bytes) {
+  if (bytes.empty())
+    return nullptr;
+  return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+}
 
 bool open_capture(Capture* c) {
   *c = Capture();
