@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "galaxy/kept_workbook.h"
 #include "galaxy/manifest.h"
@@ -53,15 +54,37 @@ bool put_output(const std::string& dir, const std::string& name, const std::stri
   return true;
 }
 
-// The room a bake works in (400 KB), one a thread, kept from one system to
-// the next and, on a thread that builds again, from one build to the next:
-// fresh tables cost a page fault a page, and under the sanitizers a mapping
-// of their own, more than a small sheet's whole bake.
-MapTables* thread_tables() {
-  thread_local std::unique_ptr<MapTables> tables;
-  if (!tables)
-    tables.reset(new MapTables());
-  return tables.get();
+// The rooms a bake works in (400 KB each), lent to one thread at a time and
+// kept for the process's life, from one system to the next and from one
+// build to the next: fresh tables cost a page fault a page, and under the
+// sanitizers a mapping of their own, more than a small sheet's whole bake.
+// Not thread-local objects: with MinGW's thread-local storage a thread's
+// objects were destroyed after their storage had gone, so galaxy.exe
+// crashed now and then as its bake threads ended.
+struct TablePool {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<MapTables>> spare;
+};
+
+TablePool& table_pool() {
+  static TablePool pool;
+  return pool;
+}
+
+std::unique_ptr<MapTables> borrow_tables() {
+  TablePool& pool = table_pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  if (pool.spare.empty())
+    return std::unique_ptr<MapTables>(new MapTables());
+  std::unique_ptr<MapTables> tables = std::move(pool.spare.back());
+  pool.spare.pop_back();
+  return tables;
+}
+
+void give_back(std::unique_ptr<MapTables> tables) {
+  TablePool& pool = table_pool();
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  pool.spare.push_back(std::move(tables));
 }
 
 // Bakes the sheet into memory. mapbake's lines are not even made unless
@@ -69,7 +92,8 @@ MapTables* thread_tables() {
 // just wrote them: where the platform reads memory as a stream they are
 // baked as they are, not read back. False with the error's text in `err`.
 bool bake_in_memory(const std::string& sheet, const std::string* written, bool keep,
-                    std::string* map, std::string* ini, std::string* lines, std::string* err) {
+                    MapTables* tables, std::string* map, std::string* ini, std::string* lines,
+                    std::string* err) {
   Capture station, out;
   if (!open_capture(&station) || (keep && !open_capture(&out))) {
     close_capture(&station);
@@ -82,7 +106,7 @@ bool bake_in_memory(const std::string& sheet, const std::string* written, bool k
     f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, err);
   bool ok = f != nullptr;
   if (ok)
-    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, thread_tables(), map, err);
+    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables, map, err);
   if (f)
     std::fclose(f);
   *ini = close_capture(&station);
@@ -160,7 +184,7 @@ const FileToWrite* write_first(const BakeJob& job, const WriteFault& fault, Bake
   return sheet;
 }
 
-void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
+void bake_one(const BakeJob& job, const BakeOptions& opt, MapTables* tables, BakeResult* r) {
   const FileToWrite* written = write_first(job, opt.write_fault, r);
   if (!job.bake)
     return;
@@ -175,8 +199,8 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
   if (!check_sheet(sheet, written, r))
     return;
   std::string map, ini, lines, err;
-  if (!bake_in_memory(sheet, written ? written->bytes : nullptr, opt.log, &map, &ini, &lines,
-                      &err)) {
+  if (!bake_in_memory(sheet, written ? written->bytes : nullptr, opt.log, tables, &map, &ini,
+                      &lines, &err)) {
     r->errors.push_back(err);
     return;
   }
@@ -190,15 +214,16 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, BakeResult* r) {
     draw_system(job, map, ini, opt.write_fault, r);
 }
 
-// One job after the other on the calling thread: no thread to start, and
-// its tables stay for the next build.
+// One job after the other on the calling thread: no thread to start.
 void bake_here(const std::vector<BakeJob>& jobs, const BakeOptions& opt,
                std::vector<BakeResult>* results) {
+  std::unique_ptr<MapTables> tables = borrow_tables();
   for (std::size_t i = 0; i < jobs.size(); ++i) {
-    bake_one(jobs[i], opt, &(*results)[i]);
+    bake_one(jobs[i], opt, tables.get(), &(*results)[i]);
     if (opt.tick)
       opt.tick(static_cast<int>(i + 1), static_cast<int>(jobs.size()));
   }
+  give_back(std::move(tables));
 }
 
 // The jobs shared out among `threads` new threads.
@@ -209,14 +234,16 @@ void bake_in_pool(const std::vector<BakeJob>& jobs, const BakeOptions& opt, int 
   std::condition_variable all_done;
   std::size_t done = 0;
   auto worker = [&] {
+    std::unique_ptr<MapTables> tables = borrow_tables();
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      bake_one(jobs[i], opt, &(*results)[i]);
+      bake_one(jobs[i], opt, tables.get(), &(*results)[i]);
       std::lock_guard<std::mutex> lock(mutex);
       // The waiter looks every 100 ms for its progress line anyway: woken
       // for the last job alone, not with a system call for each.
       if (++done == jobs.size())
         all_done.notify_one();
     }
+    give_back(std::move(tables));
   };
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t)
