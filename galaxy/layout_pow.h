@@ -14,7 +14,39 @@
 
 namespace galaxy {
 
-double layout_pow(double x, double y);
+// Every case but the small whole exponents of the fast path below.
+double layout_pow_general(double x, double y);
+
+// x^n for n from 1 to 15 with the products of squaring (x, x^2, x^4, x^8)
+// taken in the order of the bits of n, a factor of 1 for a bit that is
+// clear: the same bits as squaring in a loop, without its branches. The
+// force layout's exponent (9, for repulsiveforce=8) comes here tens of
+// millions of times at 5,000 systems, where the loop and its checks took a
+// seventh of the map's instructions.
+inline double small_whole_power(double x, unsigned n) {
+  double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
+  double result = (n & 1u) ? x : 1;
+  result *= (n & 2u) ? x2 : 1;
+  result *= (n & 4u) ? x4 : 1;
+  result *= (n & 8u) ? x8 : 1;
+  return result;
+}
+
+// Inline, so that Graphviz's calls (through galaxy's pow) reach the fast
+// path without a second call. No <cmath> here: see graphviz_pow.cc.
+inline double layout_pow(double x, double y) {
+  const double size = y < 0 ? -y : y;
+  // x - x is 0 for finite x only; false comparisons leave NaN to the
+  // general path.
+  if (size >= 1 && size <= 15 && x - x == 0 && x != 0) {
+    const unsigned n = static_cast<unsigned>(size);
+    if (n == size) {
+      double p = small_whole_power(x, n);
+      return y > 0 ? p : 1 / p;
+    }
+  }
+  return layout_pow_general(x, y);
+}
 
 }  // namespace galaxy
 
