@@ -33,16 +33,15 @@ inline double small_whole_power(double x, unsigned n) {
 }
 
 // Inline, so that Graphviz's calls (through galaxy's pow) reach the fast
-// path without a second call. No <cmath> here: see graphviz_pow.cc.
+// path without a second call, and with one check: products alone give C's
+// pow for every x with a whole exponent (zeros and infinities with their
+// signs, NaN), so x needs none. No <cmath> here: see graphviz_pow.cc.
 inline double layout_pow(double x, double y) {
-  const double size = y < 0 ? -y : y;
-  // x - x is 0 for finite x only; false comparisons leave NaN to the
-  // general path.
-  if (size >= 1 && size <= 15 && x - x == 0 && x != 0) {
-    const unsigned n = static_cast<unsigned>(size);
-    if (n == size) {
-      double p = small_whole_power(x, n);
-      return y > 0 ? p : 1 / p;
+  if (y >= -15 && y <= 15) {  // false for NaN
+    const int n = static_cast<int>(y);
+    if (n == y && n != 0) {
+      double p = small_whole_power(x, static_cast<unsigned>(n < 0 ? -n : n));
+      return n > 0 ? p : 1 / p;
     }
   }
   return layout_pow_general(x, y);
