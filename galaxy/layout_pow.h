@@ -14,6 +14,11 @@
 
 namespace galaxy {
 
+// The power of distances in galaxy's force layout's inner loop: Graphviz's
+// repulsion takes pow(d, -(1 + repulsiveforce)), and the map sets
+// repulsiveforce to this less one (galaxy_map.cc).
+constexpr int kLayoutRepulsionPower = 9;
+
 // Every case but the small whole exponents of the fast path below.
 double layout_pow_general(double x, double y);
 
@@ -33,10 +38,13 @@ inline double small_whole_power(double x, unsigned n) {
 }
 
 // Inline, so that Graphviz's calls (through galaxy's pow) reach the fast
-// path without a second call, and with one check: products alone give C's
+// path without a second call, and with few checks: products alone give C's
 // pow for every x with a whole exponent (zeros and infinities with their
-// signs, NaN), so x needs none. No <cmath> here: see graphviz_pow.cc.
+// signs, NaN), so x needs none. The layout's own power first: it is nearly
+// every call. No <cmath> here: see graphviz_pow.cc.
 inline double layout_pow(double x, double y) {
+  if (y == -kLayoutRepulsionPower)
+    return 1 / small_whole_power(x, kLayoutRepulsionPower);
   if (y >= -15 && y <= 15) {  // false for NaN
     const int n = static_cast<int>(y);
     if (n == y && n != 0) {
