@@ -25,9 +25,9 @@ double layout_pow_general(double x, double y);
 // x^n for n from 1 to 15 with the products of squaring (x, x^2, x^4, x^8)
 // taken in the order of the bits of n, a factor of 1 for a bit that is
 // clear: the same bits as squaring in a loop, without its branches. The
-// force layout's exponent (9, for repulsiveforce=8) comes here tens of
-// millions of times at 5,000 systems, where the loop and its checks took a
-// seventh of the map's instructions.
+// force layout's power comes here tens of millions of times at 5,000
+// systems, where the loop, its call and its checks took a seventh of the
+// map's instructions.
 inline double small_whole_power(double x, unsigned n) {
   double x2 = x * x, x4 = x2 * x2, x8 = x4 * x4;
   double result = (n & 1u) ? x : 1;
