@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "galaxy/layout_pow.h"
 #include "mapdump/dump_format.h"
 
 // The Graphviz plugins that galaxy links: the SVG renderer and the layouts.
@@ -88,13 +89,16 @@ namespace {
 // springs (K) and strong repulsion spread the systems, so that spreading them
 // further until no two overlap leaves the map about as large as it must be,
 // and so that few straight route lines pass another system (the others are
-// routed around it: see route_blocked_edges).
-const char kLayout[] =
-    "layout=sfdp, quadtree=fast, K=3, repulsiveforce=8, overlap=scale, splines=false, ";
+// routed around it: see route_blocked_edges). The repulsion's power is the
+// one layout_pow takes first.
+std::string layout_attributes() {
+  return "layout=sfdp, quadtree=fast, K=3, repulsiveforce=" +
+         std::to_string(kLayoutRepulsionPower - 1) + ", overlap=scale, splines=false, ";
+}
 
 void append_header(std::string* dot) {
   *dot += "digraph galaxy {\n"
-          "  graph [" + std::string(kLayout) +
+          "  graph [" + layout_attributes() +
           "bgcolor=\"#0b1020\", pad=0.3];\n"
           "  node [shape=box, margin=\"0.2,0.06\", style=filled, fillcolor=\"#1b2440\", color=\"#4da6ff\", "
           "fontcolor=\"#dde3f0\", fontname=\"sans-serif\", fontsize=11, target=\"_top\"];\n"

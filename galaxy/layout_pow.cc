@@ -102,9 +102,9 @@ double special_pow(double x, double y) {
 
 }  // namespace
 
-// The force layout's case first, and cheaply: it comes tens of millions of
-// times in a large galaxy's layout.
-double layout_pow(double x, double y) {
+// Whole exponents past the fast path's, up to 64, by squaring in a loop;
+// the fast path's own cases give the same bits here.
+double layout_pow_general(double x, double y) {
   double size = std::fabs(y);
   unsigned n = size <= 64 ? static_cast<unsigned>(size) : 0;  // 0 for NaN too
   if (n != 0 && n == size && std::isfinite(x) && x != 0) {

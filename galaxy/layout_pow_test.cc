@@ -40,6 +40,21 @@ TEST(LayoutPow, SameBitsEverywhere) {
     EXPECT_EQ(bits(galaxy::layout_pow(c.x, c.y)), c.result) << c.x << " ^ " << c.y;
 }
 
+// The unrolled fast path takes the products of the squaring loop in the
+// same order: the same bits for every exponent it serves, either sign.
+TEST(LayoutPow, FastPathAsTheLoop) {
+  const double xs[] = {0x1.b333333333333p+0, 0x1.3333333333333p-2, -0x1.4cccccccccccdp+0,
+                       0x1.fae147ae147aep-1, 3.1e7, 1e-40, 1e300};
+  for (double x : xs) {
+    for (int n = 1; n <= 15; ++n) {
+      EXPECT_EQ(bits(galaxy::layout_pow(x, n)), bits(galaxy::layout_pow_general(x, n)))
+          << x << " ^ " << n;
+      EXPECT_EQ(bits(galaxy::layout_pow(x, -n)), bits(galaxy::layout_pow_general(x, -n)))
+          << x << " ^ " << -n;
+    }
+  }
+}
+
 // Near the true power: within |y| units in the last place for whole
 // exponents up to 64, |y ln x| + 4 for the others (long double's powl as
 // the reference, to 64 bits).
