@@ -39,14 +39,17 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
 // slot tables grow without hashing any name again.
 std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
                       uint32_t hash) {
-  return find_slot(slots, hash,
-                   [&](int i) { return std::strcmp(t.entries[i].name, name) == 0; });
+  return find_slot(slots, hash, [&](int i) {
+    const NameEntry& e = t.entries[i];
+    return e.name_hash == hash && std::strcmp(e.name, name) == 0;
+  });
 }
 
 std::size_t group_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
                        uint32_t hash, int group) {
   return find_slot(slots, hash_in_group(hash, group), [&](int i) {
-    return t.entries[i].group == group && std::strcmp(t.entries[i].name, name) == 0;
+    const NameEntry& e = t.entries[i];
+    return e.name_hash == hash && e.group == group && std::strcmp(e.name, name) == 0;
   });
 }
 
@@ -150,6 +153,12 @@ int first_named_in_group(const NameTable& t, const char* name, int group) {
   if (t.group_slots.empty() || too_long(name))
     return -1;
   return t.group_slots[group_slot(t, t.group_slots, name, common::hash_name(name), group)];
+}
+
+int first_named_in_group(const NameTable& t, const char* name, uint32_t hash, int group) {
+  if (t.group_slots.empty())
+    return -1;
+  return t.group_slots[group_slot(t, t.group_slots, name, hash, group)];
 }
 
 bool same_full_name(const NameEntry& e, const char* name) {

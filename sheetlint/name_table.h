@@ -55,4 +55,8 @@ int first_named(const NameTable& t, const char* name);
 // The same within one group: the first entry of `group` named `name`.
 int first_named_in_group(const NameTable& t, const char* name, int group);
 
+// As above for a name no longer than a record keeps, whose
+// common::hash_name is `hash`.
+int first_named_in_group(const NameTable& t, const char* name, uint32_t hash, int group);
+
 #endif  // SHEETLINT_NAME_TABLE_H_

@@ -178,6 +178,15 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
     note_system_row(b, &f, l, work, token);
 }
 
+void note_design_center(RouteBook* b, const char* name) {
+  b->current_system = add_system(b, name);
+}
+
+void note_design_route(RouteBook* b, const char* to, int row, int line, int column) {
+  if (b->current_system >= 0)
+    b->mentions.push_back(RouteMention{b->current_system, to, nullptr, row, line, column});
+}
+
 namespace {
 
 // Ends a sheet whose routes all leave from system `from`.

@@ -51,6 +51,12 @@ void start_route_sheet(RouteBook* b, SheetKind kind);
 // A row with a quoted cell is left out: its cells are not what they seem.
 void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l);
 
+// The same for a design sheet's row that the caller has cut already: a
+// Center named `name`, and a route name `to` of an Lpoint row, standing in
+// `column`; a route before any Center leaves from no system and is left out.
+void note_design_center(RouteBook* b, const char* name);
+void note_design_route(RouteBook* b, const char* to, int row, int line, int column);
+
 // Ends the sheet at `file`; a system sheet's system becomes known here.
 void end_route_sheet(RouteBook* b, SheetKind kind, const char* file);
 

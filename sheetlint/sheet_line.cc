@@ -58,6 +58,24 @@ bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), 
   return true;
 }
 
+namespace {
+
+bool no_row(const char*) {
+  return false;
+}
+
+}  // namespace
+
+bool next_raw_row(LineWalk* walk, SheetLine* l) {
+  bool taken = false;
+  return next_row_if(walk, l, no_row, &taken);
+}
+
+void take_row(SheetLine* l) {
+  std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
+  split_cells(l->raw, &l->cells);
+}
+
 int column_of(const SheetLine& l, const char* p) {
   return l.column_base + cell_at(l.cells, static_cast<int>(p - l.work)) + 1;
 }

@@ -40,6 +40,13 @@ bool next_row(LineWalk* walk, SheetLine* l);
 // `taken` says which it was.
 bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), bool* taken);
 
+// As next_row, leaving the working copy and the cells to take_row: for a
+// walk that cuts most rows its own way.
+bool next_raw_row(LineWalk* walk, SheetLine* l);
+
+// Gives the row that next_raw_row read its working copy and cells.
+void take_row(SheetLine* l);
+
 // Spreadsheet column (from 1) of the cell holding `p`, a position in
 // `l->work`.
 int column_of(const SheetLine& l, const char* p);
