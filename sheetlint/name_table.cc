@@ -24,6 +24,20 @@ uint64_t hash_full_name(const char* name) {
   return h;
 }
 
+// common::hash_name of `name`, with hash_full_name in `full`: both in one
+// walk over a name that a record keeps whole.
+uint32_t hash_both(const char* name, uint64_t* full) {
+  uint32_t h = 2166136261u;  // FNV-1a, 32 bits, as common::hash_name
+  uint64_t f = 14695981039346656037ull;
+  for (; *name; ++name) {
+    unsigned char c = static_cast<unsigned char>(*name);
+    h = (h ^ c) * 16777619u;
+    f = (f ^ c) * 1099511628211ull;
+  }
+  *full = f;
+  return h;
+}
+
 // The slot that holds the entry `same` accepts, or the free slot where it
 // would go. The slots are never more than half full.
 template <typename Same>
@@ -116,7 +130,12 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   std::size_t n = std::strlen(name);
   e->cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
   e->name = keep_name(t, name, e->cut ? mapfile::kMaxStoredName : n);
-  e->full_hash = hash_full_name(name);
+  if (e->cut) {
+    e->full_hash = hash_full_name(name);
+    e->name_hash = common::hash_name(e->name);
+  } else {
+    e->name_hash = hash_both(name, &e->full_hash);
+  }
   e->group = group;
   e->kind = kind;
   e->row = row;
@@ -126,7 +145,6 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   e->last_same = index;
   e->position[0] = e->position[1] = e->position[2] = 0.0;
 
-  e->name_hash = common::hash_name(e->name);
   std::size_t in_group = group_slot(*t, t->group_slots, e->name, e->name_hash, group);
   if (t->group_slots[in_group] < 0)
     t->group_slots[in_group] = index;

@@ -12,7 +12,11 @@ namespace {
 const char kCenterSuffix[] = "_center";
 
 std::string link(const std::string& from, const std::string& to) {
-  return from + '\0' + to;
+  std::string l;
+  l.reserve(from.size() + 1 + to.size());
+  l.append(from).push_back('\0');
+  l.append(to);
+  return l;
 }
 
 int add_system(RouteBook* b, const std::string& name) {
