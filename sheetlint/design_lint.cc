@@ -94,9 +94,10 @@ int earlier_in_system(const DesignLint& d, const char* name) {
   return i < d.next_name ? i : -1;
 }
 
-// The same for the row's own entry, whose name is hashed already.
+// The same for the row's own entry, which was added with the group's
+// first entry of its name.
 int earlier_in_system(const DesignLint& d, const NameEntry& own) {
-  int i = first_named_in_group(*d.names, own.name, own.name_hash, d.system);
+  int i = own.first_in_group;
   return i < d.next_name ? i : -1;
 }
 

@@ -317,7 +317,10 @@ bool check_sheet_file(std::FILE* sheet, FindingSink* sink) {
 bool check_separators(std::FILE* sheet, const char* readers, SheetLine*, FindingSink* sink) {
   std::string text;
   read_rest(sheet, &text);
-  // Rows of semicolons are rare: only then are the other rows counted.
+  // A sheet without a ';' has no row of them, which most sheets are; rows
+  // of semicolons are rare: only then are the other rows counted.
+  if (std::memchr(text.data(), ';', text.size()) == nullptr)
+    return true;
   RowStarts r = count_row_starts(text, false);
   if (r.semicolon_rows == 0)
     return true;

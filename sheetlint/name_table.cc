@@ -24,20 +24,6 @@ uint64_t hash_full_name(const char* name) {
   return h;
 }
 
-// common::hash_name of `name`, with hash_full_name in `full`: both in one
-// walk over a name that a record keeps whole.
-uint32_t hash_both(const char* name, uint64_t* full) {
-  uint32_t h = 2166136261u;  // FNV-1a, 32 bits, as common::hash_name
-  uint64_t f = 14695981039346656037ull;
-  for (; *name; ++name) {
-    unsigned char c = static_cast<unsigned char>(*name);
-    h = (h ^ c) * 16777619u;
-    f = (f ^ c) * 1099511628211ull;
-  }
-  *full = f;
-  return h;
-}
-
 // The slot that holds the entry `same` accepts, or the free slot where it
 // would go. The slots are never more than half full.
 template <typename Same>
@@ -130,12 +116,11 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   std::size_t n = std::strlen(name);
   e->cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
   e->name = keep_name(t, name, e->cut ? mapfile::kMaxStoredName : n);
-  if (e->cut) {
-    e->full_hash = hash_full_name(name);
-    e->name_hash = common::hash_name(e->name);
-  } else {
-    e->name_hash = hash_both(name, &e->full_hash);
-  }
+  // Only a name that fills a record needs the hash of all of it to be
+  // told from the longer names that it starts.
+  bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
+  e->full_hash = fills ? hash_full_name(name) : 0;
+  e->name_hash = common::hash_name(e->name);
   e->group = group;
   e->kind = kind;
   e->row = row;
@@ -148,6 +133,7 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   std::size_t in_group = group_slot(*t, t->group_slots, e->name, e->name_hash, group);
   if (t->group_slots[in_group] < 0)
     t->group_slots[in_group] = index;
+  e->first_in_group = t->group_slots[in_group];
 
   // Chain it behind the last entry of the same name.
   std::size_t slot = name_slot(*t, t->slots, e->name, e->name_hash);
@@ -173,13 +159,12 @@ int first_named_in_group(const NameTable& t, const char* name, int group) {
   return t.group_slots[group_slot(t, t.group_slots, name, common::hash_name(name), group)];
 }
 
-int first_named_in_group(const NameTable& t, const char* name, uint32_t hash, int group) {
-  if (t.group_slots.empty())
-    return -1;
-  return t.group_slots[group_slot(t, t.group_slots, name, hash, group)];
-}
 
 bool same_full_name(const NameEntry& e, const char* name) {
-  return std::strncmp(e.name, name, mapfile::kMaxStoredName) == 0 &&
-         e.full_hash == hash_full_name(name);
+  if (std::strncmp(e.name, name, mapfile::kMaxStoredName) != 0)
+    return false;
+  // A name shorter than a record keeps is all there: equal, it is the name.
+  if (std::strlen(e.name) < static_cast<std::size_t>(mapfile::kMaxStoredName))
+    return true;
+  return e.full_hash == hash_full_name(name);
 }

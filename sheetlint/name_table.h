@@ -13,13 +13,17 @@
 struct NameEntry {
   const char* name;               // as a map record keeps it; lives in the table
   bool cut;                       // the name as read was longer
-  uint64_t full_hash;             // of the whole name as read
+  uint64_t full_hash;             // of the whole name as read, when that
+                                  // is as long as a record keeps or longer
   uint32_t name_hash;             // common::hash_name of `name`, for the slots
   int group;                      // the star system of a design sheet row
   const char* kind;               // the row kind word
   int row;                        // which row of the sheet defines it
   int line;                       // sheet line of that row
   int column;                     // spreadsheet column of the name cell
+  int first_in_group;             // the group's first entry of the same
+                                  // name when it was added: an earlier one,
+                                  // or this one
   int next_same;                  // next entry with the same name, or -1
   int last_same;                  // in a name's first entry: its last one
   double position[3];             // where mapbake places it (system sheets)
@@ -54,9 +58,5 @@ int first_named(const NameTable& t, const char* name);
 
 // The same within one group: the first entry of `group` named `name`.
 int first_named_in_group(const NameTable& t, const char* name, int group);
-
-// As above for a name no longer than a record keeps, whose
-// common::hash_name is `hash`.
-int first_named_in_group(const NameTable& t, const char* name, uint32_t hash, int group);
 
 #endif  // SHEETLINT_NAME_TABLE_H_
