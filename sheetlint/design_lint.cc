@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/text.h"
 #include "sheetlint/row_reader.h"
 #include "sheets/code_tables.h"
 #include "sheets/design_parents.h"
@@ -331,7 +330,7 @@ KeySet key_set(const char* (*key)(int)) {
   KeySet set;
   set.slots.assign(size, nullptr);
   for (int i = 0; i < count; ++i) {
-    std::size_t slot = common::hash_name(key(i)) & (size - 1);
+    std::size_t slot = hash_text(key(i), std::strlen(key(i))) & (size - 1);
     while (set.slots[slot] != nullptr && std::strcmp(set.slots[slot], key(i)) != 0)
       slot = (slot + 1) & (size - 1);
     set.slots[slot] = key(i);
@@ -339,9 +338,10 @@ KeySet key_set(const char* (*key)(int)) {
   return set;
 }
 
-bool has_key(const KeySet& set, const char* word) {
+bool has_key(const KeySet& set, const char* word, int length) {
   std::size_t mask = set.slots.size() - 1;
-  for (std::size_t slot = common::hash_name(word) & mask; set.slots[slot] != nullptr;
+  for (std::size_t slot = hash_text(word, static_cast<std::size_t>(length)) & mask;
+       set.slots[slot] != nullptr;
        slot = (slot + 1) & mask)
     if (std::strcmp(set.slots[slot], word) == 0)
       return true;
@@ -465,7 +465,8 @@ bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
       return false;  // a name cut, or one that mapbake never finds
   }
   if (kind.id == DesignRow::kStation)
-    return has_key(station_type_keys(), c.text[2]) && has_key(faction_keys(), c.text[3]);
+    return has_key(station_type_keys(), c.text[2], c.length[2]) &&
+           has_key(faction_keys(), c.text[3], c.length[3]);
   if (kind.id == DesignRow::kLpoint)
     return plain_routes(c, kind.column_count);
   return true;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/text.h"
 
 namespace {
 
@@ -35,7 +34,7 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
   return slot;
 }
 
-// `hash` is common::hash_name of `name`: the entries keep theirs, so the
+// `hash` is hash_text of `name`: the entries keep theirs, so the
 // slot tables grow without hashing any name again.
 std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
                       uint32_t hash) {
@@ -98,6 +97,23 @@ bool too_long(const char* name) {
 
 static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
 
+uint32_t hash_text(const char* text, std::size_t size) {
+  const uint64_t kMix = 0xFF51AFD7ED558CCDull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  for (; size >= 8; text += 8, size -= 8) {
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    h = (h ^ word) * kMix;
+    h ^= h >> 32;
+  }
+  uint64_t rest = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    rest |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  h = (h ^ rest) * kMix;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
 void clear_names(NameTable* t) {
   t->entries.clear();
   t->count = 0;
@@ -120,7 +136,7 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   // told from the longer names that it starts.
   bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
   e->full_hash = fills ? hash_full_name(name) : 0;
-  e->name_hash = common::hash_name(e->name);
+  e->name_hash = hash_text(e->name, e->cut ? mapfile::kMaxStoredName : n);
   e->group = group;
   e->kind = kind;
   e->row = row;
@@ -150,13 +166,14 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
 int first_named(const NameTable& t, const char* name) {
   if (t.slots.empty() || too_long(name))
     return -1;
-  return t.slots[name_slot(t, t.slots, name, common::hash_name(name))];
+  return t.slots[name_slot(t, t.slots, name, hash_text(name, std::strlen(name)))];
 }
 
 int first_named_in_group(const NameTable& t, const char* name, int group) {
   if (t.group_slots.empty() || too_long(name))
     return -1;
-  return t.group_slots[group_slot(t, t.group_slots, name, common::hash_name(name), group)];
+  return t.group_slots[group_slot(t, t.group_slots, name, hash_text(name, std::strlen(name)),
+                                  group)];
 }
 
 

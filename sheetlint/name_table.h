@@ -4,6 +4,7 @@
 #ifndef SHEETLINT_NAME_TABLE_H_
 #define SHEETLINT_NAME_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,7 +16,7 @@ struct NameEntry {
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read, when that
                                   // is as long as a record keeps or longer
-  uint32_t name_hash;             // common::hash_name of `name`, for the slots
+  uint32_t name_hash;             // hash_text of `name`, for the slots
   int group;                      // the star system of a design sheet row
   const char* kind;               // the row kind word
   int row;                        // which row of the sheet defines it
@@ -42,6 +43,10 @@ struct NameTable {
 };
 
 void clear_names(NameTable* t);
+
+// The hash of the `size` bytes at `text` that the slots are placed by,
+// eight bytes at a time: every name of a sheet is hashed once or more.
+uint32_t hash_text(const char* text, std::size_t size);
 
 // Adds a name as read (any length) and returns its entry, which stays put
 // until the next add (its name stays put for good). `group` tells the star
