@@ -390,10 +390,9 @@ struct PlainCells {
 
 // Cuts a whole line of plain bytes ended by its line feed into cells; the
 // column of cell i is i + 1.
-bool cut_plain_line(SheetLine* l, PlainCells* c) {
+bool cut_plain_line(SheetLine* l, const char* raw, PlainCells* c) {
   if (l->continued || l->column_base != 0)
     return false;
-  const char* raw = l->raw;
   int ends[kMaxPlainCells];
   int n = 0;
   int i = 0;
@@ -503,9 +502,9 @@ void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& ki
 
 }  // namespace
 
-bool lint_plain_design_row(DesignLint* d, SheetLine* l) {
+bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t) {
   PlainCells c;
-  if (!cut_plain_line(l, &c))
+  if (!cut_plain_line(l, text, &c))
     return false;
   const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0]);
   if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||

@@ -66,8 +66,9 @@ void check_design_row(DesignLint* d, SheetLine* l);
 // from the tables), which most rows are: its name goes into the table, its
 // routes into the book, and it is checked, cutting the row once. False,
 // with nothing done, for any other row, which then takes the general way.
-// `l` holds the row as read; its working copy is used.
-bool lint_plain_design_row(DesignLint* d, SheetLine* l);
+// The row is the `size` bytes at `text`, its line feed last, at the place
+// `l` gives; it is cut in `l`'s working copy.
+bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t size);
 
 // Once every row was checked: the messages of the pending bodies.
 void finish_design_lint(DesignLint* d);

@@ -1,7 +1,9 @@
 #include "sheetlint/file_checks.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/field_reader.h"
@@ -53,28 +55,9 @@ void note(BytePlace* p, unsigned char c, int line, int column) {
   p->column = column;
 }
 
-// The bytes of `f` from where it stands to its end; false on a read error.
-bool read_rest(std::FILE* f, std::string* text) {
-  // Read straight into the text, made room for once when the size is known.
-  long at = std::ftell(f);
-  if (at >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
-    long end = std::ftell(f);
-    if (std::fseek(f, at, SEEK_SET) != 0)
-      return false;
-    // A folder or a device may tell any size: only a plausible one is taken.
-    if (end > at && end - at < (1L << 28))
-      text->reserve(static_cast<std::size_t>(end - at) + 1);
-  }
-  char buf[64 * 1024];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text->append(buf, n);
-  return !std::ferror(f);
-}
-
 // The place of byte `at` of `text`, as findings give it: its line, and
 // its spreadsheet column (commas before it on its line, plus one).
-void note_at(BytePlace* p, const std::string& text, std::size_t at) {
+void note_at(BytePlace* p, const char* text, std::size_t at) {
   int line = 1;
   int column = 1;
   for (std::size_t i = 0; i < at; ++i) {
@@ -88,20 +71,18 @@ void note_at(BytePlace* p, const std::string& text, std::size_t at) {
   note(p, static_cast<unsigned char>(text[at]), line, column);
 }
 
-void note_first(BytePlace* p, const std::string& text, char byte) {
-  const void* at = std::memchr(text.data(), byte, text.size());
+void note_first(BytePlace* p, const char* text, std::size_t size, char byte) {
+  const void* at = std::memchr(text, byte, size);
   if (at != nullptr)
-    note_at(p, text, static_cast<std::size_t>(static_cast<const char*>(at) - text.data()));
+    note_at(p, text, static_cast<std::size_t>(static_cast<const char*>(at) - text));
 }
 
-// Scans `f` from where it stands to its end. The first control byte is
-// sought in the head alone: it is reported only when the head holds many.
-bool scan_file(std::FILE* f, FileScan* s) {
-  std::string text;
-  if (!read_rest(f, &text))
-    return false;
-  std::size_t head = text.size() < kHeadSize ? text.size() : kHeadSize;
-  s->head.assign(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(head));
+// Scans the sheet's bytes. The first control byte is sought in the head
+// alone: it is reported only when the head holds many.
+void scan_file(const SheetText& t, FileScan* s) {
+  const char* text = t.bytes.get();
+  std::size_t head = t.size < kHeadSize ? t.size : kHeadSize;
+  s->head.assign(text, text + head);
   for (std::size_t i = 0; i < head; ++i) {
     unsigned char c = s->head[i];
     if (is_odd_control(c)) {
@@ -110,10 +91,9 @@ bool scan_file(std::FILE* f, FileScan* s) {
         note_at(&s->first_control, text, i);
     }
   }
-  note_first(&s->first_nul, text, '\0');
-  note_first(&s->first_eof_mark, text, '\x1A');
-  s->size = static_cast<long long>(text.size());
-  return true;
+  note_first(&s->first_nul, text, t.size, '\0');
+  note_first(&s->first_eof_mark, text, t.size, '\x1A');
+  s->size = static_cast<long long>(t.size);
 }
 
 // A map file: a big-endian entity count, then records of 360 bytes whose
@@ -243,14 +223,15 @@ struct RowStarts {
 // Counts how the rows of `text` begin, each line as the line reader gives
 // its first piece: after a UTF-8 byte order mark at the very start, up to
 // its line feed or kLineBufferSize - 1 bytes.
-RowStarts count_row_starts(const std::string& text, bool look_up_all) {
+RowStarts count_row_starts(const SheetText& t, bool look_up_all) {
   RowStarts r;
-  std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  const char* text = t.bytes.get();
+  std::size_t at = t.size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   int line = 0;
-  while (at < text.size()) {
+  while (at < t.size) {
     ++line;
-    const char* p = text.data() + at;
-    std::size_t rest = text.size() - at;
+    const char* p = text + at;
+    std::size_t rest = t.size - at;
     const void* feed = std::memchr(p, '\n', rest);
     std::size_t length =
         feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - p) + 1 : rest;
@@ -273,10 +254,39 @@ void report_byte(FindingSink* sink, const BytePlace& p, const char* what) {
 
 }  // namespace
 
-bool check_sheet_file(std::FILE* sheet, FindingSink* sink) {
+bool read_sheet_text(std::FILE* f, SheetText* t) {
+  // Read straight into one buffer, made once when the size is known (with
+  // a byte to spare, for the read that finds the end).
+  std::size_t capacity = 64 * 1024;
+  long at = std::ftell(f);
+  if (at >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
+    long end = std::ftell(f);
+    if (std::fseek(f, at, SEEK_SET) != 0)
+      return false;
+    // A folder or a device may tell any size: only a plausible one is taken.
+    if (end > at && end - at < (1L << 28))
+      capacity = static_cast<std::size_t>(end - at) + 1;
+  }
+  t->bytes.reset(new char[capacity]);
+  t->size = 0;
+  for (;;) {
+    if (t->size == capacity) {
+      std::unique_ptr<char[]> more(new char[capacity * 2]);
+      std::memcpy(more.get(), t->bytes.get(), t->size);
+      t->bytes = std::move(more);
+      capacity *= 2;
+    }
+    std::size_t n = std::fread(t->bytes.get() + t->size, 1, capacity - t->size, f);
+    if (n == 0)
+      break;
+    t->size += n;
+  }
+  return !std::ferror(f);
+}
+
+bool check_sheet_file(const SheetText& text, FindingSink* sink) {
   FileScan s;
-  if (!scan_file(sheet, &s))
-    return true;
+  scan_file(text, &s);
   bool station = false;
   std::vector<std::string> lines = head_lines(s);
   if (is_map_file(s)) {
@@ -314,12 +324,10 @@ bool check_sheet_file(std::FILE* sheet, FindingSink* sink) {
   return false;
 }
 
-bool check_separators(std::FILE* sheet, const char* readers, SheetLine*, FindingSink* sink) {
-  std::string text;
-  read_rest(sheet, &text);
+bool check_separators(const SheetText& text, const char* readers, FindingSink* sink) {
   // A sheet without a ';' has no row of them, which most sheets are; rows
   // of semicolons are rare: only then are the other rows counted.
-  if (std::memchr(text.data(), ';', text.size()) == nullptr)
+  if (std::memchr(text.bytes.get(), ';', text.size) == nullptr)
     return true;
   RowStarts r = count_row_starts(text, false);
   if (r.semicolon_rows == 0)

@@ -191,7 +191,8 @@ void order_design_findings(Workspace* ws, FindingSink* sink, std::size_t first,
 // What a row's findings take from the rows after it (a body defined
 // later, how many lines are not UTF-8, the systems that routes name) is
 // told once the walk is over.
-void check_design_rows(std::FILE* sheet, const char* path, Workspace* ws, FindingSink* sink) {
+void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
+                       FindingSink* sink) {
   RouteBook* book = &ws->design_routes;
   start_route_sheet(book, kDesignSheet);
   clear_names(&ws->names);
@@ -201,14 +202,24 @@ void check_design_rows(std::FILE* sheet, const char* path, Workspace* ws, Findin
   std::size_t first = sink->found->size();
   std::vector<RouteRow> route_rows;
   LineWalk walk;
-  start_walk(&walk, sheet);
+  start_text_walk(&walk, text.bytes.get(), text.size);
   SheetLine* l = &ws->line;
   int reported_line = 0;
   NamedRow row;
   int column = 0;
-  while (next_raw_row(&walk, l)) {
+  for (;;) {
     std::size_t mentions = book->mentions.size();
-    if (!lint_plain_design_row(d, l)) {
+    const char* line = nullptr;
+    std::size_t size = 0;
+    bool plain = false;
+    if (next_whole_line(&walk, l, &line, &size)) {
+      plain = lint_plain_design_row(d, l, line, size);
+      if (!plain)
+        keep_raw(l, line, size);
+    } else if (!next_raw_row(&walk, l)) {
+      break;
+    }
+    if (!plain) {
       take_row(l);
       note_route_row(book, kDesignSheet, *l);
       ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kDesignSheet, *l) ? 1 : 0;
@@ -267,10 +278,14 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     return workbook_cell_finding(book, sink);
   std::size_t first_finding = sink->found->size();
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
+  // Read once for the checks of the whole file and a design sheet's rows;
+  // a read error is the caller's, once the sheet cannot be rewound.
+  SheetText text;
+  bool read = read_sheet_text(sheet, &text);
   // A file that is no sheet, a sheet saved with semicolons, or one not of
   // the kind asked for, is one finding.
-  bool sheet_like = check_sheet_file(sheet, sink) && rewind_sheet(sheet) &&
-                    check_separators(sheet, readers_of(choice), &ws->line, sink);
+  bool sheet_like = (!read || check_sheet_file(text, sink)) && rewind_sheet(sheet) &&
+                    check_separators(text, readers_of(choice), sink);
   bool readable = rewind_sheet(sheet);
   if (choice != SheetChoice::kRecognise && sheet_like && readable) {
     sheet_like = check_forced_kind(sheet, kind, &ws->line, sink);
@@ -281,7 +296,7 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     readable = rewind_sheet(sheet);
   }
   if (readable && sheet_like && kind == kDesignSheet) {
-    check_design_rows(sheet, path, ws, sink);
+    check_design_rows(text, path, ws, sink);
     readable = !std::ferror(sheet);
   } else if (readable && sheet_like) {
     start_route_sheet(route_book(ws, kind), kind);
