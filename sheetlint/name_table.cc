@@ -52,10 +52,10 @@ std::size_t group_slot(const NameTable& t, const std::vector<int>& slots, const 
   });
 }
 
-// Doubles both slot tables once the entries fill a quarter of them, so that
+// Doubles both slot tables once the entries fill half of them, so that
 // each stays at most half full.
 void grow_slots(NameTable* t) {
-  if (static_cast<std::size_t>(t->count) * 4 < t->slots.size())
+  if (static_cast<std::size_t>(t->count) * 2 < t->slots.size())
     return;
   std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
   std::vector<int> slots(size, -1);
@@ -100,15 +100,21 @@ static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a bloc
 uint32_t hash_text(const char* text, std::size_t size) {
   const uint64_t kMix = 0xFF51AFD7ED558CCDull;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  for (; size >= 8; text += 8, size -= 8) {
+  const char* end = text + size;
+  for (; end - text > 8; text += 8) {
     uint64_t word;
     std::memcpy(&word, text, 8);
     h = (h ^ word) * kMix;
     h ^= h >> 32;
   }
+  // The last eight bytes, which may overlap those before, or the few
+  // bytes of a short text.
   uint64_t rest = 0;
-  for (std::size_t i = 0; i < size; ++i)
-    rest |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  if (size >= 8)
+    std::memcpy(&rest, end - 8, 8);
+  else
+    for (std::size_t i = 0; i < size; ++i)
+      rest |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
   h = (h ^ rest) * kMix;
   h ^= h >> 29;
   return static_cast<uint32_t>(h);
