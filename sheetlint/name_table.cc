@@ -133,40 +133,42 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
                     int line, int column) {
   grow_slots(t);
   int index = t->count++;
-  t->entries.emplace_back();
-  NameEntry* e = &t->entries.back();
+  // Made whole before it goes in: an entry made empty in place is cleared
+  // first, for every name of the sheet.
+  NameEntry e;
   std::size_t n = std::strlen(name);
-  e->cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e->name = keep_name(t, name, e->cut ? mapfile::kMaxStoredName : n);
+  e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
+  e.name = keep_name(t, name, e.cut ? mapfile::kMaxStoredName : n);
   // Only a name that fills a record needs the hash of all of it to be
   // told from the longer names that it starts.
   bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e->full_hash = fills ? hash_full_name(name) : 0;
-  e->name_hash = hash_text(e->name, e->cut ? mapfile::kMaxStoredName : n);
-  e->group = group;
-  e->kind = kind;
-  e->row = row;
-  e->line = line;
-  e->column = column;
-  e->next_same = -1;
-  e->last_same = index;
-  e->position[0] = e->position[1] = e->position[2] = 0.0;
+  e.full_hash = fills ? hash_full_name(name) : 0;
+  e.name_hash = hash_text(e.name, e.cut ? mapfile::kMaxStoredName : n);
+  e.group = group;
+  e.kind = kind;
+  e.row = row;
+  e.line = line;
+  e.column = column;
+  e.next_same = -1;
+  e.last_same = index;
+  e.position[0] = e.position[1] = e.position[2] = 0.0;
 
-  std::size_t in_group = group_slot(*t, t->group_slots, e->name, e->name_hash, group);
+  std::size_t in_group = group_slot(*t, t->group_slots, e.name, e.name_hash, group);
   if (t->group_slots[in_group] < 0)
     t->group_slots[in_group] = index;
-  e->first_in_group = t->group_slots[in_group];
+  e.first_in_group = t->group_slots[in_group];
 
   // Chain it behind the last entry of the same name.
-  std::size_t slot = name_slot(*t, t->slots, e->name, e->name_hash);
+  std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
+  t->entries.push_back(e);
   if (t->slots[slot] < 0) {
     t->slots[slot] = index;
-    return e;
+    return &t->entries.back();
   }
   NameEntry& first = t->entries[t->slots[slot]];
   t->entries[first.last_same].next_same = index;
   first.last_same = index;
-  return e;
+  return &t->entries.back();
 }
 
 int first_named(const NameTable& t, const char* name) {
