@@ -255,10 +255,36 @@ void check_lpoint(DesignLint* d, RowReader* r, const NameEntry* own) {
 // An object that sheetgen hangs from the system's name, which names no
 // object of the system sheet: the sheet fails its own check (mapbake
 // would hang the object from the center), so the row is an error here.
+// The parent slot of each design row kind and the slots it sets, by its
+// id, as sheets::parent_slot_of and parents_set_by give them: every row
+// asks.
+const std::size_t kDesignRowIds = 16;  // more than sheets::DesignRow has
+static_assert(static_cast<std::size_t>(sheets::DesignRow::kLpoint) < kDesignRowIds,
+              "every design row id has its place");
+
+struct KindParents {
+  sheets::ParentSlot slot[kDesignRowIds];
+  sheets::ParentSlots set[kDesignRowIds];
+};
+
+KindParents kind_parents() {
+  KindParents p{};
+  for (int i = 0; i < sheets::kDesignRowCount; ++i) {
+    auto id = static_cast<std::size_t>(sheets::kDesignRows[i].id);
+    if (id < kDesignRowIds) {
+      p.slot[id] = sheets::parent_slot_of(sheets::kDesignRows[i].id);
+      p.set[id] = sheets::parents_set_by(sheets::kDesignRows[i].id);
+    }
+  }
+  return p;
+}
+
 void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
+  static const KindParents parents = kind_parents();
+  auto id = static_cast<std::size_t>(kind.id);
   const char* missing = nullptr;
-  switch (sheets::parent_slot_of(kind.id)) {
+  switch (parents.slot[id]) {
     case sheets::ParentSlot::kPlanet:
       missing = d->planet_parent ? nullptr : "Star row";
       break;
@@ -273,7 +299,7 @@ void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& ki
   }
   // A Center leaves the system's name in the slots, which names no entity.
   bool names_entity = kind.id != DesignRow::kCenter;
-  sheets::ParentSlots set = sheets::parents_set_by(kind.id);
+  const sheets::ParentSlots& set = parents.set[id];
   if (set.planet)
     d->planet_parent = names_entity;
   if (set.moon)
@@ -541,12 +567,14 @@ void design_entity_name(sheets::DesignRow kind, const char* name, char* buf, int
   if (size <= 0)
     return;
   // Cut short to fit, as snprintf would: every row comes here once a walk.
-  const char* tail = kind == sheets::DesignRow::kCenter ? "_center" : "";
+  static const char kTail[] = "_center";
+  std::size_t tail = kind == sheets::DesignRow::kCenter ? sizeof kTail - 1 : 0;
   std::size_t room = static_cast<std::size_t>(size) - 1;
   std::size_t n = std::min(std::strlen(name), room);
   std::memcpy(buf, name, n);
-  std::size_t t = std::min(std::strlen(tail), room - n);
-  std::memcpy(buf + n, tail, t);
+  std::size_t t = std::min(tail, room - n);
+  if (t > 0)
+    std::memcpy(buf + n, kTail, t);
   buf[n + t] = '\0';
 }
 
