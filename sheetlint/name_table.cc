@@ -10,9 +10,6 @@ const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
 const std::size_t kNameBlockSize = 64 * 1024;
 
 
-uint32_t hash_in_group(uint32_t name_hash, int group) {
-  return name_hash ^ (static_cast<uint32_t>(group) * 2654435761u);
-}
 
 uint64_t hash_full_name(const char* name) {
   uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
@@ -44,36 +41,20 @@ std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const c
   });
 }
 
-std::size_t group_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
-                       uint32_t hash, int group) {
-  return find_slot(slots, hash_in_group(hash, group), [&](int i) {
-    const NameEntry& e = t.entries[i];
-    return e.name_hash == hash && e.group == group && std::strcmp(e.name, name) == 0;
-  });
-}
-
-// Doubles both slot tables once the entries fill half of them, so that
-// each stays at most half full.
+// Doubles the slot table once the entries fill half of it, so that it
+// stays at most half full.
 void grow_slots(NameTable* t) {
   if (static_cast<std::size_t>(t->count) * 2 < t->slots.size())
     return;
   std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
   std::vector<int> slots(size, -1);
-  std::vector<int> group_slots(size, -1);
   for (int i : t->slots) {
     if (i >= 0) {
       const NameEntry& e = t->entries[i];
       slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
     }
   }
-  for (int i : t->group_slots) {
-    if (i >= 0) {
-      const NameEntry& e = t->entries[i];
-      group_slots[group_slot(*t, group_slots, e.name, e.name_hash, e.group)] = i;
-    }
-  }
   t->slots.swap(slots);
-  t->group_slots.swap(group_slots);
 }
 
 // A copy of the first `n` bytes of `name` that stays where it is.
@@ -126,7 +107,6 @@ void clear_names(NameTable* t) {
   t->block_used = kNameBlockSize;  // the next name starts a block
   t->name_blocks.clear();
   t->slots.assign(kFirstSlotCount, -1);
-  t->group_slots.assign(kFirstSlotCount, -1);
 }
 
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
@@ -153,21 +133,20 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   e.last_same = index;
   e.position[0] = e.position[1] = e.position[2] = 0.0;
 
-  std::size_t in_group = group_slot(*t, t->group_slots, e.name, e.name_hash, group);
-  if (t->group_slots[in_group] < 0)
-    t->group_slots[in_group] = index;
-  e.first_in_group = t->group_slots[in_group];
-
-  // Chain it behind the last entry of the same name.
+  // Chain it behind the last entry of the same name. Groups come one after
+  // another, so that entry is of this group, or there is none before.
   std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
+  int first = t->slots[slot];
+  int last = first >= 0 ? t->entries[first].last_same : -1;
+  e.first_in_group =
+      last >= 0 && t->entries[last].group == group ? t->entries[last].first_in_group : index;
   t->entries.push_back(e);
-  if (t->slots[slot] < 0) {
+  if (first < 0) {
     t->slots[slot] = index;
     return &t->entries.back();
   }
-  NameEntry& first = t->entries[t->slots[slot]];
-  t->entries[first.last_same].next_same = index;
-  first.last_same = index;
+  t->entries[last].next_same = index;
+  t->entries[first].last_same = index;
   return &t->entries.back();
 }
 
@@ -178,10 +157,18 @@ int first_named(const NameTable& t, const char* name) {
 }
 
 int first_named_in_group(const NameTable& t, const char* name, int group) {
-  if (t.group_slots.empty() || too_long(name))
+  int first = first_named(t, name);
+  if (first < 0)
     return -1;
-  return t.group_slots[group_slot(t, t.group_slots, name, hash_text(name, std::strlen(name)),
-                                  group)];
+  // The last group of the name keeps its first entry; an earlier group is
+  // found along the chain, whose groups only grow.
+  const NameEntry& last = t.entries[t.entries[first].last_same];
+  if (last.group == group)
+    return last.first_in_group;
+  for (int i = first; i >= 0 && t.entries[i].group <= group; i = t.entries[i].next_same)
+    if (t.entries[i].group == group)
+      return i;
+  return -1;
 }
 
 

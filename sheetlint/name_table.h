@@ -37,9 +37,8 @@ struct NameTable {
   std::vector<std::unique_ptr<char[]>> name_blocks;
   std::size_t block_used = 0;
   // Hashed, twice as many as the entries or more: the first entry of each
-  // name, and of each name within each group; -1 where free.
+  // name; -1 where free.
   std::vector<int> slots;
-  std::vector<int> group_slots;
 };
 
 void clear_names(NameTable* t);
@@ -50,7 +49,8 @@ uint32_t hash_text(const char* text, std::size_t size);
 
 // Adds a name as read (any length) and returns its entry, which stays put
 // until the next add (its name stays put for good). `group` tells the star
-// systems of a design sheet apart.
+// systems of a design sheet apart; the groups come one after another,
+// never falling: a group's entries follow those of the groups before.
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column);
 
