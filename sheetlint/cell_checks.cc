@@ -158,24 +158,33 @@ int cell_not_utf8(const SheetLine& l, int first, int last) {
   return -1;
 }
 
-void report_not_utf8(FindingSink* sink, const SheetLine& l, int cell, int lines) {
+void not_utf8_message(const char* bytes, int lines, char* message) {
+  const std::size_t size = kFindingMessageSize;
+  if (lines <= 1)
+    std::snprintf(message, size,
+                  "'%s' is not UTF-8 text: names become file names and text in the game; save "
+                  "the sheet as CSV in UTF-8",
+                  bytes);
+  else
+    std::snprintf(message, size,
+                  "'%s' is not UTF-8 text, nor are names on %d later line%s: the sheet was "
+                  "saved in another encoding, such as Latin-1; names become file names and "
+                  "text in the game; save the sheet as CSV in UTF-8",
+                  bytes, lines - 1, common::plural(lines - 1));
+}
+
+void report_not_utf8(FindingSink* sink, const SheetLine& l, int cell, NameEncoding* names) {
   const char* begin = cell_start(l, cell);
   const char* end = l.raw + l.cells.end[cell];
   while (end > begin && is_sheet_space(static_cast<unsigned char>(end[-1])))
     --end;
   ShownBytes bytes = shown_bytes(begin, static_cast<std::size_t>(end - begin));
   int column = l.column_base + cell + 1;
-  if (lines <= 1)
-    report(sink, kWarning, l.line, column,
-           "'%s' is not UTF-8 text: names become file names and text in the game; save the "
-           "sheet as CSV in UTF-8",
-           bytes.text);
-  else
-    report(sink, kWarning, l.line, column,
-           "'%s' is not UTF-8 text, nor are names on %d later line%s: the sheet was saved in "
-           "another encoding, such as Latin-1; names become file names and text in the game; "
-           "save the sheet as CSV in UTF-8",
-           bytes.text, lines - 1, common::plural(lines - 1));
+  char message[kFindingMessageSize];
+  not_utf8_message(bytes.text, names->lines_not_utf8, message);
+  names->finding = sink->found->size();
+  names->bytes = bytes.text;
+  report(sink, kWarning, l.line, column, "%s", message);
 }
 
 int quoted_cell_between(const SheetLine& l, int first, int last) {
@@ -266,8 +275,16 @@ bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l,
   }
   int cell = names->reported ? -1 : cell_not_utf8(l, first, last);
   if (cell >= 0) {
-    report_not_utf8(sink, l, cell, names->lines_not_utf8);
+    report_not_utf8(sink, l, cell, names);
     names->reported = true;
   }
   return false;
+}
+
+void finish_name_encoding(FindingSink* sink, const NameEncoding& names) {
+  if (!names.reported)
+    return;
+  char message[kFindingMessageSize];
+  not_utf8_message(names.bytes.c_str(), names.lines_not_utf8, message);
+  (*sink->found)[names.finding].message = message;
 }

@@ -5,6 +5,7 @@
 #define SHEETLINT_CELL_CHECKS_H_
 
 #include <cstddef>
+#include <string>
 
 #include "sheetlint/findings.h"
 #include "sheetlint/sheet_kind.h"
@@ -35,6 +36,8 @@ bool line_has_name_not_utf8(SheetKind kind, const SheetLine& l);
 struct NameEncoding {
   int lines_not_utf8 = 0;  // lines with a name that is not UTF-8 text
   bool reported = false;   // the sheet's one warning is given
+  std::size_t finding = 0;  // its index in the sink's findings
+  std::string bytes;        // the name it shows
 };
 
 // Checks the cells `l`'s reader takes. A quoted cell is one error for the
@@ -44,5 +47,9 @@ struct NameEncoding {
 // them, unless `names` says it is given.
 bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l,
                       NameEncoding* names);
+
+// For a walk that counts the lines while it checks them: tells the count
+// of all of them in the sheet's one warning, once the walk is over.
+void finish_name_encoding(FindingSink* sink, const NameEncoding& names);
 
 #endif  // SHEETLINT_CELL_CHECKS_H_

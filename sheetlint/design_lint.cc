@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -47,10 +49,7 @@ const NameEntry* earlier_system(const DesignLint& d, const NameEntry& own, const
   return nullptr;
 }
 
-void check_system_name(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
-                       NameEntry* own) {
-  int line = r->line->line;
-  int column = v.present ? v.column : r->kind_column + 1;
+void check_system_name(DesignLint* d, int line, int column, const char* name, NameEntry* own) {
   const char* reason = sheets::unsafe_system_name_reason(name);
   if (reason) {
     report(d->sink, kError, line, column,
@@ -94,11 +93,17 @@ int earlier_in_system(const DesignLint& d, const char* name) {
   return i < d.next_name ? i : -1;
 }
 
-void check_object_name(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
+// The same for the row's own entry, which was added with the group's
+// first entry of its name.
+int earlier_in_system(const DesignLint& d, const NameEntry& own) {
+  int i = own.first_in_group;
+  return i < d.next_name ? i : -1;
+}
+
+void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
                        const NameEntry* own) {
   if (!v.present || !v.in_place)
     return;
-  int line = r->line->line;
   if (name[0] == '\0') {
     report(d->sink, kWarning, line, v.column, "the name cell is blank");
     return;
@@ -109,7 +114,7 @@ void check_object_name(DesignLint* d, RowReader* r, const ReadValue& v, const ch
     report(d->sink, kWarning, line, v.column,
            "name '%s' is longer than the %d characters a map record keeps; it is cut",
            shown(name).text, mapfile::kMaxStoredName);
-  int first = earlier_in_system(*d, own->name);
+  int first = earlier_in_system(*d, *own);
   if (first >= 0)
     report(d->sink, kWarning, line, v.column,
            "'%s' is already the name of the %s row at line %d in this system; rows that name "
@@ -145,70 +150,85 @@ void check_keyword(DesignLint* d, RowReader* r, const ReadValue& v, const char* 
            keys_to_show(keyword, key, "docs/sheets.md").text);
 }
 
-// Why an Lpoint body that is not found is not: where it stands instead.
-void report_missing_body(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
-                         const char* label, const NameEntry* own) {
-  const NameTable& t = *d->names;
-  int line = r->line->line;
+// Why an Lpoint body that is not found is not: where it stands instead,
+// now that every row of the sheet is known. Formats the message into
+// `message` of kFindingMessageSize bytes.
+void missing_body_message(const DesignLint& d, const PendingBody& p, char* message) {
+  const NameTable& t = *d.names;
+  const char* name = p.name.c_str();
+  const char* label = p.label;
+  const std::size_t size = kFindingMessageSize;
   int later = -1;
   int elsewhere = -1;
   for (int i = first_named(t, name); i >= 0; i = t.entries[i].next_same) {
-    if (t.entries[i].group == d->system && later < 0 && i >= d->next_name)
+    if (t.entries[i].group == p.system && later < 0 && i >= p.next_name)
       later = i;
-    if (t.entries[i].group != d->system && elsewhere < 0)
+    if (t.entries[i].group != p.system && elsewhere < 0)
       elsewhere = i;
   }
   if (name[0] == '\0') {
-    report(d->sink, kError, line, v.column, "the %s cell is blank", label);
-  } else if (std::strcmp(name, d->system_name) == 0) {
-    report(d->sink, kError, line, v.column,
-           "%s '%s' is the system's own name; its center is '%s_center'", label,
-           shown(name).text, shown(name).text);
-  } else if (std::strlen(name) > static_cast<std::size_t>(mapfile::kMaxStoredName)) {
-    report(d->sink, kError, line, v.column,
-           "%s '%s' is longer than the %d characters a map record keeps, so mapbake never "
-           "finds it",
-           label, shown(name).text, mapfile::kMaxStoredName);
-  } else if (later >= 0 && own && later == index_of(*d, own)) {
-    report(d->sink, kError, line, v.column,
-           "%s '%s' is this row's own name; a row can name only rows before it", label,
-           shown(name).text);
+    std::snprintf(message, size, "the %s cell is blank", label);
+  } else if (p.name == p.system_name) {
+    std::snprintf(message, size, "%s '%s' is the system's own name; its center is '%s_center'",
+                  label, shown(name).text, shown(name).text);
+  } else if (p.name.size() > static_cast<std::size_t>(mapfile::kMaxStoredName)) {
+    std::snprintf(message, size,
+                  "%s '%s' is longer than the %d characters a map record keeps, so mapbake "
+                  "never finds it",
+                  label, shown(name).text, mapfile::kMaxStoredName);
+  } else if (later >= 0 && later == p.own) {
+    std::snprintf(message, size,
+                  "%s '%s' is this row's own name; a row can name only rows before it", label,
+                  shown(name).text);
   } else if (later >= 0) {
-    report(d->sink, kError, line, v.column,
-           "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
-           shown(name).text, t.entries[later].line);
+    std::snprintf(message, size,
+                  "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
+                  shown(name).text, t.entries[later].line);
   } else if (elsewhere >= 0) {
-    report(d->sink, kError, line, v.column,
-           "%s '%s' belongs to another star system (line %d); an Lpoint names rows of its "
-           "own system",
-           label, shown(name).text, t.entries[elsewhere].line);
+    std::snprintf(message, size,
+                  "%s '%s' belongs to another star system (line %d); an Lpoint names rows of "
+                  "its own system",
+                  label, shown(name).text, t.entries[elsewhere].line);
   } else {
     NearestName nearest;
     nearest_start(&nearest, name);
-    for (int i = d->system_entry < 0 ? 0 : d->system_entry; i < d->next_name; ++i)
+    for (int i = p.system_entry < 0 ? 0 : p.system_entry; i < p.next_name; ++i)
       nearest_consider(&nearest, t.entries[i].name);
-    report(d->sink, kError, line, v.column, "%s '%s' is not defined in an earlier row%s",
-           label, shown(name).text, did_you_mean(nearest).text);
+    std::snprintf(message, size, "%s '%s' is not defined in an earlier row%s", label,
+                  shown(name).text, did_you_mean(nearest).text);
   }
+}
+
+// Reports the body as not found; the message follows once the sheet is
+// walked (every branch of it is an error).
+void report_missing_body(DesignLint* d, int line, int column, const char* name,
+                         const char* label, const NameEntry* own) {
+  std::size_t before = d->sink->found->size();
+  report(d->sink, kError, line, column, "%s", "");
+  if (d->sink->found->size() == before)
+    return;  // muted
+  d->pending_bodies.push_back(PendingBody{before, line, column, name, label, d->system,
+                                          d->next_name, d->system_entry, index_of(*d, own),
+                                          d->system_name});
 }
 
 // Looks an Lpoint body up among the earlier rows of its system; returns
 // its entry or -1.
-int check_body(DesignLint* d, RowReader* r, const ReadValue& v, const char* name,
+int check_body(DesignLint* d, int line, const ReadValue& v, const char* name,
                const char* label, const NameEntry* own) {
   if (!v.present)
     return -1;
   int found = earlier_in_system(*d, name);
   if (found >= 0) {
     if (v.in_place && std::strcmp(d->names->entries[found].kind, "Station") == 0)
-      report(d->sink, kWarning, r->line->line, v.column,
+      report(d->sink, kWarning, line, v.column,
              "%s '%s' is a Station: with a station file, stations stay out of the map and "
              "mapbake does not find it",
              label, shown(name).text);
     return found;
   }
   if (v.in_place)
-    report_missing_body(d, r, v, name, label, own);
+    report_missing_body(d, line, v.column, name, label, own);
   return -1;
 }
 
@@ -219,7 +239,7 @@ void check_lpoint(DesignLint* d, RowReader* r, const NameEntry* own) {
   for (int i = 0; i < 2; ++i) {
     const char* label = r->columns[r->next].label;
     v[i] = read_name_column(r, body[i], kDesignNameSize);
-    found[i] = check_body(d, r, v[i], body[i], label, own);
+    found[i] = check_body(d, r->line->line, v[i], body[i], label, own);
   }
   if (found[0] >= 0 && found[0] == found[1] && v[1].in_place)
     report(d->sink, kError, r->line->line, v[1].column,
@@ -235,10 +255,36 @@ void check_lpoint(DesignLint* d, RowReader* r, const NameEntry* own) {
 // An object that sheetgen hangs from the system's name, which names no
 // object of the system sheet: the sheet fails its own check (mapbake
 // would hang the object from the center), so the row is an error here.
-void check_parent_known(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
+// The parent slot of each design row kind and the slots it sets, by its
+// id, as sheets::parent_slot_of and parents_set_by give them: every row
+// asks.
+const std::size_t kDesignRowIds = 16;  // more than sheets::DesignRow has
+static_assert(static_cast<std::size_t>(sheets::DesignRow::kLpoint) < kDesignRowIds,
+              "every design row id has its place");
+
+struct KindParents {
+  sheets::ParentSlot slot[kDesignRowIds];
+  sheets::ParentSlots set[kDesignRowIds];
+};
+
+KindParents kind_parents() {
+  KindParents p{};
+  for (int i = 0; i < sheets::kDesignRowCount; ++i) {
+    auto id = static_cast<std::size_t>(sheets::kDesignRows[i].id);
+    if (id < kDesignRowIds) {
+      p.slot[id] = sheets::parent_slot_of(sheets::kDesignRows[i].id);
+      p.set[id] = sheets::parents_set_by(sheets::kDesignRows[i].id);
+    }
+  }
+  return p;
+}
+
+void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
+  static const KindParents parents = kind_parents();
+  auto id = static_cast<std::size_t>(kind.id);
   const char* missing = nullptr;
-  switch (sheets::parent_slot_of(kind.id)) {
+  switch (parents.slot[id]) {
     case sheets::ParentSlot::kPlanet:
       missing = d->planet_parent ? nullptr : "Star row";
       break;
@@ -253,7 +299,7 @@ void check_parent_known(DesignLint* d, const SheetLine& l, const sheets::DesignR
   }
   // A Center leaves the system's name in the slots, which names no entity.
   bool names_entity = kind.id != DesignRow::kCenter;
-  sheets::ParentSlots set = sheets::parents_set_by(kind.id);
+  const sheets::ParentSlots& set = parents.set[id];
   if (set.planet)
     d->planet_parent = names_entity;
   if (set.moon)
@@ -261,7 +307,7 @@ void check_parent_known(DesignLint* d, const SheetLine& l, const sheets::DesignR
   if (set.station)
     d->station_parent = names_entity;
   if (missing)
-    report(d->sink, kError, l.line, column,
+    report(d->sink, kError, line, column,
            "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
            "which its system sheet does not define (the center is '%s_center'); put a %s "
            "before it",
@@ -277,10 +323,11 @@ void read_cells(DesignLint* d, RowReader* r, const sheets::DesignRowKind& kind,
   if (kind.id == DesignRow::kCenter) {
     std::memcpy(d->system_name, name, sizeof name);
     if (!v.present || v.in_place)
-      check_system_name(d, r, v, name, own);
+      check_system_name(d, r->line->line, v.present ? v.column : r->kind_column + 1, name,
+                        own);
     return;
   }
-  check_object_name(d, r, v, name, own);
+  check_object_name(d, r->line->line, v, name, own);
   if (kind.id == DesignRow::kStation) {
     char keyword[kDesignNameSize];
     ReadValue t = read_name_column(r, keyword, sizeof keyword);
@@ -293,30 +340,255 @@ void read_cells(DesignLint* d, RowReader* r, const sheets::DesignRowKind& kind,
   }
 }
 
+// The keys of a code table, hashed: nearly every keyword of a sheet is
+// one of them, and only one that is not is looked at key by key.
+struct KeySet {
+  std::vector<const char*> slots;  // a power of two, at most a quarter full
+};
+
+KeySet key_set(const char* (*key)(int)) {
+  int count = 0;
+  while (key(count) != nullptr)
+    ++count;
+  std::size_t size = 16;
+  while (size < static_cast<std::size_t>(count) * 4)
+    size *= 2;
+  KeySet set;
+  set.slots.assign(size, nullptr);
+  for (int i = 0; i < count; ++i) {
+    std::size_t slot = hash_text(key(i), std::strlen(key(i))) & (size - 1);
+    while (set.slots[slot] != nullptr && std::strcmp(set.slots[slot], key(i)) != 0)
+      slot = (slot + 1) & (size - 1);
+    set.slots[slot] = key(i);
+  }
+  return set;
+}
+
+bool has_key(const KeySet& set, const char* word, int length) {
+  std::size_t mask = set.slots.size() - 1;
+  for (std::size_t slot = hash_text(word, static_cast<std::size_t>(length)) & mask;
+       set.slots[slot] != nullptr;
+       slot = (slot + 1) & mask)
+    if (std::strcmp(set.slots[slot], word) == 0)
+      return true;
+  return false;
+}
+
+const KeySet& station_type_keys() {
+  static const KeySet keys = key_set(sheets::station_type_key);
+  return keys;
+}
+
+const KeySet& faction_keys() {
+  static const KeySet keys = key_set(sheets::faction_key);
+  return keys;
+}
+
+// How a plain row's bytes are cut: printable ASCII but the double quote
+// stays in its cell; anything else makes the row take the general way.
+enum : unsigned char { kPlainByte, kCellEnd, kLineEnd, kOtherByte };
+
+struct ByteClasses {
+  unsigned char at[256];
+};
+
+constexpr ByteClasses plain_byte_classes() {
+  ByteClasses b{};
+  for (int c = 0; c < 256; ++c)
+    b.at[c] = c == ','                                 ? kCellEnd
+              : c == '\n'                              ? kLineEnd
+              : c >= 0x20 && c < 0x7F && c != '"' ? kPlainByte
+                                                        : kOtherByte;
+  return b;
+}
+
+constexpr ByteClasses kPlainBytes = plain_byte_classes();
+
+// A row with more cells takes the general way.
+const int kMaxPlainCells = 64;
+
+// The cells of a plain row, cut at every comma in the line's working copy.
+struct PlainCells {
+  const char* text[kMaxPlainCells];  // zero-terminated
+  int length[kMaxPlainCells];
+  int count;
+};
+
+// Cuts a whole line of plain bytes ended by its line feed into cells; the
+// column of cell i is i + 1.
+bool cut_plain_line(SheetLine* l, const char* raw, PlainCells* c) {
+  if (l->continued || l->column_base != 0)
+    return false;
+  int ends[kMaxPlainCells];
+  int n = 0;
+  int i = 0;
+  for (;; ++i) {
+    unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
+    if (k == kPlainByte)
+      continue;
+    if (k == kOtherByte || n == kMaxPlainCells)
+      return false;
+    ends[n++] = i;
+    if (k == kLineEnd)
+      break;
+  }
+  std::memcpy(l->work, raw, static_cast<std::size_t>(i) + 1);
+  int start = 0;
+  for (int k = 0; k < n; ++k) {
+    l->work[ends[k]] = '\0';
+    c->text[k] = l->work + start;
+    c->length[k] = ends[k] - start;
+    start = ends[k] + 1;
+  }
+  c->count = n;
+  return true;
+}
+
+// A cell that the field reader takes as it stands: not empty, and no
+// white space for it to trim.
+bool filled_as_is(const PlainCells& c, int i) {
+  return i < c.count && c.length[i] > 0 && c.text[i][0] != ' ' &&
+         c.text[i][c.length[i] - 1] != ' ';
+}
+
+bool all_digits(const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    if (text[i] < '0' || text[i] > '9')
+      return false;
+  return true;
+}
+
+// An Lpoint's route count and names that give no finding: a count of a
+// few digits, as many names, none cut, a route text that fits, and no
+// cell behind them that the reader would take as one more.
+bool plain_routes(const PlainCells& c, int count_cell) {
+  if (!all_digits(c.text[count_cell], c.length[count_cell]) || c.length[count_cell] > 4)
+    return false;
+  int count = std::atoi(c.text[count_cell]);
+  int text_length = 0;
+  for (int k = count_cell + 1; k <= count_cell + count; ++k) {
+    if (!filled_as_is(c, k) || c.length[k] > mapfile::kMapNameSize - 1)
+      return false;
+    text_length += c.length[k] + 1;
+  }
+  if (text_length > mapfile::kRouteTextSize - 1)
+    return false;
+  for (int k = count_cell + count + 1; k < c.count; ++k)
+    if (c.length[k] != 0)
+      return false;
+  return true;
+}
+
+// Whether every column of the row reads as it stands and gives no finding
+// of its own cells: what the plain way checks is then the whole row.
+bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
+  for (int i = 1; i <= kind.column_count; ++i) {
+    if (!filled_as_is(c, i))
+      return false;
+    if (sheets::is_text_column(kind.columns[i - 1].type) &&
+        c.length[i] > mapfile::kMaxStoredName - 8)
+      return false;  // a name cut, or one that mapbake never finds
+  }
+  if (kind.id == DesignRow::kStation)
+    return has_key(station_type_keys(), c.text[2], c.length[2]) &&
+           has_key(faction_keys(), c.text[3], c.length[3]);
+  if (kind.id == DesignRow::kLpoint)
+    return plain_routes(c, kind.column_count);
+  return true;
+}
+
+// The gathering a plain row needs: its name into the table, its system
+// and routes into the book. Returns its name's entry.
+NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
+                            const PlainCells& c) {
+  const char* name = c.text[1];
+  bool center = kind.id == DesignRow::kCenter;
+  if (center)
+    note_design_center(d->routes, name);
+  if (kind.takes_route)
+    for (int k = kind.column_count + 1; k < c.count && c.length[k] > 0; ++k)
+      note_design_route(d->routes, c.text[k], l.row, l.line, k + 1);
+  char entity[mapfile::kMaxStoredName + 8];
+  design_entity_name(kind.id, name, entity, sizeof entity);
+  return add_name(d->names, entity, kind.word, d->system + (center ? 1 : 0), l.row, l.line, 2);
+}
+
+void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& kind,
+                        const PlainCells& c, const NameEntry* own) {
+  int found[2];
+  for (int i = 0; i < 2; ++i) {
+    ReadValue v{true, true, 3 + i, c.text[2 + i]};
+    found[i] = check_body(d, line, v, c.text[2 + i], kind.columns[1 + i].label, own);
+  }
+  if (found[0] >= 0 && found[0] == found[1])
+    report(d->sink, kError, line, 4,
+           "the first and the second body are both '%s': the Lpoint has no direction",
+           shown(c.text[2]).text);
+}
+
 }  // namespace
+
+bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t) {
+  PlainCells c;
+  if (!cut_plain_line(l, text, &c))
+    return false;
+  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0]);
+  if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||
+      !plain_cells_fit(*kind, c))
+    return false;
+  NameEntry* own = gather_plain_row(d, *l, *kind, c);
+  const char* name = c.text[1];
+  int line = l->line;
+  if (kind->id == DesignRow::kCenter) {
+    ++d->system;
+    d->system_entry = index_of(*d, own);
+    std::memcpy(d->system_name, name, static_cast<std::size_t>(c.length[1]) + 1);
+    check_system_name(d, line, 2, name, own);
+  } else {
+    check_object_name(d, line, ReadValue{true, true, 2, name}, name, own);
+    if (kind->id == DesignRow::kLpoint)
+      check_plain_lpoint(d, line, *kind, c, own);
+  }
+  check_parent_known(d, line, *kind, 1);
+  ++d->next_name;
+  return true;
+}
+
+void finish_design_lint(DesignLint* d) {
+  char message[kFindingMessageSize];
+  for (const PendingBody& p : d->pending_bodies) {
+    missing_body_message(*d, p, message);
+    (*d->sink->found)[p.finding].message = message;
+  }
+  d->pending_bodies.clear();
+}
 
 void design_entity_name(sheets::DesignRow kind, const char* name, char* buf, int size) {
   if (size <= 0)
     return;
   // Cut short to fit, as snprintf would: every row comes here once a walk.
-  const char* tail = kind == sheets::DesignRow::kCenter ? "_center" : "";
+  static const char kTail[] = "_center";
+  std::size_t tail = kind == sheets::DesignRow::kCenter ? sizeof kTail - 1 : 0;
   std::size_t room = static_cast<std::size_t>(size) - 1;
   std::size_t n = std::min(std::strlen(name), room);
   std::memcpy(buf, name, n);
-  std::size_t t = std::min(std::strlen(tail), room - n);
-  std::memcpy(buf + n, tail, t);
+  std::size_t t = std::min(tail, room - n);
+  if (t > 0)
+    std::memcpy(buf + n, kTail, t);
   buf[n + t] = '\0';
 }
 
-void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names) {
+void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, RouteBook* routes) {
   d->sink = sink;
   d->names = names;
+  d->routes = routes;
   d->next_name = 0;
   d->system = 0;
   d->system_entry = -1;
   d->system_name[0] = '\0';
   d->planet_parent = d->moon_parent = d->station_parent = false;
   d->folded_systems.clear();
+  d->pending_bodies.clear();
 }
 
 void check_design_row(DesignLint* d, SheetLine* l) {
@@ -352,7 +624,7 @@ void check_design_row(DesignLint* d, SheetLine* l) {
     d->system_entry = own ? index_of(*d, own) : d->next_name;
   }
   read_cells(d, &r, *kind, own);
-  check_parent_known(d, *l, *kind, r.kind_column);
+  check_parent_known(d, l->line, *kind, r.kind_column);
   finish_row(&r);
   if (own)
     ++d->next_name;

@@ -4,17 +4,37 @@
 #ifndef SHEETLINT_DESIGN_LINT_H_
 #define SHEETLINT_DESIGN_LINT_H_
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "sheets/row_tables.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
+#include "sheetlint/route_checks.h"
 #include "sheetlint/sheet_line.h"
+
+// An Lpoint body that no earlier row of its system names. Where it stands
+// instead (a later row, another system) is told once the whole sheet has
+// been walked; until then its finding holds no message.
+struct PendingBody {
+  std::size_t finding;  // index in the sink's findings
+  int line;
+  int column;
+  std::string name;
+  const char* label;
+  int system;
+  int next_name;
+  int system_entry;
+  int own;  // entry of the row's own name, or -1
+  std::string system_name;
+};
 
 struct DesignLint {
   FindingSink* sink;
-  NameTable* names;    // the entity names the rows will have, gathered first
+  NameTable* names;    // the entity names of the rows so far, this one's too
+  RouteBook* routes;   // the sheet's systems and routes, noted row by row
   int next_name;       // entries of the rows before the current one
   int system;          // the current star system, counted from 1; 0 before any
   int system_entry;    // name entry of the current system's Center, or -1
@@ -27,6 +47,7 @@ struct DesignLint {
   // System names with letter case folded: the first Center entry of each;
   // on Windows such names are one and the same file.
   std::unordered_map<std::string, int> folded_systems;
+  std::vector<PendingBody> pending_bodies;
 };
 
 // The name that a design row gives its object in the system sheet: a
@@ -34,9 +55,22 @@ struct DesignLint {
 // Writes it into `buf` of `size` bytes.
 void design_entity_name(sheets::DesignRow kind, const char* name, char* buf, int size);
 
-void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names);
+void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, RouteBook* routes);
 
-// Checks one row; rows come in sheet order.
+// Checks one row; rows come in sheet order, each after its name was added
+// to the table and its routes noted.
 void check_design_row(DesignLint* d, SheetLine* l);
+
+// Checks a row whose every cell reads as it stands (one whole line of
+// printable ASCII, no quote, every column filled, no name cut, keywords
+// from the tables), which most rows are: its name goes into the table, its
+// routes into the book, and it is checked, cutting the row once. False,
+// with nothing done, for any other row, which then takes the general way.
+// The row is the `size` bytes at `text`, its line feed last, at the place
+// `l` gives; it is cut in `l`'s working copy.
+bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t size);
+
+// Once every row was checked: the messages of the pending bodies.
+void finish_design_lint(DesignLint* d);
 
 #endif  // SHEETLINT_DESIGN_LINT_H_

@@ -1,7 +1,9 @@
 #include "sheetlint/file_checks.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/field_reader.h"
@@ -53,53 +55,45 @@ void note(BytePlace* p, unsigned char c, int line, int column) {
   p->column = column;
 }
 
-// The bytes the scan does anything with: all others are only counted.
-struct NotableBytes {
-  bool at[256];
-};
-
-constexpr NotableBytes notable_bytes() {
-  NotableBytes b{};
-  for (int c = 0; c < 256; ++c) {
-    auto u = static_cast<unsigned char>(c);
-    b.at[c] = u == 0 || u == 0x1A || u == ',' || u == '\n' || is_odd_control(u);
+// The place of byte `at` of `text`, as findings give it: its line, and
+// its spreadsheet column (commas before it on its line, plus one).
+void note_at(BytePlace* p, const char* text, std::size_t at) {
+  int line = 1;
+  int column = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (text[i] == ',')
+      ++column;
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    }
   }
-  return b;
+  note(p, static_cast<unsigned char>(text[at]), line, column);
 }
 
-constexpr NotableBytes kNotable = notable_bytes();
+void note_first(BytePlace* p, const char* text, std::size_t size, char byte) {
+  const void* at = std::memchr(text, byte, size);
+  if (at != nullptr)
+    note_at(p, text, static_cast<std::size_t>(static_cast<const char*>(at) - text));
+}
 
-// Scans `f` from where it stands to its end.
-bool scan_file(std::FILE* f, FileScan* s) {
-  unsigned char buf[8192];
-  std::size_t n;
-  int line = 1;
-  int column = 1;  // spreadsheet column: commas so far on the line, plus one
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    for (std::size_t i = 0; i < n && s->head.size() < kHeadSize; ++i) {
-      s->head.push_back(buf[i]);
-      s->head_controls += is_odd_control(buf[i]) ? 1 : 0;
+// Scans the sheet's bytes. The first control byte is sought in the head
+// alone: it is reported only when the head holds many.
+void scan_file(const SheetText& t, FileScan* s) {
+  const char* text = t.bytes.get();
+  std::size_t head = t.size < kHeadSize ? t.size : kHeadSize;
+  s->head.assign(text, text + head);
+  for (std::size_t i = 0; i < head; ++i) {
+    unsigned char c = s->head[i];
+    if (is_odd_control(c)) {
+      ++s->head_controls;
+      if (!s->first_control.found)
+        note_at(&s->first_control, text, i);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      unsigned char c = buf[i];
-      if (!kNotable.at[c])
-        continue;
-      if (c == 0)
-        note(&s->first_nul, c, line, column);
-      else if (c == 0x1A)
-        note(&s->first_eof_mark, c, line, column);
-      else if (is_odd_control(c))
-        note(&s->first_control, c, line, column);
-      if (c == ',')
-        ++column;
-      if (c == '\n') {
-        ++line;
-        column = 1;
-      }
-    }
-    s->size += static_cast<long long>(n);
   }
-  return !std::ferror(f);
+  note_first(&s->first_nul, text, t.size, '\0');
+  note_first(&s->first_eof_mark, text, t.size, '\x1A');
+  s->size = static_cast<long long>(t.size);
 }
 
 // A map file: a big-endian entity count, then records of 360 bytes whose
@@ -196,23 +190,62 @@ bool is_start_separator(char c) {
   return c == ' ' || c == '\t' || c == ',';
 }
 
-RowStart row_start(const char* raw, int* column) {
-  const char* p = raw;
+// How the row whose first piece is the `size` bytes at `p` begins. A NUL
+// byte ends the text, as for the readers. With `look_up_all` false, a word
+// not followed by ';' is not looked up and counts as kOther.
+RowStart row_start(const char* p, std::size_t size, bool look_up_all, int* column) {
+  const char* piece_end = p + size;
   *column = 1;
-  for (; is_start_separator(*p); ++p)
+  for (; p < piece_end && is_start_separator(*p); ++p)
     *column += *p == ',' ? 1 : 0;
   const char* end = p;
-  while (*end != '\0' && *end != ';' && !is_start_separator(*end))
+  while (end < piece_end && *end != '\0' && *end != ';' && !is_start_separator(*end))
     ++end;
+  bool semicolon = end < piece_end && *end == ';';
   char word[32];
   std::size_t n = static_cast<std::size_t>(end - p);
-  if (n == 0 || n >= sizeof word)
+  if (n == 0 || n >= sizeof word || (!semicolon && !look_up_all))
     return RowStart::kOther;  // no row kind is that long
   std::memcpy(word, p, n);
   word[n] = '\0';
   if (!is_row_kind(word))
     return RowStart::kOther;
-  return *end == ';' ? RowStart::kKindThenSemicolon : RowStart::kKind;
+  return semicolon ? RowStart::kKindThenSemicolon : RowStart::kKind;
+}
+
+struct RowStarts {
+  int kind_rows = 0;
+  int semicolon_rows = 0;
+  int first_line = 0;
+  int first_column = 0;
+};
+
+// Counts how the rows of `text` begin, each line as the line reader gives
+// its first piece: after a UTF-8 byte order mark at the very start, up to
+// its line feed or kLineBufferSize - 1 bytes.
+RowStarts count_row_starts(const SheetText& t, bool look_up_all) {
+  RowStarts r;
+  const char* text = t.bytes.get();
+  std::size_t at = t.size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  int line = 0;
+  while (at < t.size) {
+    ++line;
+    const char* p = text + at;
+    std::size_t rest = t.size - at;
+    const void* feed = std::memchr(p, '\n', rest);
+    std::size_t length =
+        feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - p) + 1 : rest;
+    std::size_t piece = length < kLineBufferSize - 1 ? length : kLineBufferSize - 1;
+    int column = 0;
+    RowStart start = row_start(p, piece, look_up_all, &column);
+    r.kind_rows += start == RowStart::kKind ? 1 : 0;
+    if (start == RowStart::kKindThenSemicolon && r.semicolon_rows++ == 0) {
+      r.first_line = line;
+      r.first_column = column;
+    }
+    at += length;
+  }
+  return r;
 }
 
 void report_byte(FindingSink* sink, const BytePlace& p, const char* what) {
@@ -221,10 +254,39 @@ void report_byte(FindingSink* sink, const BytePlace& p, const char* what) {
 
 }  // namespace
 
-bool check_sheet_file(std::FILE* sheet, FindingSink* sink) {
+bool read_sheet_text(std::FILE* f, SheetText* t) {
+  // Read straight into one buffer, made once when the size is known (with
+  // a byte to spare, for the read that finds the end).
+  std::size_t capacity = 64 * 1024;
+  long at = std::ftell(f);
+  if (at >= 0 && std::fseek(f, 0, SEEK_END) == 0) {
+    long end = std::ftell(f);
+    if (std::fseek(f, at, SEEK_SET) != 0)
+      return false;
+    // A folder or a device may tell any size: only a plausible one is taken.
+    if (end > at && end - at < (1L << 28))
+      capacity = static_cast<std::size_t>(end - at) + 1;
+  }
+  t->bytes.reset(new char[capacity]);
+  t->size = 0;
+  for (;;) {
+    if (t->size == capacity) {
+      std::unique_ptr<char[]> more(new char[capacity * 2]);
+      std::memcpy(more.get(), t->bytes.get(), t->size);
+      t->bytes = std::move(more);
+      capacity *= 2;
+    }
+    std::size_t n = std::fread(t->bytes.get() + t->size, 1, capacity - t->size, f);
+    if (n == 0)
+      break;
+    t->size += n;
+  }
+  return !std::ferror(f);
+}
+
+bool check_sheet_file(const SheetText& text, FindingSink* sink) {
   FileScan s;
-  if (!scan_file(sheet, &s))
-    return true;
+  scan_file(text, &s);
   bool station = false;
   std::vector<std::string> lines = head_lines(s);
   if (is_map_file(s)) {
@@ -262,27 +324,19 @@ bool check_sheet_file(std::FILE* sheet, FindingSink* sink) {
   return false;
 }
 
-bool check_separators(std::FILE* sheet, const char* readers, SheetLine* l, FindingSink* sink) {
-  LineReader lines;
-  lines.file = sheet;
-  int kind_rows = 0;
-  int semicolon_rows = 0;
-  int first_line = 0;
-  int first_column = 0;
-  bool line_start = true;
-  // Only the raw text matters: the rows are not cut into cells here.
-  while (read_sheet_line(&lines, l->raw)) {
-    int column = 0;
-    RowStart start = line_start ? row_start(l->raw, &column) : RowStart::kOther;
-    line_start = lines.at_line_start;
-    kind_rows += start == RowStart::kKind ? 1 : 0;
-    if (start != RowStart::kKindThenSemicolon)
-      continue;
-    if (semicolon_rows++ == 0) {
-      first_line = lines.line_number;
-      first_column = column;
-    }
-  }
+bool check_separators(const SheetText& text, const char* readers, FindingSink* sink) {
+  // A sheet without a ';' has no row of them, which most sheets are; rows
+  // of semicolons are rare: only then are the other rows counted.
+  if (std::memchr(text.bytes.get(), ';', text.size) == nullptr)
+    return true;
+  RowStarts r = count_row_starts(text, false);
+  if (r.semicolon_rows == 0)
+    return true;
+  r = count_row_starts(text, true);
+  int kind_rows = r.kind_rows;
+  int semicolon_rows = r.semicolon_rows;
+  int first_line = r.first_line;
+  int first_column = r.first_column;
   if (semicolon_rows <= kind_rows)
     return true;
   bool one_reader = std::strchr(readers, ' ') == nullptr;

@@ -9,24 +9,34 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 
 #include "sheetlint/findings.h"
 #include "sheetlint/sheet_kind.h"
 #include "sheetlint/sheet_line.h"
 
-// Reads the open sheet as bytes, from where it stands to its end. When it
-// cannot be a sheet, reports one error and returns false. A read error
-// passes: the caller reports that.
-bool check_sheet_file(std::FILE* sheet, FindingSink* sink);
+// A sheet's bytes, read once for the checks that look at all of them.
+struct SheetText {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+};
 
-// Reads the rows of `sheet` from where it stands. When more rows begin with
+// Reads the open sheet from where it stands to its end; false on a read
+// error.
+bool read_sheet_text(std::FILE* sheet, SheetText* text);
+
+// Looks at the sheet's bytes. When it cannot be a sheet, reports one error
+// and returns false.
+bool check_sheet_file(const SheetText& text, FindingSink* sink);
+
+// Looks at the rows of the sheet's bytes. When more rows begin with
 // a row kind followed by ';' than with a row kind as the readers cut it,
 // the sheet was saved with semicolons between its cells: reports one error
 // at the first such row and returns false. A few such rows among comma
 // rows are slips, reported at their rows. `readers` names the programs
 // that would read the sheet ("mapbake", "sheetgen" or "mapbake and
 // sheetgen").
-bool check_separators(std::FILE* sheet, const char* readers, SheetLine* l, FindingSink* sink);
+bool check_separators(const SheetText& text, const char* readers, FindingSink* sink);
 
 // For a kind forced on the command line: when the rows of `sheet` (read
 // from where it stands) include two or more rows that only the other kind

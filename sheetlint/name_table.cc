@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/text.h"
 
 namespace {
 
@@ -11,9 +10,6 @@ const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
 const std::size_t kNameBlockSize = 64 * 1024;
 
 
-uint32_t hash_in_group(uint32_t name_hash, int group) {
-  return name_hash ^ (static_cast<uint32_t>(group) * 2654435761u);
-}
 
 uint64_t hash_full_name(const char* name) {
   uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
@@ -35,43 +31,30 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
   return slot;
 }
 
-// `hash` is common::hash_name of `name`: the entries keep theirs, so the
+// `hash` is hash_text of `name`: the entries keep theirs, so the
 // slot tables grow without hashing any name again.
 std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
                       uint32_t hash) {
-  return find_slot(slots, hash,
-                   [&](int i) { return std::strcmp(t.entries[i].name, name) == 0; });
-}
-
-std::size_t group_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
-                       uint32_t hash, int group) {
-  return find_slot(slots, hash_in_group(hash, group), [&](int i) {
-    return t.entries[i].group == group && std::strcmp(t.entries[i].name, name) == 0;
+  return find_slot(slots, hash, [&](int i) {
+    const NameEntry& e = t.entries[i];
+    return e.name_hash == hash && std::strcmp(e.name, name) == 0;
   });
 }
 
-// Doubles both slot tables once the entries fill a quarter of them, so that
-// each stays at most half full.
+// Doubles the slot table once the entries fill half of it, so that it
+// stays at most half full.
 void grow_slots(NameTable* t) {
-  if (static_cast<std::size_t>(t->count) * 4 < t->slots.size())
+  if (static_cast<std::size_t>(t->count) * 2 < t->slots.size())
     return;
   std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
   std::vector<int> slots(size, -1);
-  std::vector<int> group_slots(size, -1);
   for (int i : t->slots) {
     if (i >= 0) {
       const NameEntry& e = t->entries[i];
       slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
     }
   }
-  for (int i : t->group_slots) {
-    if (i >= 0) {
-      const NameEntry& e = t->entries[i];
-      group_slots[group_slot(*t, group_slots, e.name, e.name_hash, e.group)] = i;
-    }
-  }
   t->slots.swap(slots);
-  t->group_slots.swap(group_slots);
 }
 
 // A copy of the first `n` bytes of `name` that stays where it is.
@@ -95,64 +78,105 @@ bool too_long(const char* name) {
 
 static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
 
+uint32_t hash_text(const char* text, std::size_t size) {
+  const uint64_t kMix = 0xFF51AFD7ED558CCDull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  const char* end = text + size;
+  for (; end - text > 8; text += 8) {
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    h = (h ^ word) * kMix;
+    h ^= h >> 32;
+  }
+  // The last eight bytes, which may overlap those before, or the few
+  // bytes of a short text.
+  uint64_t rest = 0;
+  if (size >= 8)
+    std::memcpy(&rest, end - 8, 8);
+  else
+    for (std::size_t i = 0; i < size; ++i)
+      rest |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+  h = (h ^ rest) * kMix;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
 void clear_names(NameTable* t) {
   t->entries.clear();
   t->count = 0;
   t->block_used = kNameBlockSize;  // the next name starts a block
   t->name_blocks.clear();
   t->slots.assign(kFirstSlotCount, -1);
-  t->group_slots.assign(kFirstSlotCount, -1);
 }
 
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
   grow_slots(t);
   int index = t->count++;
-  t->entries.emplace_back();
-  NameEntry* e = &t->entries.back();
+  // Made whole before it goes in: an entry made empty in place is cleared
+  // first, for every name of the sheet.
+  NameEntry e;
   std::size_t n = std::strlen(name);
-  e->cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e->name = keep_name(t, name, e->cut ? mapfile::kMaxStoredName : n);
-  e->full_hash = hash_full_name(name);
-  e->group = group;
-  e->kind = kind;
-  e->row = row;
-  e->line = line;
-  e->column = column;
-  e->next_same = -1;
-  e->last_same = index;
-  e->position[0] = e->position[1] = e->position[2] = 0.0;
+  e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
+  e.name = keep_name(t, name, e.cut ? mapfile::kMaxStoredName : n);
+  // Only a name that fills a record needs the hash of all of it to be
+  // told from the longer names that it starts.
+  bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
+  e.full_hash = fills ? hash_full_name(name) : 0;
+  e.name_hash = hash_text(e.name, e.cut ? mapfile::kMaxStoredName : n);
+  e.group = group;
+  e.kind = kind;
+  e.row = row;
+  e.line = line;
+  e.column = column;
+  e.next_same = -1;
+  e.last_same = index;
+  e.position[0] = e.position[1] = e.position[2] = 0.0;
 
-  e->name_hash = common::hash_name(e->name);
-  std::size_t in_group = group_slot(*t, t->group_slots, e->name, e->name_hash, group);
-  if (t->group_slots[in_group] < 0)
-    t->group_slots[in_group] = index;
-
-  // Chain it behind the last entry of the same name.
-  std::size_t slot = name_slot(*t, t->slots, e->name, e->name_hash);
-  if (t->slots[slot] < 0) {
+  // Chain it behind the last entry of the same name. Groups come one after
+  // another, so that entry is of this group, or there is none before.
+  std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
+  int first = t->slots[slot];
+  int last = first >= 0 ? t->entries[first].last_same : -1;
+  e.first_in_group =
+      last >= 0 && t->entries[last].group == group ? t->entries[last].first_in_group : index;
+  t->entries.push_back(e);
+  if (first < 0) {
     t->slots[slot] = index;
-    return e;
+    return &t->entries.back();
   }
-  NameEntry& first = t->entries[t->slots[slot]];
-  t->entries[first.last_same].next_same = index;
-  first.last_same = index;
-  return e;
+  t->entries[last].next_same = index;
+  t->entries[first].last_same = index;
+  return &t->entries.back();
 }
 
 int first_named(const NameTable& t, const char* name) {
   if (t.slots.empty() || too_long(name))
     return -1;
-  return t.slots[name_slot(t, t.slots, name, common::hash_name(name))];
+  return t.slots[name_slot(t, t.slots, name, hash_text(name, std::strlen(name)))];
 }
 
 int first_named_in_group(const NameTable& t, const char* name, int group) {
-  if (t.group_slots.empty() || too_long(name))
+  int first = first_named(t, name);
+  if (first < 0)
     return -1;
-  return t.group_slots[group_slot(t, t.group_slots, name, common::hash_name(name), group)];
+  // The last group of the name keeps its first entry; an earlier group is
+  // found along the chain, whose groups only grow.
+  const NameEntry& last = t.entries[t.entries[first].last_same];
+  if (last.group == group)
+    return last.first_in_group;
+  for (int i = first; i >= 0 && t.entries[i].group <= group; i = t.entries[i].next_same)
+    if (t.entries[i].group == group)
+      return i;
+  return -1;
 }
 
+
 bool same_full_name(const NameEntry& e, const char* name) {
-  return std::strncmp(e.name, name, mapfile::kMaxStoredName) == 0 &&
-         e.full_hash == hash_full_name(name);
+  if (std::strncmp(e.name, name, mapfile::kMaxStoredName) != 0)
+    return false;
+  // A name shorter than a record keeps is all there: equal, it is the name.
+  if (std::strlen(e.name) < static_cast<std::size_t>(mapfile::kMaxStoredName))
+    return true;
+  return e.full_hash == hash_full_name(name);
 }

@@ -4,6 +4,7 @@
 #ifndef SHEETLINT_NAME_TABLE_H_
 #define SHEETLINT_NAME_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,13 +14,17 @@
 struct NameEntry {
   const char* name;               // as a map record keeps it; lives in the table
   bool cut;                       // the name as read was longer
-  uint64_t full_hash;             // of the whole name as read
-  uint32_t name_hash;             // common::hash_name of `name`, for the slots
+  uint64_t full_hash;             // of the whole name as read, when that
+                                  // is as long as a record keeps or longer
+  uint32_t name_hash;             // hash_text of `name`, for the slots
   int group;                      // the star system of a design sheet row
   const char* kind;               // the row kind word
   int row;                        // which row of the sheet defines it
   int line;                       // sheet line of that row
   int column;                     // spreadsheet column of the name cell
+  int first_in_group;             // the group's first entry of the same
+                                  // name when it was added: an earlier one,
+                                  // or this one
   int next_same;                  // next entry with the same name, or -1
   int last_same;                  // in a name's first entry: its last one
   double position[3];             // where mapbake places it (system sheets)
@@ -32,16 +37,20 @@ struct NameTable {
   std::vector<std::unique_ptr<char[]>> name_blocks;
   std::size_t block_used = 0;
   // Hashed, twice as many as the entries or more: the first entry of each
-  // name, and of each name within each group; -1 where free.
+  // name; -1 where free.
   std::vector<int> slots;
-  std::vector<int> group_slots;
 };
 
 void clear_names(NameTable* t);
 
+// The hash of the `size` bytes at `text` that the slots are placed by,
+// eight bytes at a time: every name of a sheet is hashed once or more.
+uint32_t hash_text(const char* text, std::size_t size);
+
 // Adds a name as read (any length) and returns its entry, which stays put
 // until the next add (its name stays put for good). `group` tells the star
-// systems of a design sheet apart.
+// systems of a design sheet apart; the groups come one after another,
+// never falling: a group's entries follow those of the groups before.
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column);
 

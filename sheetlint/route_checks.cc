@@ -11,8 +11,19 @@ namespace {
 
 const char kCenterSuffix[] = "_center";
 
-std::string link(const std::string& from, const std::string& to) {
-  return from + '\0' + to;
+uint64_t link(int from_id, int to_id) {
+  return static_cast<uint64_t>(static_cast<uint32_t>(from_id)) << 32 |
+         static_cast<uint32_t>(to_id);
+}
+
+int name_id(RouteBook* b, const std::string& name) {
+  auto found = b->name_ids.find(name);
+  if (found != b->name_ids.end())
+    return found->second;
+  int id = static_cast<int>(b->name_ids.size());
+  b->name_ids.emplace(name, id);
+  b->system_of_name.push_back(-1);
+  return id;
 }
 
 int add_system(RouteBook* b, const std::string& name) {
@@ -22,6 +33,9 @@ int add_system(RouteBook* b, const std::string& name) {
   int index = static_cast<int>(b->systems.size());
   b->systems.push_back(name);
   b->system_index.emplace(name, index);
+  int id = name_id(b, name);
+  b->system_name_ids.push_back(id);
+  b->system_of_name[static_cast<std::size_t>(id)] = index;
   return index;
 }
 
@@ -129,20 +143,22 @@ std::string sheet_system(const RouteBook& b, const char* file) {
 void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, const char* scope,
                     bool own_system) {
   const std::string& from = b->systems[static_cast<std::size_t>(m.from)];
-  if ((m.to == from && !own_system) || !b->reported.insert(link(from, m.to)).second)
+  int from_id = b->system_name_ids[static_cast<std::size_t>(m.from)];
+  bool to_own = m.to_id == from_id;
+  if ((to_own && !own_system) || !b->reported.insert(link(from_id, m.to_id)).second)
     return;
-  if (m.to == from) {
+  if (to_own) {
     report(sink, kWarning, m.line, m.column,
            "route '%s' names its own system: the route leads back where it starts",
            shown(m.to.c_str()).text);
-  } else if (b->system_index.count(m.to) == 0) {
+  } else if (b->system_of_name[static_cast<std::size_t>(m.to_id)] < 0) {
     NearestName nearest;
     nearest_start(&nearest, m.to.c_str());
     for (const std::string& s : b->systems)
       nearest_consider(&nearest, s.c_str());
     report(sink, kWarning, m.line, m.column, "route '%s' names no system %s%s",
            shown(m.to.c_str()).text, scope, did_you_mean(nearest).text);
-  } else if (b->links.count(link(m.to, from)) == 0) {
+  } else if (b->links.count(link(m.to_id, from_id)) == 0) {
     report(sink, kWarning, m.line, m.column,
            "the route from '%s' to '%s' runs one way: no route list of '%s' names '%s'",
            shown(from.c_str()).text, shown(m.to.c_str()).text, shown(m.to.c_str()).text,
@@ -178,6 +194,15 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
     note_system_row(b, &f, l, work, token);
 }
 
+void note_design_center(RouteBook* b, const char* name) {
+  b->current_system = add_system(b, name);
+}
+
+void note_design_route(RouteBook* b, const char* to, int row, int line, int column) {
+  if (b->current_system >= 0)
+    b->mentions.push_back(RouteMention{b->current_system, to, nullptr, row, line, column});
+}
+
 namespace {
 
 // Ends a sheet whose routes all leave from system `from`.
@@ -192,7 +217,8 @@ void link_sheet_mentions(RouteBook* b, const char* file) {
   for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i) {
     RouteMention& m = b->mentions[i];
     m.file = file;
-    b->links.insert(link(b->systems[static_cast<std::size_t>(m.from)], m.to));
+    m.to_id = name_id(b, m.to);
+    b->links.insert(link(b->system_name_ids[static_cast<std::size_t>(m.from)], m.to_id));
   }
 }
 

@@ -10,6 +10,7 @@
 #define SHEETLINT_ROUTE_CHECKS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,14 +28,20 @@ struct RouteMention {
   int row;
   int line;
   int column;
+  int to_id = -1;  // the number of `to` among the book's names, once linked
 };
 
 struct RouteBook {
   std::vector<std::string> systems;  // in the order they are defined
   std::unordered_map<std::string, int> system_index;
   std::vector<RouteMention> mentions;          // in sheet and row order
-  std::unordered_set<std::string> links;       // from, '\0', to
-  std::unordered_set<std::string> reported;    // from, '\0', to
+  // Every system and route name, numbered, so that a link between two is
+  // a pair of numbers: its system's index, or -1, by each name's number.
+  std::unordered_map<std::string, int> name_ids;
+  std::vector<int> system_of_name;
+  std::vector<int> system_name_ids;            // by system index
+  std::unordered_set<uint64_t> links;          // from and to, as name numbers
+  std::unordered_set<uint64_t> reported;       // from and to, as name numbers
   int current_system = -1;   // a design sheet's current Center
   std::size_t sheet_first = 0;  // first mention of the sheet being read
   std::size_t next_report = 0;
@@ -50,6 +57,12 @@ void start_route_sheet(RouteBook* b, SheetKind kind);
 // Notes the systems and routes of one row (as read, so any pass will do).
 // A row with a quoted cell is left out: its cells are not what they seem.
 void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l);
+
+// The same for a design sheet's row that the caller has cut already: a
+// Center named `name`, and a route name `to` of an Lpoint row, standing in
+// `column`; a route before any Center leaves from no system and is left out.
+void note_design_center(RouteBook* b, const char* name);
+void note_design_route(RouteBook* b, const char* to, int row, int line, int column);
 
 // Ends the sheet at `file`; a system sheet's system becomes known here.
 void end_route_sheet(RouteBook* b, SheetKind kind, const char* file);

@@ -1,5 +1,6 @@
 #include "sheetlint/sheet_line.h"
 
+#include <climits>
 #include <cstring>
 
 void start_walk(LineWalk* walk, std::FILE* sheet) {
@@ -56,6 +57,56 @@ bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), 
   walk->next_base = l->column_base + cell_count - 1;
   walk->last_line = l->line;
   return true;
+}
+
+namespace {
+
+bool no_row(const char*) {
+  return false;
+}
+
+}  // namespace
+
+bool next_raw_row(LineWalk* walk, SheetLine* l) {
+  bool taken = false;
+  return next_row_if(walk, l, no_row, &taken);
+}
+
+void take_row(SheetLine* l) {
+  std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
+  split_cells(l->raw, &l->cells);
+}
+
+bool next_whole_line(LineWalk* walk, SheetLine* l, const char** text, std::size_t* size) {
+  LineReader& lr = walk->lines;
+  if (lr.file != nullptr || !lr.started || lr.pending_next < lr.pending_count ||
+      !lr.at_line_start || lr.next >= lr.size)
+    return false;
+  const char* p = lr.data + lr.next;
+  std::size_t rest = lr.size - lr.next;
+  std::size_t most = rest < kLineBufferSize - 1 ? rest : kLineBufferSize - 1;
+  const void* feed = std::memchr(p, '\n', most);
+  if (feed == nullptr)
+    return false;
+  std::size_t n = static_cast<std::size_t>(static_cast<const char*>(feed) - p) + 1;
+  // What read_sheet_line and next_row_if do for a piece that ends its line.
+  lr.next += n;
+  if (lr.line_number < INT_MAX)
+    ++lr.line_number;
+  l->line = lr.line_number;
+  l->row = walk->next_row++;
+  l->continued = l->line == walk->last_line;
+  l->column_base = l->continued ? walk->next_base : 0;
+  walk->next_base = l->column_base - 1;
+  walk->last_line = l->line;
+  *text = p;
+  *size = n;
+  return true;
+}
+
+void keep_raw(SheetLine* l, const char* text, std::size_t size) {
+  std::memcpy(l->raw, text, size);
+  l->raw[size] = '\0';
 }
 
 int column_of(const SheetLine& l, const char* p) {

@@ -40,6 +40,23 @@ bool next_row(LineWalk* walk, SheetLine* l);
 // `taken` says which it was.
 bool next_row_if(LineWalk* walk, SheetLine* l, bool (*wanted)(const char* raw), bool* taken);
 
+// As next_row, leaving the working copy and the cells to take_row: for a
+// walk that cuts most rows its own way.
+bool next_raw_row(LineWalk* walk, SheetLine* l);
+
+// Gives the row that next_raw_row read its working copy and cells.
+void take_row(SheetLine* l);
+
+// For a walk over text: when the next row is a whole line, ended by its
+// line feed within a line buffer, gives its `size` bytes where they stand
+// in the text, line feed included, and sets the row's place in `l` as
+// next_raw_row does, without copying it. False, with nothing read, for any
+// other row (the first, or a long line's pieces): next_raw_row reads those.
+bool next_whole_line(LineWalk* walk, SheetLine* l, const char** text, std::size_t* size);
+
+// Makes the line that next_whole_line gave the row as read in `l->raw`.
+void keep_raw(SheetLine* l, const char* text, std::size_t size);
+
 // Spreadsheet column (from 1) of the cell holding `p`, a position in
 // `l->work`.
 int column_of(const SheetLine& l, const char* p);

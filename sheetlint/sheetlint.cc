@@ -1,6 +1,7 @@
 #include "sheetlint/sheetlint.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,10 +103,10 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
   return true;
 }
 
-// First pass: the names that the rows define, so that a row that names a
-// later one can be told where it is, and the lines whose names are not
-// UTF-8 text. Returns the star systems of a design sheet.
-int gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
+// First pass of a system sheet: the names that the rows define, so that a
+// row that names a later one can be told where it is, and the lines whose
+// names are not UTF-8 text.
+void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
   clear_names(&ws->names);
   LineWalk walk;
   start_walk(&walk, sheet);
@@ -120,39 +121,122 @@ int gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
     if (named_row(kind, l, &group, &row, &column))
       add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
   }
-  return group;
 }
 
-// Second pass: every row against its kind's columns.
-void check_rows(std::FILE* sheet, SheetKind kind, Workspace* ws, FindingSink* sink) {
+// Checks one row of a sheet, as read and cut.
+void check_row(SheetKind kind, Workspace* ws, SystemLint* s, FindingSink* sink,
+               int* reported_line) {
+  SheetLine* l = &ws->line;
+  // The rest of a long line is taken as a row of its own.
+  if (l->continued && *reported_line != l->line) {
+    report(sink, kError, l->line, l->column_base + 1,
+           "the line is longer than the %d characters %s reads at a time; the rest is "
+           "read as a row of its own",
+           kLineBufferSize - 1, kind == kSystemSheet ? "mapbake" : "sheetgen");
+    *reported_line = l->line;
+  }
+  // A quoted cell is the one finding of its line: the rest follow from it.
+  sink->muted = check_line_cells(sink, kind, *l, &ws->encoding);
+  if (kind == kSystemSheet)
+    check_system_row(s, l);
+  else
+    check_design_row(&ws->design, l);
+  sink->muted = false;
+}
+
+// Second pass of a system sheet: every row against its kind's columns.
+void check_system_rows(std::FILE* sheet, Workspace* ws, FindingSink* sink) {
   SystemLint s;
   start_system_lint(&s, sink, &ws->names);
-  start_design_lint(&ws->design, sink, &ws->names);
-  const char* reader = kind == kSystemSheet ? "mapbake" : "sheetgen";
   LineWalk walk;
   start_walk(&walk, sheet);
+  int reported_line = 0;
+  while (next_row(&walk, &ws->line))
+    check_row(kSystemSheet, ws, &s, sink, &reported_line);
+}
+
+// A design sheet row whose route findings follow those of the row, once
+// every system of the sheet is known: `end` is where the row's end.
+struct RouteRow {
+  int row;
+  std::size_t end;
+};
+
+// The findings made since `first`, with the warning for a sheet without a
+// Center before them and each row's route findings behind its own.
+void order_design_findings(Workspace* ws, FindingSink* sink, std::size_t first,
+                           const std::vector<RouteRow>& route_rows) {
+  std::vector<SheetFinding>* found = sink->found;
+  std::vector<SheetFinding> rows(std::make_move_iterator(found->begin() + first),
+                                 std::make_move_iterator(found->end()));
+  found->resize(first);
+  // Headings alone, or rows before any Center: sheetgen writes nothing.
+  if (ws->design.system == 0)
+    report(sink, kWarning, 1, 1,
+           "no Center row: sheetgen makes 0 systems from this sheet; each star system "
+           "starts with a Center row");
+  std::size_t next = 0;
+  for (const RouteRow& r : route_rows) {
+    for (; next < r.end - first; ++next)
+      found->push_back(std::move(rows[next]));
+    report_routes_of_row(&ws->design_routes, r.row, sink,
+                         ws->routes == DesignRoutes::kOwnSystemOnly);
+  }
+  for (; next < rows.size(); ++next)
+    found->push_back(std::move(rows[next]));
+}
+
+// A design sheet in one walk: each row's name goes into the table and its
+// routes into the book as the row is checked, so most rows are cut once.
+// What a row's findings take from the rows after it (a body defined
+// later, how many lines are not UTF-8, the systems that routes name) is
+// told once the walk is over.
+void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
+                       FindingSink* sink) {
+  RouteBook* book = &ws->design_routes;
+  start_route_sheet(book, kDesignSheet);
+  clear_names(&ws->names);
+  ws->encoding = NameEncoding();
+  DesignLint* d = &ws->design;
+  start_design_lint(d, sink, &ws->names, book);
+  std::size_t first = sink->found->size();
+  std::vector<RouteRow> route_rows;
+  LineWalk walk;
+  start_text_walk(&walk, text.bytes.get(), text.size);
   SheetLine* l = &ws->line;
   int reported_line = 0;
-  while (next_row(&walk, l)) {
-    // The rest of a long line is taken as a row of its own.
-    if (l->continued && reported_line != l->line) {
-      report(sink, kError, l->line, l->column_base + 1,
-             "the line is longer than the %d characters %s reads at a time; the rest is "
-             "read as a row of its own",
-             kLineBufferSize - 1, reader);
-      reported_line = l->line;
+  NamedRow row;
+  int column = 0;
+  for (;;) {
+    std::size_t mentions = book->mentions.size();
+    const char* line = nullptr;
+    std::size_t size = 0;
+    bool plain = false;
+    if (next_whole_line(&walk, l, &line, &size)) {
+      plain = lint_plain_design_row(d, l, line, size);
+      if (!plain)
+        keep_raw(l, line, size);
+    } else if (!next_raw_row(&walk, l)) {
+      break;
     }
-    // A quoted cell is the one finding of its line: the rest follow from it.
-    sink->muted = check_line_cells(sink, kind, *l, &ws->encoding);
-    if (kind == kSystemSheet)
-      check_system_row(&s, l);
-    else
-      check_design_row(&ws->design, l);
-    sink->muted = false;
-    if (kind == kDesignSheet)
-      report_routes_of_row(&ws->design_routes, l->row, sink,
-                           ws->routes == DesignRoutes::kOwnSystemOnly);
+    if (!plain) {
+      take_row(l);
+      note_route_row(book, kDesignSheet, *l);
+      ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kDesignSheet, *l) ? 1 : 0;
+      int group = d->system;
+      if (named_row(kDesignSheet, l, &group, &row, &column))
+        add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
+      // The field reader cut the working copy: the check cuts it afresh.
+      std::memcpy(l->work, l->raw, std::strlen(l->raw) + 1);
+      check_row(kDesignSheet, ws, nullptr, sink, &reported_line);
+    }
+    if (book->mentions.size() > mentions)
+      route_rows.push_back(RouteRow{l->row, sink->found->size()});
   }
+  end_route_sheet(book, kDesignSheet, path);
+  finish_design_lint(d);
+  finish_name_encoding(sink, ws->encoding);
+  order_design_findings(ws, sink, first, route_rows);
 }
 
 // The programs that read a sheet checked as `choice`, as messages name them.
@@ -194,10 +278,14 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     return workbook_cell_finding(book, sink);
   std::size_t first_finding = sink->found->size();
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
+  // Read once for the checks of the whole file and a design sheet's rows;
+  // a read error is the caller's, once the sheet cannot be rewound.
+  SheetText text;
+  bool read = read_sheet_text(sheet, &text);
   // A file that is no sheet, a sheet saved with semicolons, or one not of
   // the kind asked for, is one finding.
-  bool sheet_like = check_sheet_file(sheet, sink) && rewind_sheet(sheet) &&
-                    check_separators(sheet, readers_of(choice), &ws->line, sink);
+  bool sheet_like = (!read || check_sheet_file(text, sink)) && rewind_sheet(sheet) &&
+                    check_separators(text, readers_of(choice), sink);
   bool readable = rewind_sheet(sheet);
   if (choice != SheetChoice::kRecognise && sheet_like && readable) {
     sheet_like = check_forced_kind(sheet, kind, &ws->line, sink);
@@ -207,20 +295,18 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
     kind = recognise_sheet(sheet, &ws->line);
     readable = rewind_sheet(sheet);
   }
-  if (readable && sheet_like) {
-    start_route_sheet(route_book(ws, kind), kind);
-    int systems = gather_names(sheet, kind, ws);
-    end_route_sheet(route_book(ws, kind), kind, path);
-    // Headings alone, or rows before any Center: sheetgen writes nothing.
-    if (kind == kDesignSheet && systems == 0)
-      report(sink, kWarning, 1, 1,
-             "no Center row: sheetgen makes 0 systems from this sheet; each star system "
-             "starts with a Center row");
-    readable = rewind_sheet(sheet);
-  }
-  if (readable && sheet_like) {
-    check_rows(sheet, kind, ws, sink);
+  if (readable && sheet_like && kind == kDesignSheet) {
+    check_design_rows(text, path, ws, sink);
     readable = !std::ferror(sheet);
+  } else if (readable && sheet_like) {
+    start_route_sheet(route_book(ws, kind), kind);
+    gather_names(sheet, kind, ws);
+    end_route_sheet(route_book(ws, kind), kind, path);
+    readable = rewind_sheet(sheet);
+    if (readable) {
+      check_system_rows(sheet, ws, sink);
+      readable = !std::ferror(sheet);
+    }
   }
   std::fclose(sheet);
   name_cells(book, first_finding, sink->found);
