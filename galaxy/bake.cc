@@ -129,7 +129,13 @@ bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResul
       r->routes = system_sheet_routes(book ? lines : text);
   }
   SheetLintResult lint;
-  bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
+  // A sheet this job just wrote is checked from its bytes where the
+  // platform reads memory as a stream, not read back from disk.
+  std::FILE* bytes = written ? open_bytes(*written->bytes) : nullptr;
+  bool readable = bytes ? lint_sheet_stream(bytes, sheet, SheetChoice::kSystem, &lint)
+                        : lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
+  if (bytes)
+    std::fclose(bytes);
   r->findings = std::move(lint.findings);
   r->lint_errors = lint.errors;
   r->lint_warnings = lint.warnings;

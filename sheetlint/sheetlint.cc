@@ -269,13 +269,10 @@ bool rewind_sheet(std::FILE* sheet) {
   return !std::ferror(sheet) && std::fseek(sheet, 0, SEEK_SET) == 0;
 }
 
-// Checks one sheet; false with `err` set when it cannot be read.
-bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink* sink,
-               std::string* err) {
-  WorkbookText book;
-  std::FILE* sheet = open_sheet(path, ws->book, &book, err);
-  if (sheet == nullptr)
-    return workbook_cell_finding(book, sink);
+// Checks one sheet open as `sheet`, read from its start; false with `err`
+// set when it cannot be read. `book` is the workbook it came from, if any.
+bool lint_open_sheet(std::FILE* sheet, const WorkbookText& book, const char* path,
+                     SheetChoice choice, Workspace* ws, FindingSink* sink, std::string* err) {
   std::size_t first_finding = sink->found->size();
   SheetKind kind = choice == SheetChoice::kDesign ? kDesignSheet : kSystemSheet;
   // Read once for the checks of the whole file and a design sheet's rows;
@@ -308,10 +305,21 @@ bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink*
       readable = !std::ferror(sheet);
     }
   }
-  std::fclose(sheet);
   name_cells(book, first_finding, sink->found);
   if (!readable)
     *err = std::string("reading input file ") + path;
+  return readable;
+}
+
+// Checks one sheet; false with `err` set when it cannot be read.
+bool lint_file(const char* path, SheetChoice choice, Workspace* ws, FindingSink* sink,
+               std::string* err) {
+  WorkbookText book;
+  std::FILE* sheet = open_sheet(path, ws->book, &book, err);
+  if (sheet == nullptr)
+    return workbook_cell_finding(book, sink);
+  bool readable = lint_open_sheet(sheet, book, path, choice, ws, sink, err);
+  std::fclose(sheet);
   return readable;
 }
 
@@ -327,6 +335,18 @@ void print_findings(std::FILE* out, std::vector<SheetFinding>* found) {
 bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result,
                      const WorkbookOptions& book) {
   return lint_sheet_file(path, kind, DesignRoutes::kAll, result, book);
+}
+
+bool lint_sheet_stream(std::FILE* sheet, const std::string& path, SheetChoice kind,
+                       SheetLintResult* result) {
+  std::unique_ptr<Workspace> ws(new Workspace());
+  *result = SheetLintResult();
+  FindingSink sink = {&result->findings, path.c_str(), 0, 0, false};
+  bool readable =
+      lint_open_sheet(sheet, WorkbookText(), path.c_str(), kind, ws.get(), &sink, &result->error);
+  result->errors = sink.errors;
+  result->warnings = sink.warnings;
+  return readable;
 }
 
 bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes routes,

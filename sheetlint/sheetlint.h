@@ -36,6 +36,12 @@ struct SheetLintResult {
 bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult* result,
                      const WorkbookOptions& book = WorkbookOptions());
 
+// As above, on CSV text already open as `sheet` and read from its start
+// (a stream over bytes in memory, say); the findings name it `path`. The
+// caller closes it.
+bool lint_sheet_stream(std::FILE* sheet, const std::string& path, SheetChoice kind,
+                       SheetLintResult* result);
+
 // Which route findings a design sheet's check gives: all, as sheetlint
 // does, or only routes to their own system, for a caller that checks the
 // routes across the systems itself and reports each finding once there.
