@@ -2,11 +2,15 @@
 // clean, and the map file limits on sheets made here.
 #include "sheetlint/sheetlint.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/platform.h"
+#include "common/test_util.h"
 #include "sheetlint/lint_test_util.h"
 
 namespace {
@@ -116,6 +120,36 @@ TEST(LintSheetFile, GivesTheFindingsTheCommandPrints) {
   SheetLintResult missing;
   EXPECT_FALSE(lint_sheet_file("no/such/sheet.csv", SheetChoice::kSystem, &missing));
   EXPECT_EQ(missing.error, "trying to open input file no/such/sheet.csv");
+}
+
+// A sheet checked from an open stream (galaxy checks the bytes it has just
+// written so) gives exactly what the same file gives, for every system
+// sheet fixture: each finding, its place and the counts.
+TEST(LintSheetStream, GivesWhatTheFileGives) {
+  std::string folder = std::string(SHEETLINT_TESTDATA) + "/system";
+  int compared = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string path = entry.path().string();
+    std::string bytes = read_file_bytes(path);
+    SheetLintResult from_file, from_stream;
+    ASSERT_TRUE(lint_sheet_file(path, SheetChoice::kSystem, &from_file)) << path;
+    std::FILE* stream = temporary_file();
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), stream), bytes.size());
+    std::rewind(stream);
+    ASSERT_TRUE(lint_sheet_stream(stream, path, SheetChoice::kSystem, &from_stream)) << path;
+    std::fclose(stream);
+    std::string file_text, stream_text;
+    for (const SheetFinding& f : from_file.findings)
+      file_text += finding_text(f) + "\n";
+    for (const SheetFinding& f : from_stream.findings)
+      stream_text += finding_text(f) + "\n";
+    EXPECT_EQ(stream_text, file_text) << path;
+    EXPECT_EQ(from_stream.errors, from_file.errors) << path;
+    EXPECT_EQ(from_stream.warnings, from_file.warnings) << path;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
 }
 
 // Saved as UTF-16 text, every row would read as a row of no kind: one
