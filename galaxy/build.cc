@@ -32,6 +32,7 @@
 #include "mapdump/dump_format.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/sheetlint.h"
+#include "workbook/workbook.h"
 #include "galaxy/utf8_path.h"
 
 namespace galaxy {
@@ -131,6 +132,8 @@ struct Build {
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
   std::unordered_set<std::string> present;  // regular files in the folder
+  // Those of them named as workbooks are: a few, looked up for every system.
+  std::unordered_set<std::string> workbooks;
   // The design check's findings, when it ran in this build.
   bool design_checked = false;
   std::vector<SheetFinding> design_findings;
@@ -330,20 +333,22 @@ void unlock_folder(Build* b) {
 void prepare_folder(Build* b) {
   std::error_code ec;
   fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
-  for (fs::directory_iterator it(utf8_path(b->dir), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e;
-    std::string name = it->path().filename().u8string();
-    if (is_temp_name(name)) {
-      fs::remove_all(it->path(), e);
-      continue;
+  b->present.reserve(1024);
+  b->listed = list_folder(b->dir, [b](const FolderEntry& entry) {
+    if (is_temp_name(entry.name)) {
+      std::error_code e;
+      fs::remove_all(utf8_path(path_in(*b, entry.name)), e);
+      return;
     }
-    b->links_in_folder = b->links_in_folder || it->is_symlink(e);
-    if (it->is_regular_file(e))
-      b->present.insert(name);
-    else
-      b->others.insert(name);
-  }
-  b->listed = !ec;
+    b->links_in_folder = b->links_in_folder || entry.link;
+    if (!entry.regular) {
+      b->others.insert(entry.name);
+      return;
+    }
+    if (is_workbook_path(entry.name.c_str()))
+      b->workbooks.insert(entry.name);
+    b->present.insert(entry.name);
+  });
 }
 
 // The design sheet's hash: as recorded, when its stamp vouches for it, or
@@ -662,7 +667,7 @@ bool plan_files(Build* b) {
     s.list_plan = plan_file(*b, s.name + ".txt", s.list_hash, regen, false);
     // A system sheet kept as a workbook keeps its name list too.
     if (stands_edited(s.sheet_plan, s.sheet_hash) ||
-        !kept_workbooks_of(b->present, s.name).empty())
+        !kept_workbooks_of(b->workbooks, s.name).empty())
       keep_with_partner(*b, &s.list_plan, s.name + ".txt", s.list_hash);
     // (A list kept only for a workbook's sake leaves NAME.csv generated.)
     if (stands_edited(s.list_plan, s.list_hash) && !s.list_plan.with_partner)
@@ -718,7 +723,7 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
   if (p.side_write && !write_recorded(b, s, side, bytes))
     return;
   if (p.with_partner) {
-    std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+    std::vector<std::string> books = kept_workbooks_of(b->workbooks, s->name);
     std::string partner = ext[1] == 'c'     ? s->name + ".txt"
                           : books.empty() ? s->name + ".csv"
                                           : books[0];
@@ -802,7 +807,7 @@ std::string sheet_file(const SystemWork& s) {
 // means: that system is not baked until one goes. Run after the files are
 // settled, so that the generated NAME.csv stands beside the workbook.
 void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, bool known) {
-  std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+  std::vector<std::string> books = kept_workbooks_of(b->workbooks, s->name);
   if (books.size() == 1 && is_design_sheet(design, known, path_in(*b, books[0])))
     return;
   if (books.size() > 1) {
@@ -1201,7 +1206,7 @@ void warn_orphaned_workbooks(Build* b) {
   for (const SystemWork& s : b->systems)
     systems.insert(s.name);
   std::set<std::string> orphans;
-  for (const std::string& file : b->present) {
+  for (const std::string& file : b->workbooks) {
     std::string system = system_of_workbook(file);
     if (!system.empty() && systems.count(system) == 0 && recorded(*b, system + ".csv"))
       orphans.insert(file);

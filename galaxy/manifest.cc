@@ -1,5 +1,6 @@
 #include "galaxy/manifest.h"
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -87,7 +88,24 @@ bool same_system(const SystemRecord& x, const SystemRecord& y) {
 // written by hand because a big galaxy's manifest is mostly strings, and
 // building a JSON value for each cost more than the rest of a no-change
 // build. Text that is not UTF-8 goes through the library, which replaces it.
+// Whether `s` goes into JSON as it is: ASCII with nothing to escape, as
+// almost every name and every hash in galaxy.lock is.
+bool plain_ascii(const std::string& s) {
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+      return false;
+  }
+  return true;
+}
+
 void append_string(std::string* out, const std::string& s) {
+  if (plain_ascii(s)) {
+    out->push_back('"');
+    *out += s;
+    out->push_back('"');
+    return;
+  }
   if (!is_utf8(s.data(), s.size())) {
     *out += text_of(json(s));
     return;
@@ -132,9 +150,15 @@ void append_field(std::string* out, const char* key, const std::string& value) {
   append_string(out, value);
 }
 
+void append_number(std::string* out, long long n) {
+  char digits[24];
+  std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out->append(digits, r.ptr);
+}
+
 void append_number(std::string* out, const char* key, long long n) {
   *out += key;
-  *out += std::to_string(n);
+  append_number(out, n);
 }
 
 // One system's entry, its keys in order as a JSON object keeps them.
@@ -174,16 +198,20 @@ void append_system(std::string* out, const SystemRecord& s) {
   out->push_back('}');
 }
 
+bool text_is_utf8(const std::string& t) {
+  return plain_ascii(t) || is_utf8(t.data(), t.size());
+}
+
 bool all_utf8(const std::vector<std::string>& texts) {
   for (const std::string& t : texts)
-    if (!is_utf8(t.data(), t.size()))
+    if (!text_is_utf8(t))
       return false;
   return true;
 }
 
 bool routes_utf8(const std::vector<SheetRoute>& routes) {
   for (const SheetRoute& r : routes)
-    if (!is_utf8(r.to.data(), r.to.size()))
+    if (!text_is_utf8(r.to))
       return false;
   return true;
 }
@@ -203,7 +231,7 @@ void drop_unrecordable(Manifest* m) {
     }
   }
   for (const RouteNote& n : m->route_findings) {
-    if (!is_utf8(n.message.data(), n.message.size())) {
+    if (!text_is_utf8(n.message)) {
       m->route_key.clear();
       m->route_findings.clear();
       return;
@@ -254,7 +282,11 @@ void append_files(const std::map<std::string, FileRecord>& files, std::string* t
     *text += first ? "\n  " : ",\n  ";
     append_string(text, name);
     append_field(text, ": [", f.hash);
-    *text += ',' + std::to_string(f.size) + ',' + std::to_string(f.mtime) + ']';
+    text->push_back(',');
+    append_number(text, static_cast<long long>(f.size));
+    text->push_back(',');
+    append_number(text, f.mtime);
+    text->push_back(']');
     first = false;
   }
   *text += "\n }";
@@ -287,7 +319,10 @@ json route_check_json(const Manifest& m) {
 // text on its own, never the whole manifest as one JSON tree, which cost
 // several times the size of the text for a big galaxy.
 std::string manifest_text(const Manifest& m) {
-  std::string text = "{\n \"design_sheet\": " + text_of(json(m.design_sheet));
+  // About what a big galaxy's entries take, so that the text grows once.
+  std::string text;
+  text.reserve(4096 + 96 * m.files.size() + 400 * m.systems.size());
+  text += "{\n \"design_sheet\": " + text_of(json(m.design_sheet));
   if (m.design_mtime != 0)
     text += ",\n \"design_stamp\": " +
             one_entry_a_line({{"size", m.design_size}, {"mtime", m.design_mtime}});
