@@ -1170,6 +1170,7 @@ void stale_files(Build* b) {
   for (const auto& entry : b->next.files)
     if (!made_now(systems, entry.first))
       stale.push_back(entry.first);
+  std::sort(stale.begin(), stale.end());  // told of in name order
   for (const std::string& name : stale) {
     std::string path = path_in(*b, name);
     std::string bytes;

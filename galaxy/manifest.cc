@@ -1,5 +1,6 @@
 #include "galaxy/manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -271,16 +272,23 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
-void append_files(const std::map<std::string, FileRecord>& files, std::string* text) {
+void append_files(const std::unordered_map<std::string, FileRecord>& files, std::string* text) {
   if (files.empty()) {
     *text += "{}";
     return;
   }
+  std::vector<const std::pair<const std::string, FileRecord>*> sorted;
+  sorted.reserve(files.size());
+  for (const auto& entry : files)
+    sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   *text += "{";
   bool first = true;
-  for (const auto& [name, f] : files) {
+  for (const auto* entry : sorted) {
+    const FileRecord& f = entry->second;
     *text += first ? "\n  " : ",\n  ";
-    append_string(text, name);
+    append_string(text, entry->first);
     append_field(text, ": [", f.hash);
     text->push_back(',');
     append_number(text, static_cast<long long>(f.size));

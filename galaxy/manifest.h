@@ -55,8 +55,8 @@
 #define GALAXY_MANIFEST_H_
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sheetlint/route_checks.h"
@@ -119,7 +119,9 @@ struct Manifest {
   std::uint64_t design_size = 0;
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;
-  std::map<std::string, FileRecord> files;  // by file name inside the folder
+  // By file name inside the folder; galaxy.lock lists them in name order.
+  // Hashed, not sorted: a build looks up several names for every system.
+  std::unordered_map<std::string, FileRecord> files;
   std::string route_key;                 // "" when no check is recorded
   std::vector<RouteNote> route_findings;
   std::int64_t written = 0;  // galaxy.lock's own mtime when loaded; not in the text
