@@ -1350,6 +1350,8 @@ void carry_part_keys(Build* b, const PagePartKeys* now) {
     b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
   }
   b->next.map_part_key = now ? now->map : b->old.map_part_key;
+  b->next.graph_key = now ? now->graph : b->old.graph_key;
+  b->next.index_key = now ? now->index : b->old.index_key;
   b->next.search_part_key = now ? now->search : b->old.search_part_key;
 }
 
@@ -1362,11 +1364,15 @@ void write_pages(Build* b) {
     return;
   }
   const FileRecord* svg = recorded(*b, "galaxy.svg");
+  const FileRecord* dot = recorded(*b, "galaxy.dot");
+  const FileRecord* index = recorded(*b, "index.html");
   std::vector<PageFile> standing;
   PagePartsBefore before;
   if (b->state == ManifestState::kLoaded)
     before = {b->old.map_part_key, b->old.search_part_key, b->old.written,
-              svg ? *svg : FileRecord(), same_systems_as_recorded(*b)};
+              svg ? *svg : FileRecord(), same_systems_as_recorded(*b),
+              b->old.graph_key, b->old.index_key, dot ? *dot : FileRecord(),
+              index ? *index : FileRecord()};
   PagePartKeys keys;
   write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);

@@ -154,7 +154,7 @@ void append_field(std::string* out, const char* key, const std::string& value) {
 void append_number(std::string* out, long long n) {
   char digits[24];
   std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
-  out->append(digits, r.ptr);
+  out->append(digits, static_cast<std::size_t>(r.ptr - digits));
 }
 
 void append_number(std::string* out, const char* key, long long n) {
@@ -243,6 +243,7 @@ void drop_unrecordable(Manifest* m) {
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
   if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
       a.pages_key != b.pages_key || a.map_part_key != b.map_part_key ||
+      a.graph_key != b.graph_key || a.index_key != b.index_key ||
       a.search_part_key != b.search_part_key ||
       a.route_key != b.route_key || a.systems.size() != b.systems.size())
     return false;
@@ -337,6 +338,10 @@ std::string manifest_text(const Manifest& m) {
   text += ",\n \"files\": ";
   append_files(m.files, &text);
   text += ",\n \"galaxy_version\": " + text_of(json(m.version));
+  if (!m.graph_key.empty())
+    text += ",\n \"page_graph\": " + text_of(json(m.graph_key));
+  if (!m.index_key.empty())
+    text += ",\n \"page_index\": " + text_of(json(m.index_key));
   if (!m.map_part_key.empty())
     text += ",\n \"page_map\": " + text_of(json(m.map_part_key));
   if (!m.search_part_key.empty())

@@ -118,6 +118,10 @@ struct Reader : nlohmann::json_sax<json> {
       return take_string(v, &m->seeds) || fail("its \"seeds\" is not text");
     if (field == "pages")
       return take_hash(v, &m->pages_key) || fail("its \"pages\" is not a hash");
+    if (field == "page_graph")
+      return take_hash(v, &m->graph_key) || fail("its \"page_graph\" is not a hash");
+    if (field == "page_index")
+      return take_hash(v, &m->index_key) || fail("its \"page_index\" is not a hash");
     if (field == "page_map")
       return take_hash(v, &m->map_part_key) || fail("its \"page_map\" is not a hash");
     if (field == "page_search")
