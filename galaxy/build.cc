@@ -955,7 +955,9 @@ bool at_design_rows(Build* b, const SystemWork& s, std::vector<SheetFinding>* fi
 std::vector<std::string> sheet_findings(Build* b, const SystemWork& s, const BakeResult& r) {
   std::vector<SheetFinding> findings = r.findings;
   bool generated = r.checked && r.sheet_hash == s.sheet_hash;
-  bool moved = generated && at_design_rows(b, s, &findings);
+  // (Where the design sheet makes the system is read, from the whole
+  // design sheet, only when there are findings to move.)
+  bool moved = generated && !findings.empty() && at_design_rows(b, s, &findings);
   std::vector<std::string> lines;
   for (const SheetFinding& f : findings) {
     lines.push_back(finding_text(f));

@@ -627,7 +627,7 @@ class JsonWalk {
       }
       if (p_ == end_ || (wide && !is_utf8(run, static_cast<std::size_t>(p_ - run))))
         return false;
-      text_.append(run, p_);
+      text_.append(run, static_cast<std::size_t>(p_ - run));
       if (*p_++ == '"')
         return true;
       if (!escape())
