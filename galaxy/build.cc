@@ -1224,11 +1224,14 @@ void write_manifest(Build* b) {
   b->next.seeds = seeds_name(b->opt);
   b->next.design_sheet = b->design_hash;
   b->next.systems.clear();
-  for (const SystemWork& s : b->systems)
+  b->next.systems.reserve(b->systems.size());
+  // The last use of each system's findings, routes and map: moved, not
+  // copied, as a big galaxy holds them all.
+  for (SystemWork& s : b->systems)
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
                                s.map_known && !s.baked_from.empty(),
-                               s.baked_from.empty() ? MapSummary() : s.map, s.checked,
-                               s.findings, s.routes, s.page_key});
+                               s.baked_from.empty() ? MapSummary() : std::move(s.map), s.checked,
+                               std::move(s.findings), std::move(s.routes), s.page_key});
   drop_unrecordable(&b->next);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
