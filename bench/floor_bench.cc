@@ -8,7 +8,8 @@
 //   full_vs_floor     a full build into an empty folder / the floor
 //   nochange_cpu_s    a build with nothing to do
 //   edit_cpu_s        a build after one system sheet was edited by hand
-//   nochange_vs_floor, edit_vs_floor   the same against the floor
+//   undo_cpu_s        a build after that edit was undone (the system baked again)
+//   nochange_vs_floor, edit_vs_floor, undo_vs_floor   the same against the floor
 
 #include <algorithm>
 #include <cstdio>
@@ -61,16 +62,26 @@ void galaxy_build(const std::string& dir) {
   quiet_galaxy_build(folders().design, dir);
 }
 
-// One orbit of the middle system's sheet changed, back and forth.
-void edit_one_sheet(const std::string& dir) {
-  std::string sheet = dir + "/" + galaxy_system_name(folders().systems / 2) + ".csv";
-  std::string text = read_file_bytes(sheet);
+std::string edited_sheet(const std::string& dir) {
+  return dir + "/" + galaxy_system_name(folders().systems / 2) + ".csv";
+}
+
+// One orbit of the middle system's sheet changed by hand; the sheet as it
+// was is returned, for undo_edit.
+std::string edit_one_sheet(const std::string& dir) {
+  std::string sheet = edited_sheet(dir);
+  std::string before = read_file_bytes(sheet);
+  std::string text = before;
   std::size_t at = text.find(",0,1,0,0,0,");
   if (at != std::string::npos)
     text.replace(at, 11, ",0,2,0,0,0,");
-  else if ((at = text.find(",0,2,0,0,0,")) != std::string::npos)
-    text.replace(at, 11, ",0,1,0,0,0,");
   write_file_bytes(sheet, text);
+  return before;
+}
+
+// The sheet as it was before the edit: the system's own again, baked anew.
+void undo_edit(const std::string& dir, const std::string& before) {
+  write_file_bytes(edited_sheet(dir), before);
 }
 
 template <typename Work>
@@ -81,7 +92,7 @@ double cpu_of(Work work) {
 }
 
 void BM_GalaxyVsFloor(benchmark::State& state) {
-  double full = 1e9, floor = 1e9, nochange = 1e9, edit = 1e9;
+  double full = 1e9, floor = 1e9, nochange = 1e9, edit = 1e9, undo = 1e9;
   const std::string built = (folders().root / "full").string();
   for (auto _ : state) {
     for (int i = 0; i < 2; ++i)
@@ -96,8 +107,10 @@ void BM_GalaxyVsFloor(benchmark::State& state) {
     }
     for (int i = 0; i < 3; ++i) {
       nochange = std::min(nochange, cpu_of([&] { galaxy_build(built); }));
-      edit_one_sheet(built);
+      std::string before = edit_one_sheet(built);
       edit = std::min(edit, cpu_of([&] { galaxy_build(built); }));
+      undo_edit(built, before);
+      undo = std::min(undo, cpu_of([&] { galaxy_build(built); }));
     }
   }
   state.counters["systems"] = folders().systems;
@@ -105,9 +118,11 @@ void BM_GalaxyVsFloor(benchmark::State& state) {
   state.counters["floor_cpu_s"] = floor;
   state.counters["nochange_cpu_s"] = nochange;
   state.counters["edit_cpu_s"] = edit;
+  state.counters["undo_cpu_s"] = undo;
   state.counters["full_vs_floor"] = full / floor;
   state.counters["nochange_vs_floor"] = nochange / floor;
   state.counters["edit_vs_floor"] = edit / floor;
+  state.counters["undo_vs_floor"] = undo / floor;
 }
 BENCHMARK(BM_GalaxyVsFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -32,6 +32,7 @@
 #include "mapdump/dump_format.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/sheetlint.h"
+#include "workbook/workbook.h"
 #include "galaxy/utf8_path.h"
 
 namespace galaxy {
@@ -133,6 +134,8 @@ struct Build {
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
   std::unordered_set<std::string> present;  // regular files in the folder
+  // Those of them named as workbooks are: a few, looked up for every system.
+  std::unordered_set<std::string> workbooks;
   // The design check's findings, when it ran in this build.
   bool design_checked = false;
   std::vector<SheetFinding> design_findings;
@@ -332,20 +335,22 @@ void unlock_folder(Build* b) {
 void prepare_folder(Build* b) {
   std::error_code ec;
   fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
-  for (fs::directory_iterator it(utf8_path(b->dir), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code e;
-    std::string name = it->path().filename().u8string();
-    if (is_temp_name(name)) {
-      fs::remove_all(it->path(), e);
-      continue;
+  b->present.reserve(1024);
+  b->listed = list_folder(b->dir, [b](const FolderEntry& entry) {
+    if (is_temp_name(entry.name)) {
+      std::error_code e;
+      fs::remove_all(utf8_path(path_in(*b, entry.name)), e);
+      return;
     }
-    b->links_in_folder = b->links_in_folder || it->is_symlink(e);
-    if (it->is_regular_file(e))
-      b->present.insert(name);
-    else
-      b->others.insert(name);
-  }
-  b->listed = !ec;
+    b->links_in_folder = b->links_in_folder || entry.link;
+    if (!entry.regular) {
+      b->others.insert(entry.name);
+      return;
+    }
+    if (is_workbook_path(entry.name.c_str()))
+      b->workbooks.insert(entry.name);
+    b->present.insert(entry.name);
+  });
 }
 
 // The design sheet's hash: as recorded, when its stamp vouches for it, or
@@ -664,7 +669,7 @@ bool plan_files(Build* b) {
     s.list_plan = plan_file(*b, s.name + ".txt", s.list_hash, regen, false);
     // A system sheet kept as a workbook keeps its name list too.
     if (stands_edited(s.sheet_plan, s.sheet_hash) ||
-        !kept_workbooks_of(b->present, s.name).empty())
+        !kept_workbooks_of(b->workbooks, s.name).empty())
       keep_with_partner(*b, &s.list_plan, s.name + ".txt", s.list_hash);
     // (A list kept only for a workbook's sake leaves NAME.csv generated.)
     if (stands_edited(s.list_plan, s.list_hash) && !s.list_plan.with_partner)
@@ -720,7 +725,7 @@ void keep_edit(Build* b, SystemWork* s, const std::string& name, const char* ext
   if (p.side_write && !write_recorded(b, s, side, bytes))
     return;
   if (p.with_partner) {
-    std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+    std::vector<std::string> books = kept_workbooks_of(b->workbooks, s->name);
     std::string partner = ext[1] == 'c'     ? s->name + ".txt"
                           : books.empty() ? s->name + ".csv"
                                           : books[0];
@@ -804,7 +809,7 @@ std::string sheet_file(const SystemWork& s) {
 // means: that system is not baked until one goes. Run after the files are
 // settled, so that the generated NAME.csv stands beside the workbook.
 void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, bool known) {
-  std::vector<std::string> books = kept_workbooks_of(b->present, s->name);
+  std::vector<std::string> books = kept_workbooks_of(b->workbooks, s->name);
   if (books.size() == 1 && is_design_sheet(design, known, path_in(*b, books[0])))
     return;
   if (books.size() > 1) {
@@ -952,7 +957,9 @@ bool at_design_rows(Build* b, const SystemWork& s, std::vector<SheetFinding>* fi
 std::vector<std::string> sheet_findings(Build* b, const SystemWork& s, const BakeResult& r) {
   std::vector<SheetFinding> findings = r.findings;
   bool generated = r.checked && r.sheet_hash == s.sheet_hash;
-  bool moved = generated && at_design_rows(b, s, &findings);
+  // (Where the design sheet makes the system is read, from the whole
+  // design sheet, only when there are findings to move.)
+  bool moved = generated && !findings.empty() && at_design_rows(b, s, &findings);
   std::vector<std::string> lines;
   for (const SheetFinding& f : findings) {
     lines.push_back(finding_text(f));
@@ -1169,6 +1176,7 @@ void stale_files(Build* b) {
   for (const auto& entry : b->next.files)
     if (!made_now(systems, entry.first))
       stale.push_back(entry.first);
+  std::sort(stale.begin(), stale.end());  // told of in name order
   for (const std::string& name : stale) {
     std::string path = path_in(*b, name);
     std::string bytes;
@@ -1205,7 +1213,7 @@ void warn_orphaned_workbooks(Build* b) {
   for (const SystemWork& s : b->systems)
     systems.insert(s.name);
   std::set<std::string> orphans;
-  for (const std::string& file : b->present) {
+  for (const std::string& file : b->workbooks) {
     std::string system = system_of_workbook(file);
     if (!system.empty() && systems.count(system) == 0 && recorded(*b, system + ".csv"))
       orphans.insert(file);
@@ -1220,11 +1228,14 @@ void write_manifest(Build* b) {
   b->next.seeds = seeds_name(b->opt);
   b->next.design_sheet = b->design_hash;
   b->next.systems.clear();
-  for (const SystemWork& s : b->systems)
+  b->next.systems.reserve(b->systems.size());
+  // The last use of each system's findings, routes and map: moved, not
+  // copied, as a big galaxy holds them all.
+  for (SystemWork& s : b->systems)
     b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
                                s.map_known && !s.baked_from.empty(),
-                               s.baked_from.empty() ? MapSummary() : s.map, s.checked,
-                               s.findings, s.routes, s.page_key});
+                               s.baked_from.empty() ? MapSummary() : std::move(s.map), s.checked,
+                               std::move(s.findings), std::move(s.routes), s.page_key});
   drop_unrecordable(&b->next);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
@@ -1351,6 +1362,8 @@ void carry_part_keys(Build* b, const PagePartKeys* now) {
     b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
   }
   b->next.map_part_key = now ? now->map : b->old.map_part_key;
+  b->next.graph_key = now ? now->graph : b->old.graph_key;
+  b->next.index_key = now ? now->index : b->old.index_key;
   b->next.search_part_key = now ? now->search : b->old.search_part_key;
 }
 
@@ -1363,11 +1376,15 @@ void write_pages(Build* b) {
     return;
   }
   const FileRecord* svg = recorded(*b, "galaxy.svg");
+  const FileRecord* dot = recorded(*b, "galaxy.dot");
+  const FileRecord* index = recorded(*b, "index.html");
   std::vector<PageFile> standing;
   PagePartsBefore before;
   if (b->state == ManifestState::kLoaded)
     before = {b->old.map_part_key, b->old.search_part_key, b->old.written,
-              svg ? *svg : FileRecord(), same_systems_as_recorded(*b)};
+              svg ? *svg : FileRecord(), same_systems_as_recorded(*b),
+              b->old.graph_key, b->old.index_key, dot ? *dot : FileRecord(),
+              index ? *index : FileRecord()};
   PagePartKeys keys;
   write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);

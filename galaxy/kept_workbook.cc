@@ -17,6 +17,8 @@ const char* const kWorkbookEndings[] = {".xlsx", ".xlsm", ".ods", ".XLSX", ".XLS
 std::vector<std::string> kept_workbooks_of(const std::unordered_set<std::string>& present,
                                            const std::string& system) {
   std::vector<std::string> found;
+  if (present.empty())
+    return found;
   for (const char* ending : kWorkbookEndings)
     if (present.count(system + ending))
       found.push_back(system + ending);

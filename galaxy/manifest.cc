@@ -1,5 +1,7 @@
 #include "galaxy/manifest.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -87,7 +89,24 @@ bool same_system(const SystemRecord& x, const SystemRecord& y) {
 // written by hand because a big galaxy's manifest is mostly strings, and
 // building a JSON value for each cost more than the rest of a no-change
 // build. Text that is not UTF-8 goes through the library, which replaces it.
+// Whether `s` goes into JSON as it is: ASCII with nothing to escape, as
+// almost every name and every hash in galaxy.lock is.
+bool plain_ascii(const std::string& s) {
+  for (char ch : s) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\')
+      return false;
+  }
+  return true;
+}
+
 void append_string(std::string* out, const std::string& s) {
+  if (plain_ascii(s)) {
+    out->push_back('"');
+    *out += s;
+    out->push_back('"');
+    return;
+  }
   if (!is_utf8(s.data(), s.size())) {
     *out += text_of(json(s));
     return;
@@ -132,9 +151,15 @@ void append_field(std::string* out, const char* key, const std::string& value) {
   append_string(out, value);
 }
 
+void append_number(std::string* out, long long n) {
+  char digits[24];
+  std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+  out->append(digits, static_cast<std::size_t>(r.ptr - digits));
+}
+
 void append_number(std::string* out, const char* key, long long n) {
   *out += key;
-  *out += std::to_string(n);
+  append_number(out, n);
 }
 
 // One system's entry, its keys in order as a JSON object keeps them.
@@ -174,16 +199,20 @@ void append_system(std::string* out, const SystemRecord& s) {
   out->push_back('}');
 }
 
+bool text_is_utf8(const std::string& t) {
+  return plain_ascii(t) || is_utf8(t.data(), t.size());
+}
+
 bool all_utf8(const std::vector<std::string>& texts) {
   for (const std::string& t : texts)
-    if (!is_utf8(t.data(), t.size()))
+    if (!text_is_utf8(t))
       return false;
   return true;
 }
 
 bool routes_utf8(const std::vector<SheetRoute>& routes) {
   for (const SheetRoute& r : routes)
-    if (!is_utf8(r.to.data(), r.to.size()))
+    if (!text_is_utf8(r.to))
       return false;
   return true;
 }
@@ -203,7 +232,7 @@ void drop_unrecordable(Manifest* m) {
     }
   }
   for (const RouteNote& n : m->route_findings) {
-    if (!is_utf8(n.message.data(), n.message.size())) {
+    if (!text_is_utf8(n.message)) {
       m->route_key.clear();
       m->route_findings.clear();
       return;
@@ -214,6 +243,7 @@ void drop_unrecordable(Manifest* m) {
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
   if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
       a.pages_key != b.pages_key || a.map_part_key != b.map_part_key ||
+      a.graph_key != b.graph_key || a.index_key != b.index_key ||
       a.search_part_key != b.search_part_key ||
       a.route_key != b.route_key || a.systems.size() != b.systems.size())
     return false;
@@ -250,18 +280,29 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
-void append_files(const std::map<std::string, FileRecord>& files, std::string* text) {
+void append_files(const std::unordered_map<std::string, FileRecord>& files, std::string* text) {
   if (files.empty()) {
     *text += "{}";
     return;
   }
+  std::vector<const std::pair<const std::string, FileRecord>*> sorted;
+  sorted.reserve(files.size());
+  for (const auto& entry : files)
+    sorted.push_back(&entry);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->first < b->first; });
   *text += "{";
   bool first = true;
-  for (const auto& [name, f] : files) {
+  for (const auto* entry : sorted) {
+    const FileRecord& f = entry->second;
     *text += first ? "\n  " : ",\n  ";
-    append_string(text, name);
+    append_string(text, entry->first);
     append_field(text, ": [", f.hash);
-    *text += ',' + std::to_string(f.size) + ',' + std::to_string(f.mtime) + ']';
+    text->push_back(',');
+    append_number(text, static_cast<long long>(f.size));
+    text->push_back(',');
+    append_number(text, f.mtime);
+    text->push_back(']');
     first = false;
   }
   *text += "\n }";
@@ -294,13 +335,20 @@ json route_check_json(const Manifest& m) {
 // text on its own, never the whole manifest as one JSON tree, which cost
 // several times the size of the text for a big galaxy.
 std::string manifest_text(const Manifest& m) {
-  std::string text = "{\n \"design_sheet\": " + text_of(json(m.design_sheet));
+  // About what a big galaxy's entries take, so that the text grows once.
+  std::string text;
+  text.reserve(4096 + 96 * m.files.size() + 400 * m.systems.size());
+  text += "{\n \"design_sheet\": " + text_of(json(m.design_sheet));
   if (m.design_mtime != 0)
     text += ",\n \"design_stamp\": " +
             one_entry_a_line({{"size", m.design_size}, {"mtime", m.design_mtime}});
   text += ",\n \"files\": ";
   append_files(m.files, &text);
   text += ",\n \"galaxy_version\": " + text_of(json(m.version));
+  if (!m.graph_key.empty())
+    text += ",\n \"page_graph\": " + text_of(json(m.graph_key));
+  if (!m.index_key.empty())
+    text += ",\n \"page_index\": " + text_of(json(m.index_key));
   if (!m.map_part_key.empty())
     text += ",\n \"page_map\": " + text_of(json(m.map_part_key));
   if (!m.search_part_key.empty())

@@ -8,6 +8,7 @@
 //     "design_sheet": "<hash of the design sheet last generated from>",
 //     "design_stamp": {"size": 4218931, "mtime": <ns>},
 //     "pages": "<hash of what the pages show>",
+//     "page_graph": "<hash>", "page_index": "<hash>",
 //     "page_map": "<hash>", "page_search": "<hash>",
 //     "seeds": "per system",                       (only with --stable-seeds)
 //     "systems": [ {"name": "Sol", "sheet": "<hash>", "list": "<hash>",
@@ -39,7 +40,10 @@
 // and NAME.data.js) show, and "page_map" and "page_search" those of
 // systems/map.js and search.js, as the build that wrote galaxy.lock left
 // them: a later build rewrites only the parts whose key changed (see
-// pages.h). Each is missing where a part could not be written.
+// pages.h). "page_graph" is the key of what galaxy.dot was made from, and
+// "page_index" that of index.html: while either file's stamp vouches for
+// it, an unchanged key lets a build keep it without making its text
+// again. Each is missing where a part could not be written.
 //
 // "files" holds the pages too (galaxy.svg, galaxy.dot, index.html): the
 // manifest is written last, after them, as the record of a finished
@@ -55,8 +59,8 @@
 #define GALAXY_MANIFEST_H_
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/platform.h"
@@ -117,10 +121,13 @@ struct Manifest {
   std::string seeds;  // "" or kSeedsPerSystem
   std::string pages_key;  // of what the pages show, when all of them were written
   std::string map_part_key, search_part_key;  // "" if unknown
+  std::string graph_key, index_key;            // of galaxy.dot, index.html; "" if unknown
   std::uint64_t design_size = 0;
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;
-  std::map<std::string, FileRecord> files;  // by file name inside the folder
+  // By file name inside the folder; galaxy.lock lists them in name order.
+  // Hashed, not sorted: a build looks up several names for every system.
+  std::unordered_map<std::string, FileRecord> files;
   std::string route_key;                 // "" when no check is recorded
   std::vector<RouteNote> route_findings;
   std::int64_t written = 0;  // galaxy.lock's own mtime when loaded; not in the text

@@ -118,6 +118,10 @@ struct Reader : nlohmann::json_sax<json> {
       return take_string(v, &m->seeds) || fail("its \"seeds\" is not text");
     if (field == "pages")
       return take_hash(v, &m->pages_key) || fail("its \"pages\" is not a hash");
+    if (field == "page_graph")
+      return take_hash(v, &m->graph_key) || fail("its \"page_graph\" is not a hash");
+    if (field == "page_index")
+      return take_hash(v, &m->index_key) || fail("its \"page_index\" is not a hash");
     if (field == "page_map")
       return take_hash(v, &m->map_part_key) || fail("its \"page_map\" is not a hash");
     if (field == "page_search")
@@ -326,8 +330,8 @@ struct Reader : nlohmann::json_sax<json> {
     bool whole = at() == At::kFileArray ? items == 3 : (file_fields & (kHash | kSize)) == (kHash | kSize);
     if (!whole || !is_plain_file_name(file_name))
       return bad_file();
-    // JSON objects come in key order: each entry goes at the end.
-    m->files.emplace_hint(m->files.end(), std::move(file_name), std::move(file));
+    // Of a name given twice, the first entry counts.
+    m->files.emplace(std::move(file_name), std::move(file));
     return true;
   }
 
@@ -376,7 +380,8 @@ struct Reader : nlohmann::json_sax<json> {
   bool binary(binary_t&) override { return value({Scalar::kOther, nullptr, 0}); }
   bool start_object(std::size_t) override { return open(true); }
   bool key(string_t& k) override {
-    field = std::move(k);
+    // Copied, not moved: both strings keep their room for the next key.
+    field.assign(k);
     return true;
   }
   bool end_object() override { return close(); }
@@ -622,7 +627,7 @@ class JsonWalk {
       }
       if (p_ == end_ || (wide && !is_utf8(run, static_cast<std::size_t>(p_ - run))))
         return false;
-      text_.append(run, p_);
+      text_.append(run, static_cast<std::size_t>(p_ - run));
       if (*p_++ == '"')
         return true;
       if (!escape())
@@ -648,6 +653,8 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
     return ManifestState::kDamaged;
   }
   Manifest read;
+  // About the size of a file's entry: the table is made once.
+  read.files.reserve(text.size() / 128);
   Reader reader(&read);
   Walk walk = JsonWalk(text, &reader).run();
   if (walk != Walk::kDone || reader.stack.size() != 1) {

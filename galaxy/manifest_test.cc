@@ -68,11 +68,12 @@ void expect_same(const Manifest& a, const Manifest& b) {
   EXPECT_EQ(a.design_size, b.design_size);
   EXPECT_EQ(a.design_mtime, b.design_mtime);
   ASSERT_EQ(a.files.size(), b.files.size());
-  for (auto x = a.files.begin(), y = b.files.begin(); x != a.files.end(); ++x, ++y) {
-    EXPECT_EQ(x->first, y->first);
-    EXPECT_EQ(x->second.hash, y->second.hash);
-    EXPECT_EQ(x->second.size, y->second.size);
-    EXPECT_EQ(x->second.mtime, y->second.mtime);
+  for (const auto& x : a.files) {
+    auto y = b.files.find(x.first);
+    ASSERT_NE(y, b.files.end()) << x.first;
+    EXPECT_EQ(x.second.hash, y->second.hash);
+    EXPECT_EQ(x.second.size, y->second.size);
+    EXPECT_EQ(x.second.mtime, y->second.mtime);
   }
   ASSERT_EQ(a.route_findings.size(), b.route_findings.size());
   for (std::size_t i = 0; i < a.route_findings.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -174,7 +175,7 @@ std::string marks_of(const PageSystem& s, bool unreached) {
 // Systems that no route of another system names, in a galaxy of more than
 // one system with maps: the routes are those the maps hold.
 std::vector<bool> unreached_systems(const std::vector<PageSystem>& systems) {
-  std::set<std::string> reached;
+  std::unordered_set<std::string_view> reached;
   int with_maps = 0;
   for (const PageSystem& s : systems) {
     with_maps += s.has_map;
@@ -331,17 +332,18 @@ std::string filter_box(const char* mark, const char* what, int count) {
          " (" + std::to_string(count) + ")</label>";
 }
 
-std::string index_header(const Pages& p, const std::vector<std::string>& marks) {
+std::string index_header(const std::vector<PageSystem>& systems,
+                         const std::vector<std::string>& marks) {
   // The kept edits are the summary's: systems, not notices.
   int findings = 0, kept = 0, counts[4] = {0, 0, 0, 0};
-  for (const PageSystem& s : p.systems) {
+  for (const PageSystem& s : systems) {
     findings += static_cast<int>(s.findings.size());
     kept += s.edit_kept ? 1 : 0;
   }
   for (const std::string& m : marks)
     for (int k = 0; k < 4; ++k)
       counts[k] += m.find("ewku"[k]) != std::string::npos;
-  std::size_t n = p.systems.size();
+  std::size_t n = systems.size();
   return "<header id=\"top\">\n<h1>Galaxy: " + std::to_string(n) + " system" +
          common::plural(static_cast<int64_t>(n)) + "</h1>\n<p>" + std::to_string(findings) +
          " finding" + common::plural(findings) + " and " + std::to_string(kept) +
@@ -355,19 +357,26 @@ std::string index_header(const Pages& p, const std::vector<std::string>& marks) 
          " <span id=\"found\"></span></div>\n<ol id=\"results\" hidden></ol>\n</header>\n";
 }
 
-// The galaxy map and one line per system: all that the page needs at once.
-std::string index_page(const Pages& p) {
-  std::vector<bool> unreached = unreached_systems(p.systems);
+// What the list and the map mark of each system, in design order.
+std::vector<std::string> index_marks(const std::vector<PageSystem>& systems) {
+  std::vector<bool> unreached = unreached_systems(systems);
   std::vector<std::string> marks;
-  for (std::size_t i = 0; i < p.systems.size(); ++i)
-    marks.push_back(marks_of(p.systems[i], unreached[i]));
-  std::size_t n = p.systems.size();
+  marks.reserve(systems.size());
+  for (std::size_t i = 0; i < systems.size(); ++i)
+    marks.push_back(marks_of(systems[i], unreached[i]));
+  return marks;
+}
+
+// The galaxy map and one line per system: all that the page needs at once.
+std::string index_page(const std::vector<PageSystem>& systems,
+                       const std::vector<std::string>& marks) {
+  std::size_t n = systems.size();
   std::string page;
   page.reserve(n * 160 + 4096);
   page += page_head("Galaxy", std::string("<link rel=\"stylesheet\" href=\"") + kSystemsFolder +
                                   "/" + kStyleName + "\">\n<style>\n" + map_marks(marks) +
                                   "</style>\n") +
-          "<body>\n" + index_header(p, marks) + "<section id=\"system\" hidden></section>\n" +
+          "<body>\n" + index_header(systems, marks) + "<section id=\"system\" hidden></section>\n" +
           "<section id=\"galaxy\">\n<div class=\"tools\">" + tool_buttons() +
           "</div>\n" + galaxy_map_legend_html() +
           "<div class=\"view\" id=\"map-view\"><div class=\"zoom\"></div></div>\n";
@@ -376,7 +385,7 @@ std::string index_page(const Pages& p) {
           "<p class=\"hint\">Each system with its bodies / stations / findings; a mark for "
           "errors or warnings.</p>\n<ol id=\"systems\">\n";
   for (std::size_t i = 0; i < n; ++i) {
-    const PageSystem& s = p.systems[i];
+    const PageSystem& s = systems[i];
     std::string marked = marks[i].empty() ? "" : " class=\"" + marks[i] + "\"";
     page += "<li id=\"" + anchor(i) + "\"" + marked +
             "><a href=\"#" + url_of(s.name) + "\">" + html(s.name) + "</a> " +
@@ -495,6 +504,80 @@ std::string search_key(const std::vector<PageSystem>& systems) {
   for (const PageSystem& s : systems)
     text += s.name + '\0' + (s.has_picture ? s.objects : std::string()) + '\n';
   return content_hash(text);
+}
+
+// Each text led by its length, so that no two lists of them run together
+// into the same key.
+void add_keyed(std::string* text, const std::string& field) {
+  *text += std::to_string(field.size());
+  text->push_back(':');
+  *text += field;
+}
+
+// What galaxy.dot is made from: every node as galaxy_dot takes it, and
+// how galaxy_dot draws a sample of two nodes (a galaxy that draws its
+// graph differently makes it again).
+std::string graph_key(const std::vector<MapSystem>& nodes) {
+  static const std::string drawn = [] {
+    MapSystem a, b;
+    a.name = "Sample";
+    a.bodies = 1;
+    a.stations = 2;
+    a.routes = {"Other", "Sample"};
+    a.link = "systems/Sample.html";
+    a.id = map_node_id(0);
+    b.name = "Other";
+    b.id = map_node_id(1);
+    return galaxy_dot({a, b});
+  }();
+  std::string text = drawn;
+  text.reserve(drawn.size() + 64 * nodes.size());
+  for (const MapSystem& n : nodes) {
+    text.push_back('\n');
+    add_keyed(&text, n.name);
+    add_keyed(&text, n.link);
+    add_keyed(&text, n.id);
+    text += std::to_string(n.bodies) + ' ' + std::to_string(n.stations);
+    for (const std::string& r : n.routes)
+      add_keyed(&text, r);
+  }
+  return content_hash(text);
+}
+
+// What index.html is made from: each system's line and marks, and the page
+// a sample of two systems makes.
+std::string index_key(const std::vector<PageSystem>& systems,
+                      const std::vector<std::string>& marks) {
+  static const std::string drawn = [] {
+    std::vector<PageSystem> sample(2);
+    sample[0].name = "Sample";
+    sample[0].has_map = true;
+    sample[0].map = {1, 2, 3, 4, {"Other"}};
+    sample[0].edit_kept = true;
+    sample[0].findings = {"Sample.csv:1:1: error: finding", "Sample.csv:2:1: warning: finding"};
+    sample[1].name = "Other";
+    return index_page(sample, index_marks(sample));
+  }();
+  std::string text = drawn;
+  text.reserve(drawn.size() + 48 * systems.size());
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    const PageSystem& s = systems[i];
+    text.push_back('\n');
+    add_keyed(&text, s.name);
+    add_keyed(&text, marks[i]);
+    text += std::to_string(s.has_map) + ' ' + std::to_string(s.map.bodies) + ' ' +
+            std::to_string(s.map.stations) + ' ' + std::to_string(s.findings.size()) + ' ' +
+            std::to_string(s.edit_kept);
+  }
+  return content_hash(text);
+}
+
+// Whether the file `name` of the pages stands as galaxy.lock records it
+// (`r`), by its stamp.
+bool page_file_vouched(const Pages& p, const std::string& name, const FileRecord& r) {
+  FileStamp stamp;
+  return !r.hash.empty() && file_stamp(path_in(p, name).c_str(), &stamp) &&
+         stamp_vouches(r, stamp.size, stamp.mtime, p.before.written);
 }
 
 // Whether the systems folder is as the build that wrote galaxy.lock left
@@ -629,26 +712,35 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     }
     nodes.push_back(node);
   }
-  std::string dot = galaxy_dot(nodes), svg, why;
+  // galaxy.dot whose key is unchanged and whose stamp vouches for it is
+  // neither made again nor read.
+  std::string graph = graph_key(nodes);
+  bool dot_vouched = !before.graph.empty() && before.graph == graph &&
+                     page_file_vouched(p, kMapDotName, before.dot);
+  std::string dot = dot_vouched ? std::string() : galaxy_dot(nodes), svg, why;
   // Laying out the graph is the slow part: an unchanged graph keeps its map.
   // A map whose stamp vouches for it is not read unless map.js needs it.
   std::string old_dot;
-  FileStamp stamp;
   bool svg_vouched = !recorded_svg.empty() && before.svg.hash == recorded_svg &&
-                     file_stamp(path_in(p, kMapSvgName).c_str(), &stamp) &&
-                     stamp_vouches(before.svg, stamp.size, stamp.mtime, before.written);
+                     page_file_vouched(p, kMapSvgName, before.svg);
   bool same_graph = !recorded_svg.empty() &&
-                    read_whole_file(path_in(p, kMapDotName), &old_dot) && old_dot == dot;
+                    (dot_vouched || (read_whole_file(path_in(p, kMapDotName), &old_dot) &&
+                                     old_dot == dot));
   bool svg_read = false;
   if (same_graph && !svg_vouched) {
     svg_read = true;
     same_graph = read_whole_file(path_in(p, kMapSvgName), &svg) &&
                  content_hash(svg) == recorded_svg;
   }
-  if (same_graph)
+  if (!same_graph && dot_vouched)
+    dot = galaxy_dot(nodes);
+  if (same_graph && dot_vouched)
+    p.standing->push_back({kMapDotName, before.dot});
+  else if (same_graph)
     keep_file(&p, kMapDotName, dot, content_hash(dot));
   else if (!put_file(&p, kMapDotName, dot))
     return;
+  keys->graph = graph;
   if (!same_graph && !render_dot_svg(dot, &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
     ++report->errors;
@@ -664,8 +756,17 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     return;
   svg_read = svg_read || !same_graph;
   std::string svg_hash = p.standing->back().record.hash;
-  if (write_system_pages(&p) && write_map_script(&p, &svg, svg_read, svg_hash))
-    put_file(&p, kIndexName, index_page(p));
+  if (!write_system_pages(&p) || !write_map_script(&p, &svg, svg_read, svg_hash))
+    return;
+  std::vector<std::string> marks = index_marks(systems);
+  std::string index = index_key(systems, marks);
+  if (!before.index.empty() && before.index == index &&
+      page_file_vouched(p, kIndexName, before.index_file)) {
+    p.standing->push_back({kIndexName, before.index_file});
+    keys->index = index;
+  } else if (put_file(&p, kIndexName, index_page(systems, marks))) {
+    keys->index = index;
+  }
 }
 
 }  // namespace galaxy

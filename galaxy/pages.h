@@ -44,6 +44,7 @@ struct PageSystem {
 struct PagePartKeys {
   std::vector<std::string> systems;  // in design order; "" where a part failed
   std::string map, search;           // "" where unknown or failed
+  std::string graph, index;          // of galaxy.dot and index.html, likewise
 };
 
 // What galaxy.lock says of the parts: their keys, trusted only while the
@@ -55,6 +56,10 @@ struct PagePartsBefore {
   long long written = 0;
   FileRecord svg;  // galaxy.svg as recorded, with its stamp
   bool same_systems = false;  // galaxy.lock records the same systems, in order
+  // galaxy.dot and index.html: the keys of what they were made from, and
+  // the files as recorded, with their stamps (see manifest.h).
+  std::string graph, index;
+  FileRecord dot, index_file;
 };
 
 // A hash of everything the pages show of `systems`: equal keys, equal pages.

@@ -152,6 +152,39 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   EXPECT_NE(read_file_bytes(b.path("Beta.svg")).find(">Beta Dock<"), std::string::npos);
 }
 
+// galaxy.dot and index.html are kept by the keys galaxy.lock records of
+// what they were made from, but only while their stamps show them as
+// written: a file changed behind the build's back, even at its size, is
+// made again.
+TEST(GalaxyPages, TheGraphAndIndexKeptByTheirKeysAreMadeAgainOnceChanged) {
+  Built b;
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  std::string dot = read_file_bytes(b.path("galaxy.dot"));
+  std::string lock = read_file_bytes(b.path("galaxy.lock"));
+  EXPECT_NE(lock.find("\"page_graph\": \"fnv1a64:"), std::string::npos) << lock;
+  EXPECT_NE(lock.find("\"page_index\": \"fnv1a64:"), std::string::npos) << lock;
+
+  // A kept edit of Beta's sheet marks its line in the index; its map, and
+  // so the graph, stay as they were.
+  write_file_bytes(b.path("Beta.csv"), read_file_bytes(b.path("Beta.csv")) + "\n");
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.wrote("index.html"));
+  EXPECT_FALSE(b.wrote("galaxy.dot"));
+  EXPECT_FALSE(b.wrote("galaxy.svg"));
+  std::string index = read_file_bytes(b.path("index.html"));
+  EXPECT_NE(index.find("id=\"system-2\" class=\"w k\""), std::string::npos) << index;
+
+  write_file_bytes(b.path("galaxy.dot"), std::string(dot.size(), ' '));
+  write_file_bytes(b.path("index.html"), std::string(index.size(), ' '));
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.wrote("galaxy.dot"));
+  EXPECT_TRUE(b.wrote("index.html"));
+  EXPECT_EQ(read_file_bytes(b.path("galaxy.dot")), dot);
+  EXPECT_EQ(read_file_bytes(b.path("index.html")), index);
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.report.written.empty());
+}
+
 // A page write that an interrupted build left behind is cleared; a systems
 // folder that cannot be made is an error, and a missing one is made again.
 TEST(GalaxyPages, ClearsLeftoversAndMakesAMissingFolderAgain) {

@@ -4,8 +4,11 @@
 #include <cstdlib>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "common/platform.h"
+#include "galaxy/utf8_path.h"
 
 #if defined(_WIN32)
 #include <conio.h>
@@ -13,6 +16,7 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -245,6 +249,59 @@ void catch_interrupt() {
 bool interrupt_requested() {
   return interrupted != 0;
 }
+
+#if defined(_WIN32)
+bool list_folder(const std::string& dir, const std::function<void(const FolderEntry&)>& each) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  FolderEntry entry;
+  for (fs::directory_iterator it(utf8_path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code e;
+    entry.name = it->path().filename().u8string();
+    entry.link = it->is_symlink(e);
+    entry.regular = it->is_regular_file(e);
+    each(entry);
+  }
+  return !ec;
+}
+#else
+bool list_folder(const std::string& dir, const std::function<void(const FolderEntry&)>& each) {
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr)
+    return false;
+  std::string path = dir + "/";
+  FolderEntry entry;
+  errno = 0;
+  while (struct dirent* d = readdir(folder)) {
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+      continue;
+    entry.name = name;
+    unsigned char type = d->d_type;
+    struct stat st;
+    if (type == DT_UNKNOWN) {
+      path.resize(dir.size() + 1);
+      path += name;
+      type = lstat(path.c_str(), &st) != 0 ? DT_UNKNOWN
+             : S_ISLNK(st.st_mode)          ? DT_LNK
+             : S_ISREG(st.st_mode)          ? DT_REG
+                                            : DT_DIR;
+    }
+    entry.link = type == DT_LNK;
+    entry.regular = type == DT_REG;
+    if (entry.link) {
+      path.resize(dir.size() + 1);
+      path += name;
+      entry.regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+    each(entry);
+    errno = 0;
+  }
+  bool whole = errno == 0;
+  closedir(folder);
+  return whole;
+}
+#endif
 
 #if defined(_WIN32)
 void set_listening_socket_options(long long) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace galaxy {
@@ -55,6 +56,19 @@ void release_lock(FileLock* lock, const std::string& path);
 // there too (a second server on a port in use must fail, not split its
 // visitors with the first). `socket` is the socket's descriptor.
 void set_listening_socket_options(long long socket);
+
+// One entry of a folder as list_folder hands it over.
+struct FolderEntry {
+  std::string name;  // UTF-8
+  bool link = false;     // a symbolic link
+  bool regular = false;  // a regular file, or a link that leads to one
+};
+
+// Calls `each` for every entry of the folder `dir` but "." and "..". The
+// system's own listing, which tells most entries' kinds without a look at
+// each: a folder of a big galaxy holds over a hundred thousand files.
+// False when the folder cannot be listed to its end.
+bool list_folder(const std::string& dir, const std::function<void(const FolderEntry&)>& each);
 
 // This process's id, to name it to others.
 long process_id();
