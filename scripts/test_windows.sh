@@ -26,14 +26,16 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 wineboot -i >/dev/null 2>&1 || true
 
 # Under a loaded Wine a test process now and then dies before it prints
-# anything. Such a test (no output at all) runs once more; a test that ran
-# and failed never does.
+# anything, or Wine cannot start it at all and says only that its client
+# lost the server ("wine client error:..."). Such a test (no output of its
+# own) runs once more; a test that ran and failed never does: a test that
+# ran has printed GoogleTest's own first lines.
 if ! ctest --preset windows; then
   retry=$(perl -ne '
     if (/^\d+\/\d+ Test: (.*)$/) { $name = $1; $out = ""; $in = 0; next }
     if (/^-{20,}$/ && !$in) { $in = 1; next }
     if (/^<end of output>$/) { $in = 0; next }
-    $out .= $_ if $in;
+    $out .= $_ if $in && !/^wine client error:/;
     if (/^Test Failed/) {
       if ($out =~ /\S/) { $ran = 1 } else { push @silent, quotemeta($name) }
     }
