@@ -28,14 +28,18 @@ wineboot -i >/dev/null 2>&1 || true
 # Under a loaded Wine a test process now and then dies before it prints
 # anything, or Wine cannot start it at all and says only that its client
 # lost the server ("wine client error:..."). Such a test (no output of its
-# own) runs once more; a test that ran and failed never does: a test that
-# ran has printed GoogleTest's own first lines.
+# own between ctest's "Output:" rule and "<end of output>"; Wine's own
+# lines, which every process under it prints, do not count) runs once
+# more; a test that ran and failed never does: a test that ran has printed
+# GoogleTest's own first lines, or its script's.
 if ! ctest --preset windows; then
   retry=$(perl -ne '
-    if (/^\d+\/\d+ Test: (.*)$/) { $name = $1; $out = ""; $in = 0; next }
-    if (/^-{20,}$/ && !$in) { $in = 1; next }
-    if (/^<end of output>$/) { $in = 0; next }
-    $out .= $_ if $in && !/^wine client error:/;
+    if (/^\d+\/\d+ Test: (.*)$/) { $name = $1; $out = ""; $state = 0; next }
+    if ($state == 0 && /^Output:$/) { $state = 1; next }
+    if ($state == 1 && /^-{20,}$/) { $state = 2; next }
+    if ($state == 2 && /^<end of output>$/) { $state = 3; next }
+    $out .= $_ if $state == 2 && !/^(wine( client error)?:|[0-9a-f]{4}:(err|fixme|warn):)/ &&
+                  !/wine32|multiarch needs to be enabled|dpkg --add-architecture/;
     if (/^Test Failed/) {
       if ($out =~ /\S/) { $ran = 1 } else { push @silent, quotemeta($name) }
     }
