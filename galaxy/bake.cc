@@ -161,13 +161,10 @@ bool draw_system(const BakeJob& job, const std::string& map_bytes, const std::st
   PictureLayout layout;
   dump_svg(map, job.name + ".map", stations, &svg, &layout);
   bool ok = put_output(job.dir, job.name + ".svg", svg, job.outputs_absent, fault, r);
-  std::string objects = picture_data_js(job.name, map, stations, layout);
-  // The pages' search lists these names: taken from the text just made
-  // rather than read back from the file.
-  r->drawn = put_output(job.dir, picture_data_name(job.name), objects, job.outputs_absent, fault,
-                        r) &&
-             picture_data_names(objects, &r->object_names);
-  return r->drawn && ok;
+  return put_output(job.dir, picture_data_name(job.name),
+                    picture_data_js(job.name, map, stations, layout), job.outputs_absent, fault,
+                    r) &&
+         ok;
 }
 
 // A file that cannot be written leaves the old one standing, which is

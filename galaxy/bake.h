@@ -56,8 +56,6 @@ struct BakeResult {
   bool baked = false;                 // map and station file stand as baked
   MapSummary map;                     // of the map baked, when baked
   std::vector<BakedFile> files;       // what stands now (written, map, ini, svg, log)
-  bool drawn = false;                 // NAME.objects.js stands as drawn now, naming:
-  std::vector<std::string> object_names;
 };
 
 struct BakeOptions {

@@ -104,8 +104,6 @@ struct SystemWork {
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
   std::string page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
-  bool drawn = false;      // its objects file was written or found as drawn by this build
-  std::vector<std::string> object_names;  // what that file names
 };
 
 struct Build {
@@ -1037,8 +1035,6 @@ void bake(Build* b) {
       s->map_known = true;
       s->map = r.map;
     }
-    s->drawn = r.drawn;
-    s->object_names = r.object_names;
   }
 }
 
@@ -1322,11 +1318,8 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.map = s.map;
     page.has_picture = output_stands(b, s.name + ".svg");
     page.edit_kept = state_of(s) == SystemState::kEditKept;
-    if (page.has_picture && output_stands(b, picture_data_name(s.name))) {
+    if (page.has_picture && output_stands(b, picture_data_name(s.name)))
       page.objects = recorded(b, picture_data_name(s.name))->hash;
-      page.object_names_known = s.drawn;
-      page.object_names = s.object_names;
-    }
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());

@@ -281,9 +281,9 @@ std::string search_data(const Pages& p) {
     const PageSystem& s = p.systems[i];
     std::string text;
     std::vector<std::string> names;
-    if (!s.objects.empty() && s.object_names_known)
-      names = s.object_names;
-    else if (!s.objects.empty() &&
+    // Read back one at a time: every system's names held until now would
+    // cost tens of megabytes at 20,000 systems.
+    if (!s.objects.empty() &&
              read_whole_file(path_in(p, picture_data_name(s.name)), &text))
       picture_data_names(text, &names);
     js += i ? ",\n[" : "\n[";

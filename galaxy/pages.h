@@ -30,8 +30,6 @@ struct PageSystem {
   bool has_picture = false;  // NAME.svg stands
   bool edit_kept = false;    // counted as a kept edit by the build's summary
   std::string objects;       // hash of NAME.objects.js as recorded; "" when it does not stand
-  bool object_names_known = false;        // drawn by this build: no need to read the file
-  std::vector<std::string> object_names;  // the names it holds, when known
   std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
   std::vector<std::string> notices;   // about edits kept
   std::string part_key_before;  // of its page parts, as galaxy.lock records them
