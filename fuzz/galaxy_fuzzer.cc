@@ -21,6 +21,7 @@
 #include "fuzz/fuzz_support.h"
 #include "galaxy/build.h"
 #include "galaxy/manifest.h"
+#include "galaxy/output_files.h"
 
 namespace {
 
@@ -89,8 +90,10 @@ void check_folders(const Folders& f) {
   for (const std::string& name : top)
     fuzz_check(name == "design.csv" || name == "out", kHarness, "file outside the folder: " + name);
   for (const std::string& name : entries(f.out))
-    fuzz_check(name.find(".galaxy-tmp") == std::string::npos && name != ".galaxy-staging",
-               kHarness, "temporary file left: " + name);
+    // galaxy's own test of a temporary name: a system may be named
+    // ".galaxy-tmpl", and its sheet is no temporary file.
+    fuzz_check(!galaxy::is_temp_name(name) && name != ".galaxy-staging", kHarness,
+               "temporary file left: " + name);
 }
 
 // Returns whether the build went through to its end (one stopped by an

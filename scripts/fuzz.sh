@@ -19,6 +19,10 @@
 #   FUZZ_RUNS=1000000 FUZZ_JOBS=1 FUZZ_HARNESSES=sheetgen nice -n 15 scripts/fuzz.sh 86400
 # FUZZ_TIMEOUT=S allows S seconds an input (10 unless set): a long run beside
 # other work wants more, so that the machine's load is not taken for a hang.
+# FUZZ_WORKERS=N runs each harness as N processes that share its corpus
+# folder (libFuzzer's -jobs and -workers), FUZZ_RUNS inputs each; their logs
+# are BUILD/fuzz-logs/<harness>.jobs/fuzz-<i>.log. galaxy's million was
+#   FUZZ_WORKERS=8 FUZZ_RUNS=126000 FUZZ_TIMEOUT=60 FUZZ_HARNESSES=galaxy nice -n 15 scripts/fuzz.sh 4500
 #
 # `merge` adds to fuzz/corpus/ the fewest inputs of BUILD/fuzz-corpus/ that
 # reach every edge of code the kept corpus does not (libFuzzer's -merge=1),
@@ -63,9 +67,11 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp}
 # A freed block waits in a 16 MB quarantine rather than 256 MB, still many
 # inputs' worth: with the default, memory goes back to the system and is
 # faulted in anew all the time, a third of galaxy's CPU time. Allocation
-# stacks of 5 frames rather than 30 are cheaper to take at every malloc;
-# the stack of a finding itself stays whole.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=5}
+# stacks of 2 frames rather than 30 are cheaper to take at every malloc
+# (5 cost galaxy a further 8% of its time): a report still names the
+# function that allocated or freed a block and its caller, and the stack of
+# a finding itself stays whole; its replay under the asan preset shows all.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=2}
 mkdir -p "$TMPDIR" "$build/fuzz-logs"
 
 # Links the files of folder $1 that fit the runs into folder $2.
@@ -99,10 +105,27 @@ run_harness() {
   local opts=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -max_len=$max_len
               -print_final_stats=1 -artifact_prefix="$findings/" "$@")
   [ -n "${FUZZ_RUNS:-}" ] && opts+=(-runs="$FUZZ_RUNS")
-  [ "$dict" != - ] && opts+=(-dict="fuzz/$dict")
+  [ "$dict" != - ] && opts+=(-dict="$PWD/fuzz/$dict")
+  local workers=${FUZZ_WORKERS:-1}
+  # libFuzzer writes each worker's log into the current folder.
+  local jobs_dir="$build/fuzz-logs/$name.jobs" run_dir=$PWD
+  rm -rf "$jobs_dir"
+  if [ "$workers" -gt 1 ]; then
+    opts+=(-jobs="$workers" -workers="$workers")
+    mkdir -p "$jobs_dir"
+    run_dir=$jobs_dir
+  fi
   local status=0
-  "$bin" "${opts[@]}" "$work" "$start" >"$build/fuzz-logs/$name.log" 2>&1 || status=$?
+  (cd "$run_dir" && "$bin" "${opts[@]}" "$work" "$start") \
+    >"$build/fuzz-logs/$name.log" 2>&1 || status=$?
   echo "$status" >"$build/fuzz-logs/$name.status"
+}
+
+# The logs of harness $1: its own, and each worker's when there were several.
+harness_logs() {
+  echo "$build/fuzz-logs/$1.log"
+  [ -d "$build/fuzz-logs/$1.jobs" ] && ls "$build/fuzz-logs/$1.jobs"/fuzz-*.log 2>/dev/null
+  return 0
 }
 
 # Folds one harness's new inputs into its kept corpus.
@@ -147,17 +170,23 @@ wait
 failed=0
 for name in "${names[@]}"; do
   log="$build/fuzz-logs/$name.log"
+  mapfile -t logs < <(harness_logs "$name")
   if [ "$(cat "$build/fuzz-logs/$name.status" 2>/dev/null)" = 0 ]; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+    # Each worker's last figures, summed; the longest worker's seconds.
+    runs=$(for l in "${logs[@]}"; do
+             sed -n 's/^stat::number_of_executed_units: *//p' "$l" | tail -1; done |
+           awk '{n += $1} END {if (NR) print n}')
+    took=$(for l in "${logs[@]}"; do
+             sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$l" | tail -1; done |
+           sort -n | tail -1)
     echo "fuzz $name: ${runs:-?} runs in ${took:-$seconds}s, no finding"
   else
     failed=1
     echo "fuzz $name: FINDING (log $log)"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*_fuzzer: |artifact_prefix|Test unit written)' "$log" |
+    grep -hE '^(==[0-9]+==ERROR|SUMMARY|.*_fuzzer: |artifact_prefix|Test unit written)' "${logs[@]}" |
       head -20 || true
     # The input itself, so that a run whose folder is gone can be replayed.
-    sed -n 's/.*Test unit written to //p' "$log" | while read -r f; do
+    sed -n 's/.*Test unit written to //p' "${logs[@]}" | while read -r f; do
       [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] || continue
       echo "input $(basename "$f") as base64: $(base64 -w0 "$f")"
     done
