@@ -109,6 +109,25 @@ void clear_names(NameTable* t) {
   t->slots.assign(kFirstSlotCount, -1);
 }
 
+void expect_names(NameTable* t, std::size_t count) {
+  // A file of blank lines names nothing: past this, the table grows.
+  const std::size_t kMostExpected = std::size_t{1} << 18;
+  count = count < kMostExpected ? count : kMostExpected;
+  t->entries.reserve(count);
+  std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size();
+  while (size <= count * 2)
+    size *= 2;
+  if (size == t->slots.size())
+    return;
+  t->slots.assign(size, -1);
+  for (int i = 0; i < t->count; ++i) {
+    const NameEntry& e = t->entries[i];
+    std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
+    if (t->slots[slot] < 0)
+      t->slots[slot] = i;
+  }
+}
+
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
   grow_slots(t);

@@ -43,6 +43,10 @@ struct NameTable {
 
 void clear_names(NameTable* t);
 
+// Makes room for about `count` names at once (a sheet's line count), so
+// that the entries and slots do not grow and move name by name.
+void expect_names(NameTable* t, std::size_t count);
+
 // The hash of the `size` bytes at `text` that the slots are placed by,
 // eight bytes at a time: every name of a sheet is hashed once or more.
 uint32_t hash_text(const char* text, std::size_t size);
