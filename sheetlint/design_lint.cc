@@ -508,9 +508,12 @@ NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::Des
   if (kind.takes_route)
     for (int k = kind.column_count + 1; k < c.count && c.length[k] > 0; ++k)
       note_design_route(d->routes, c.text[k], l.row, l.line, k + 1);
+  if (!center)  // the cells fit: an object's entity name is its name cell
+    return add_sized_name(d->names, name, static_cast<std::size_t>(c.length[1]), kind.word,
+                          d->system, l.row, l.line, 2);
   char entity[mapfile::kMaxStoredName + 8];
   design_entity_name(kind.id, name, entity, sizeof entity);
-  return add_name(d->names, entity, kind.word, d->system + (center ? 1 : 0), l.row, l.line, 2);
+  return add_name(d->names, entity, kind.word, d->system + 1, l.row, l.line, 2);
 }
 
 void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& kind,
@@ -532,7 +535,7 @@ bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::s
   PlainCells c;
   if (!cut_plain_line(l, text, &c))
     return false;
-  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0]);
+  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0], static_cast<std::size_t>(c.length[0]));
   if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||
       !plain_cells_fit(*kind, c))
     return false;

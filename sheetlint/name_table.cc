@@ -130,12 +130,16 @@ void expect_names(NameTable* t, std::size_t count) {
 
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
+  return add_sized_name(t, name, std::strlen(name), kind, group, row, line, column);
+}
+
+NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                          int group, int row, int line, int column) {
   grow_slots(t);
   int index = t->count++;
   // Made whole before it goes in: an entry made empty in place is cleared
   // first, for every name of the sheet.
   NameEntry e;
-  std::size_t n = std::strlen(name);
   e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
   e.name = keep_name(t, name, e.cut ? mapfile::kMaxStoredName : n);
   // Only a name that fills a record needs the hash of all of it to be

@@ -58,6 +58,10 @@ uint32_t hash_text(const char* text, std::size_t size);
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column);
 
+// The same for a name whose length `n` is known (name[n] is its end).
+NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                          int group, int row, int line, int column);
+
 // Whether `e` carries exactly `name`, also past what a record keeps.
 bool same_full_name(const NameEntry& e, const char* name);
 

@@ -136,4 +136,20 @@ const DesignRowKind* find_design_row(const char* token) {
   return find_in(kDesignRows, kDesignRowCount, token);
 }
 
+const DesignRowKind* find_design_row(const char* token, std::size_t length) {
+  if (length == 0)
+    return nullptr;
+  for (int i = 0; i < kDesignRowCount; ++i) {
+    const char* word = kDesignRows[i].word;
+    if (word[0] != token[0])  // most kinds differ there
+      continue;
+    std::size_t k = 1;
+    while (k < length && word[k] != '\0' && word[k] == token[k])
+      ++k;
+    if (k == length && word[k] == '\0')
+      return &kDesignRows[i];
+  }
+  return nullptr;
+}
+
 }  // namespace sheets

@@ -9,6 +9,8 @@
 #ifndef SHEETS_ROW_TABLES_H_
 #define SHEETS_ROW_TABLES_H_
 
+#include <cstddef>
+
 namespace sheets {
 
 // How the field reader takes a column, and where its value goes.
@@ -61,6 +63,8 @@ extern const int kDesignRowCount;
 // The row kind spelled exactly `token`, or null.
 const SystemRowKind* find_system_row(const char* token);
 const DesignRowKind* find_design_row(const char* token);
+// The same for a token of `length` bytes, which need not end there.
+const DesignRowKind* find_design_row(const char* token, std::size_t length);
 
 }  // namespace sheets
 
