@@ -186,20 +186,6 @@ void order_design_findings(Workspace* ws, FindingSink* sink, std::size_t first,
     found->push_back(std::move(rows[next]));
 }
 
-// How many lines the sheet's bytes hold, a last one without a line feed
-// counted too.
-std::size_t line_count(const SheetText& text) {
-  std::size_t lines = 0;
-  const char* p = text.bytes.get();
-  const char* end = p + text.size;
-  while (p < end) {
-    const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    ++lines;
-    p = feed ? static_cast<const char*>(feed) + 1 : end;
-  }
-  return lines;
-}
-
 // A design sheet in one walk: each row's name goes into the table and its
 // routes into the book as the row is checked, so most rows are cut once.
 // What a row's findings take from the rows after it (a body defined
@@ -210,7 +196,10 @@ void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
   RouteBook* book = &ws->design_routes;
   start_route_sheet(book, kDesignSheet);
   clear_names(&ws->names);
-  expect_names(&ws->names, line_count(text));
+  // A design row is seldom shorter than this: a sheet of shorter rows grows
+  // the table as it goes.
+  const std::size_t kShortRowBytes = 32;
+  expect_names(&ws->names, text.size / kShortRowBytes);
   ws->encoding = NameEncoding();
   DesignLint* d = &ws->design;
   start_design_lint(d, sink, &ws->names, book);

@@ -6,6 +6,8 @@ namespace sheets {
 
 namespace {
 
+const int kMaxDesignKinds = 16;
+
 using T = ColumnType;
 
 // Name, parent and location group: columns 2 to 11 of every placed object.
@@ -127,6 +129,7 @@ const DesignRowKind kDesignRows[] = {
 
 const int kSystemRowCount = sizeof kSystemRows / sizeof kSystemRows[0];
 const int kDesignRowCount = sizeof kDesignRows / sizeof kDesignRows[0];
+static_assert(sizeof kDesignRows / sizeof kDesignRows[0] <= kMaxDesignKinds, "the kind index holds every design kind");
 
 const SystemRowKind* find_system_row(const char* token) {
   return find_in(kSystemRows, kSystemRowCount, token);
@@ -136,17 +139,52 @@ const DesignRowKind* find_design_row(const char* token) {
   return find_in(kDesignRows, kDesignRowCount, token);
 }
 
+namespace {
+
+// For each first letter and word length below 8, the first design kind
+// spelled so, and from each kind the next one that shares both, or -1.
+struct DesignKindIndex {
+  signed char first[128][8];
+  signed char next[kMaxDesignKinds];
+};
+
+DesignKindIndex design_kind_index() {
+  DesignKindIndex x;
+  std::memset(x.first, -1, sizeof x.first);
+  std::memset(x.next, -1, sizeof x.next);
+  for (int i = kDesignRowCount - 1; i >= 0; --i) {
+    const char* word = kDesignRows[i].word;
+    std::size_t length = std::strlen(word);
+    unsigned char letter = static_cast<unsigned char>(word[0]);
+    if (length < 8 && letter < 128) {
+      x.next[i] = x.first[letter][length];
+      x.first[letter][length] = static_cast<signed char>(i);
+    }
+  }
+  return x;
+}
+
+}  // namespace
+
 const DesignRowKind* find_design_row(const char* token, std::size_t length) {
+  static const DesignKindIndex index = design_kind_index();
+  unsigned char letter = static_cast<unsigned char>(token[0]);
   if (length == 0)
     return nullptr;
-  for (int i = 0; i < kDesignRowCount; ++i) {
+  if (length >= 8 || letter >= 128) {  // no word the index keeps
+    for (int i = 0; i < kDesignRowCount; ++i)
+      if (std::strlen(kDesignRows[i].word) == length &&
+          std::memcmp(kDesignRows[i].word, token, length) == 0)
+        return &kDesignRows[i];
+    return nullptr;
+  }
+  // Each word looked at has the token's first letter and length.
+  for (int i = index.first[letter][length]; i >= 0; i = index.next[i]) {
     const char* word = kDesignRows[i].word;
-    if (word[0] != token[0])  // most kinds differ there
-      continue;
     std::size_t k = 1;
-    while (k < length && word[k] != '\0' && word[k] == token[k])
+    while (k < length && word[k] == token[k])
       ++k;
-    if (k == length && word[k] == '\0')
+    if (k == length)
       return &kDesignRows[i];
   }
   return nullptr;
