@@ -13,6 +13,14 @@
 #include "sheets/design_parents.h"
 #include "sheets/system_name.h"
 
+// A report kept out of the checks that every row passes: its message's
+// buffers would otherwise be made ready for each of them.
+#if defined(__GNUC__)
+#define SHEETLINT_COLD __attribute__((noinline, cold))
+#else
+#define SHEETLINT_COLD
+#endif
+
 namespace {
 
 using sheets::DesignRow;
@@ -100,6 +108,19 @@ int earlier_in_system(const DesignLint& d, const NameEntry& own) {
   return i < d.next_name ? i : -1;
 }
 
+SHEETLINT_COLD void report_object_name(DesignLint* d, int line, int column, const char* name,
+                                       const NameEntry* own, int first) {
+  if (own->cut)
+    report(d->sink, kWarning, line, column,
+           "name '%s' is longer than the %d characters a map record keeps; it is cut",
+           shown(name).text, mapfile::kMaxStoredName);
+  if (first >= 0)
+    report(d->sink, kWarning, line, column,
+           "'%s' is already the name of the %s row at line %d in this system; rows that name "
+           "it find that one",
+           shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
+}
+
 void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
                        const NameEntry* own) {
   if (!v.present || !v.in_place)
@@ -110,16 +131,9 @@ void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* 
   }
   if (own == nullptr)
     return;
-  if (own->cut)
-    report(d->sink, kWarning, line, v.column,
-           "name '%s' is longer than the %d characters a map record keeps; it is cut",
-           shown(name).text, mapfile::kMaxStoredName);
   int first = earlier_in_system(*d, *own);
-  if (first >= 0)
-    report(d->sink, kWarning, line, v.column,
-           "'%s' is already the name of the %s row at line %d in this system; rows that name "
-           "it find that one",
-           shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
+  if (own->cut || first >= 0)
+    report_object_name(d, line, v.column, name, own, first);
 }
 
 // A station type or faction keyword that no table key matches: the key
@@ -279,9 +293,21 @@ KindParents kind_parents() {
   return p;
 }
 
+SHEETLINT_COLD void report_parent_missing(DesignLint* d, int line,
+                                          const sheets::DesignRowKind& kind, int column,
+                                          const char* missing) {
+  report(d->sink, kError, line, column,
+         "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
+         "which its system sheet does not define (the center is '%s_center'); put a %s "
+         "before it",
+         kind.word, missing, shown(d->system_name).text, shown(d->system_name).text, missing);
+}
+
+const KindParents kParents = kind_parents();
+
 void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
-  static const KindParents parents = kind_parents();
+  const KindParents& parents = kParents;
   auto id = static_cast<std::size_t>(kind.id);
   const char* missing = nullptr;
   switch (parents.slot[id]) {
@@ -307,12 +333,7 @@ void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& ki
   if (set.station)
     d->station_parent = names_entity;
   if (missing)
-    report(d->sink, kError, line, column,
-           "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
-           "which its system sheet does not define (the center is '%s_center'); put a %s "
-           "before it",
-           kind.word, missing, shown(d->system_name).text, shown(d->system_name).text,
-           missing);
+    report_parent_missing(d, line, kind, column, missing);
 }
 
 // Reads and checks the cells of one recognised row.

@@ -94,9 +94,6 @@ const RowKind<Id>* find_in(const RowKind<Id>* kinds, int count, const char* toke
 
 }  // namespace
 
-bool is_text_column(ColumnType type) {
-  return type == T::kName || type == T::kParent || type == T::kKeyword;
-}
 
 #define ROW(word, id, columns, entity, route) \
   { word, id, columns, count_of(columns), entity, route }

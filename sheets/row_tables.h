@@ -26,7 +26,9 @@ enum class ColumnType {
 
 // Whether the column is read as text (a name cut at commas only) rather
 // than as a number.
-bool is_text_column(ColumnType type);
+inline bool is_text_column(ColumnType type) {
+  return type == ColumnType::kName || type == ColumnType::kParent || type == ColumnType::kKeyword;
+}
 
 struct Column {
   ColumnType type;
