@@ -1,5 +1,6 @@
 #include "sheets/row_tables.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace sheets {
@@ -138,52 +139,51 @@ const DesignRowKind* find_design_row(const char* token) {
 
 namespace {
 
-// For each first letter and word length below 8, the first design kind
-// spelled so, and from each kind the next one that shares both, or -1.
-struct DesignKindIndex {
-  signed char first[128][8];
-  signed char next[kMaxDesignKinds];
+// The design kinds' words of at most eight bytes as eight-byte keys, the
+// bytes past a word zero, so that a token read as eight bytes and cut to
+// its length is matched with one comparison per kind.
+struct DesignKindKeys {
+  uint64_t key[kMaxDesignKinds];
+  std::size_t length[kMaxDesignKinds];
 };
 
-DesignKindIndex design_kind_index() {
-  DesignKindIndex x;
-  std::memset(x.first, -1, sizeof x.first);
-  std::memset(x.next, -1, sizeof x.next);
-  for (int i = kDesignRowCount - 1; i >= 0; --i) {
-    const char* word = kDesignRows[i].word;
-    std::size_t length = std::strlen(word);
-    unsigned char letter = static_cast<unsigned char>(word[0]);
-    if (length < 8 && letter < 128) {
-      x.next[i] = x.first[letter][length];
-      x.first[letter][length] = static_cast<signed char>(i);
-    }
+DesignKindKeys design_kind_keys() {
+  DesignKindKeys x{};
+  for (int i = 0; i < kDesignRowCount; ++i) {
+    x.length[i] = std::strlen(kDesignRows[i].word);
+    if (x.length[i] <= 8)
+      std::memcpy(&x.key[i], kDesignRows[i].word, x.length[i]);
   }
   return x;
+}
+
+// The first `length` bytes of `token` as a key, the rest zero: a mask of
+// ones over those bytes in memory order, whatever the byte order.
+uint64_t token_key(const char* token, std::size_t length) {
+  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t word;
+  uint64_t mask;
+  std::memcpy(&word, token, 8);
+  std::memcpy(&mask, kOnes + 8 - length, 8);
+  return word & mask;
 }
 
 }  // namespace
 
 const DesignRowKind* find_design_row(const char* token, std::size_t length) {
-  static const DesignKindIndex index = design_kind_index();
-  unsigned char letter = static_cast<unsigned char>(token[0]);
+  static const DesignKindKeys keys = design_kind_keys();
   if (length == 0)
     return nullptr;
-  if (length >= 8 || letter >= 128) {  // no word the index keeps
+  if (length > 8) {  // longer than a key
     for (int i = 0; i < kDesignRowCount; ++i)
-      if (std::strlen(kDesignRows[i].word) == length &&
-          std::memcmp(kDesignRows[i].word, token, length) == 0)
+      if (keys.length[i] == length && std::memcmp(kDesignRows[i].word, token, length) == 0)
         return &kDesignRows[i];
     return nullptr;
   }
-  // Each word looked at has the token's first letter and length.
-  for (int i = index.first[letter][length]; i >= 0; i = index.next[i]) {
-    const char* word = kDesignRows[i].word;
-    std::size_t k = 1;
-    while (k < length && word[k] == token[k])
-      ++k;
-    if (k == length)
+  uint64_t key = token_key(token, length);
+  for (int i = 0; i < kDesignRowCount; ++i)
+    if (keys.key[i] == key && keys.length[i] == length)
       return &kDesignRows[i];
-  }
   return nullptr;
 }
 

@@ -65,7 +65,8 @@ extern const int kDesignRowCount;
 // The row kind spelled exactly `token`, or null.
 const SystemRowKind* find_system_row(const char* token);
 const DesignRowKind* find_design_row(const char* token);
-// The same for a token of `length` bytes, which need not end there.
+// The same for a token of `length` bytes, which need not end there but
+// must have eight bytes or more that can be read.
 const DesignRowKind* find_design_row(const char* token, std::size_t length);
 
 }  // namespace sheets
