@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sheetlint/row_reader.h"
@@ -42,8 +43,10 @@ int index_of(const DesignLint& d, const NameEntry* e) {
 // The name with letter case folded: names equal but for case fold alike.
 std::string folded(const char* name) {
   std::string s;
+  // ASCII letters only, as tolower folds them in the C locale that the
+  // tools run in.
   for (; *name; ++name)
-    s += static_cast<char>(std::tolower(static_cast<unsigned char>(*name)));
+    s += *name >= 'A' && *name <= 'Z' ? static_cast<char>(*name - 'A' + 'a') : *name;
   return s;
 }
 
@@ -76,7 +79,8 @@ void check_system_name(DesignLint* d, int line, int column, const char* name, Na
            shown(entity).text, mapfile::kMaxStoredName);
 
   // Both systems write the same two files; the later one's rows remain.
-  auto folded_system = d->folded_systems.find(folded(own->name));
+  std::string key = folded(own->name);
+  auto folded_system = d->folded_systems.find(key);
   const NameEntry* same = earlier_system(*d, *own, entity);
   if (same) {
     report(d->sink, kError, line, column,
@@ -90,7 +94,7 @@ void check_system_name(DesignLint* d, int line, int column, const char* name, Na
            "names ignore case, as on Windows, both write the same files",
            shown(name).text, other.line);
   } else {
-    d->folded_systems.emplace(folded(own->name), index_of(*d, own));
+    d->folded_systems.emplace(std::move(key), index_of(*d, own));
   }
 }
 
