@@ -6,12 +6,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sheetlint/row_reader.h"
 #include "sheets/code_tables.h"
 #include "sheets/design_parents.h"
 #include "sheets/system_name.h"
+
+// A report kept out of the checks that every row passes: its message's
+// buffers would otherwise be made ready for each of them.
+#if defined(__GNUC__)
+#define SHEETLINT_COLD __attribute__((noinline, cold))
+#else
+#define SHEETLINT_COLD
+#endif
 
 namespace {
 
@@ -34,8 +43,10 @@ int index_of(const DesignLint& d, const NameEntry* e) {
 // The name with letter case folded: names equal but for case fold alike.
 std::string folded(const char* name) {
   std::string s;
+  // ASCII letters only, as tolower folds them in the C locale that the
+  // tools run in.
   for (; *name; ++name)
-    s += static_cast<char>(std::tolower(static_cast<unsigned char>(*name)));
+    s += *name >= 'A' && *name <= 'Z' ? static_cast<char>(*name - 'A' + 'a') : *name;
   return s;
 }
 
@@ -68,7 +79,8 @@ void check_system_name(DesignLint* d, int line, int column, const char* name, Na
            shown(entity).text, mapfile::kMaxStoredName);
 
   // Both systems write the same two files; the later one's rows remain.
-  auto folded_system = d->folded_systems.find(folded(own->name));
+  std::string key = folded(own->name);
+  auto folded_system = d->folded_systems.find(key);
   const NameEntry* same = earlier_system(*d, *own, entity);
   if (same) {
     report(d->sink, kError, line, column,
@@ -82,7 +94,7 @@ void check_system_name(DesignLint* d, int line, int column, const char* name, Na
            "names ignore case, as on Windows, both write the same files",
            shown(name).text, other.line);
   } else {
-    d->folded_systems.emplace(folded(own->name), index_of(*d, own));
+    d->folded_systems.emplace(std::move(key), index_of(*d, own));
   }
 }
 
@@ -100,6 +112,19 @@ int earlier_in_system(const DesignLint& d, const NameEntry& own) {
   return i < d.next_name ? i : -1;
 }
 
+SHEETLINT_COLD void report_object_name(DesignLint* d, int line, int column, const char* name,
+                                       const NameEntry* own, int first) {
+  if (own->cut)
+    report(d->sink, kWarning, line, column,
+           "name '%s' is longer than the %d characters a map record keeps; it is cut",
+           shown(name).text, mapfile::kMaxStoredName);
+  if (first >= 0)
+    report(d->sink, kWarning, line, column,
+           "'%s' is already the name of the %s row at line %d in this system; rows that name "
+           "it find that one",
+           shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
+}
+
 void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
                        const NameEntry* own) {
   if (!v.present || !v.in_place)
@@ -110,16 +135,9 @@ void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* 
   }
   if (own == nullptr)
     return;
-  if (own->cut)
-    report(d->sink, kWarning, line, v.column,
-           "name '%s' is longer than the %d characters a map record keeps; it is cut",
-           shown(name).text, mapfile::kMaxStoredName);
   int first = earlier_in_system(*d, *own);
-  if (first >= 0)
-    report(d->sink, kWarning, line, v.column,
-           "'%s' is already the name of the %s row at line %d in this system; rows that name "
-           "it find that one",
-           shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
+  if (own->cut || first >= 0)
+    report_object_name(d, line, v.column, name, own, first);
 }
 
 // A station type or faction keyword that no table key matches: the key
@@ -279,9 +297,21 @@ KindParents kind_parents() {
   return p;
 }
 
+SHEETLINT_COLD void report_parent_missing(DesignLint* d, int line,
+                                          const sheets::DesignRowKind& kind, int column,
+                                          const char* missing) {
+  report(d->sink, kError, line, column,
+         "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
+         "which its system sheet does not define (the center is '%s_center'); put a %s "
+         "before it",
+         kind.word, missing, shown(d->system_name).text, shown(d->system_name).text, missing);
+}
+
+const KindParents kParents = kind_parents();
+
 void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
-  static const KindParents parents = kind_parents();
+  const KindParents& parents = kParents;
   auto id = static_cast<std::size_t>(kind.id);
   const char* missing = nullptr;
   switch (parents.slot[id]) {
@@ -307,12 +337,7 @@ void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& ki
   if (set.station)
     d->station_parent = names_entity;
   if (missing)
-    report(d->sink, kError, line, column,
-           "%s row with no %s before it in its system: sheetgen gives it the parent '%s', "
-           "which its system sheet does not define (the center is '%s_center'); put a %s "
-           "before it",
-           kind.word, missing, shown(d->system_name).text, shown(d->system_name).text,
-           missing);
+    report_parent_missing(d, line, kind, column, missing);
 }
 
 // Reads and checks the cells of one recognised row.
@@ -508,9 +533,12 @@ NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::Des
   if (kind.takes_route)
     for (int k = kind.column_count + 1; k < c.count && c.length[k] > 0; ++k)
       note_design_route(d->routes, c.text[k], l.row, l.line, k + 1);
+  if (!center)  // the cells fit: an object's entity name is its name cell
+    return add_sized_name(d->names, name, static_cast<std::size_t>(c.length[1]), kind.word,
+                          d->system, l.row, l.line, 2);
   char entity[mapfile::kMaxStoredName + 8];
   design_entity_name(kind.id, name, entity, sizeof entity);
-  return add_name(d->names, entity, kind.word, d->system + (center ? 1 : 0), l.row, l.line, 2);
+  return add_name(d->names, entity, kind.word, d->system + 1, l.row, l.line, 2);
 }
 
 void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& kind,
@@ -532,7 +560,7 @@ bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::s
   PlainCells c;
   if (!cut_plain_line(l, text, &c))
     return false;
-  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0]);
+  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0], static_cast<std::size_t>(c.length[0]));
   if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||
       !plain_cells_fit(*kind, c))
     return false;

@@ -109,14 +109,37 @@ void clear_names(NameTable* t) {
   t->slots.assign(kFirstSlotCount, -1);
 }
 
+void expect_names(NameTable* t, std::size_t count) {
+  // A file of blank lines names nothing: past this, the table grows.
+  const std::size_t kMostExpected = std::size_t{1} << 18;
+  count = count < kMostExpected ? count : kMostExpected;
+  t->entries.reserve(count);
+  std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size();
+  while (size <= count * 2)
+    size *= 2;
+  if (size == t->slots.size())
+    return;
+  t->slots.assign(size, -1);
+  for (int i = 0; i < t->count; ++i) {
+    const NameEntry& e = t->entries[i];
+    std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
+    if (t->slots[slot] < 0)
+      t->slots[slot] = i;
+  }
+}
+
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
+  return add_sized_name(t, name, std::strlen(name), kind, group, row, line, column);
+}
+
+NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                          int group, int row, int line, int column) {
   grow_slots(t);
   int index = t->count++;
   // Made whole before it goes in: an entry made empty in place is cleared
   // first, for every name of the sheet.
   NameEntry e;
-  std::size_t n = std::strlen(name);
   e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
   e.name = keep_name(t, name, e.cut ? mapfile::kMaxStoredName : n);
   // Only a name that fills a record needs the hash of all of it to be

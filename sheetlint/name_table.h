@@ -43,6 +43,10 @@ struct NameTable {
 
 void clear_names(NameTable* t);
 
+// Makes room for about `count` names at once (a sheet's line count), so
+// that the entries and slots do not grow and move name by name.
+void expect_names(NameTable* t, std::size_t count);
+
 // The hash of the `size` bytes at `text` that the slots are placed by,
 // eight bytes at a time: every name of a sheet is hashed once or more.
 uint32_t hash_text(const char* text, std::size_t size);
@@ -53,6 +57,10 @@ uint32_t hash_text(const char* text, std::size_t size);
 // never falling: a group's entries follow those of the groups before.
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column);
+
+// The same for a name whose length `n` is known (name[n] is its end).
+NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                          int group, int row, int line, int column);
 
 // Whether `e` carries exactly `name`, also past what a record keeps.
 bool same_full_name(const NameEntry& e, const char* name);

@@ -145,7 +145,7 @@ void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, cons
   const std::string& from = b->systems[static_cast<std::size_t>(m.from)];
   int from_id = b->system_name_ids[static_cast<std::size_t>(m.from)];
   bool to_own = m.to_id == from_id;
-  if ((to_own && !own_system) || !b->reported.insert(link(from_id, m.to_id)).second)
+  if ((to_own && !own_system) || !insert_link(&b->reported, link(from_id, m.to_id)))
     return;
   if (to_own) {
     report(sink, kWarning, m.line, m.column,
@@ -158,7 +158,7 @@ void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, cons
       nearest_consider(&nearest, s.c_str());
     report(sink, kWarning, m.line, m.column, "route '%s' names no system %s%s",
            shown(m.to.c_str()).text, scope, did_you_mean(nearest).text);
-  } else if (b->links.count(link(m.to_id, from_id)) == 0) {
+  } else if (!has_link(b->links, link(m.to_id, from_id))) {
     report(sink, kWarning, m.line, m.column,
            "the route from '%s' to '%s' runs one way: no route list of '%s' names '%s'",
            shown(from.c_str()).text, shown(m.to.c_str()).text, shown(m.to.c_str()).text,
@@ -167,6 +167,51 @@ void report_mention(RouteBook* b, const RouteMention& m, FindingSink* sink, cons
 }
 
 }  // namespace
+
+namespace {
+
+const uint64_t kFreeLink = ~uint64_t{0};
+
+std::size_t link_slot(const std::vector<uint64_t>& slots, uint64_t link) {
+  std::size_t mask = slots.size() - 1;
+  std::size_t slot = static_cast<std::size_t>((link * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (slots[slot] != kFreeLink && slots[slot] != link)
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+void grow_links(LinkSet* s) {
+  if (!s->slots.empty() && (s->count + 1) * 2 <= s->slots.size())
+    return;
+  std::vector<uint64_t> slots(s->slots.empty() ? 1024 : s->slots.size() * 2, kFreeLink);
+  for (uint64_t link : s->slots)
+    if (link != kFreeLink)
+      slots[link_slot(slots, link)] = link;
+  s->slots.swap(slots);
+}
+
+}  // namespace
+
+bool insert_link(LinkSet* s, uint64_t link) {
+  if (link == kFreeLink) {
+    bool added = !s->has_free_word;
+    s->has_free_word = true;
+    return added;
+  }
+  grow_links(s);
+  std::size_t slot = link_slot(s->slots, link);
+  if (s->slots[slot] == link)
+    return false;
+  s->slots[slot] = link;
+  ++s->count;
+  return true;
+}
+
+bool has_link(const LinkSet& s, uint64_t link) {
+  if (link == kFreeLink)
+    return s.has_free_word;
+  return !s.slots.empty() && s.slots[link_slot(s.slots, link)] == link;
+}
 
 void start_route_sheet(RouteBook* b, SheetKind kind) {
   if (kind == kDesignSheet)
@@ -218,7 +263,7 @@ void link_sheet_mentions(RouteBook* b, const char* file) {
     RouteMention& m = b->mentions[i];
     m.file = file;
     m.to_id = name_id(b, m.to);
-    b->links.insert(link(b->system_name_ids[static_cast<std::size_t>(m.from)], m.to_id));
+    insert_link(&b->links, link(b->system_name_ids[static_cast<std::size_t>(m.from)], m.to_id));
   }
 }
 

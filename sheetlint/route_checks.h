@@ -13,12 +13,23 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "sheetlint/findings.h"
 #include "sheetlint/sheet_kind.h"
 #include "sheetlint/sheet_line.h"
+
+// Links from one name to another (their numbers, one word each), hashed in
+// one table: a sheet's every route goes in once and is looked up once.
+struct LinkSet {
+  std::vector<uint64_t> slots;  // a power of two, at most half full
+  std::size_t count = 0;
+  bool has_free_word = false;   // the word that marks a free slot, as a link
+};
+
+// Adds `link`; false when it was there already.
+bool insert_link(LinkSet* s, uint64_t link);
+bool has_link(const LinkSet& s, uint64_t link);
 
 // One route name where a sheet gives it.
 struct RouteMention {
@@ -40,8 +51,8 @@ struct RouteBook {
   std::unordered_map<std::string, int> name_ids;
   std::vector<int> system_of_name;
   std::vector<int> system_name_ids;            // by system index
-  std::unordered_set<uint64_t> links;          // from and to, as name numbers
-  std::unordered_set<uint64_t> reported;       // from and to, as name numbers
+  LinkSet links;                               // from and to, as name numbers
+  LinkSet reported;                            // from and to, as name numbers
   int current_system = -1;   // a design sheet's current Center
   std::size_t sheet_first = 0;  // first mention of the sheet being read
   std::size_t next_report = 0;

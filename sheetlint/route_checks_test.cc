@@ -2,6 +2,7 @@
 // and one that runs one way.
 #include "sheetlint/route_checks.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,24 @@
 #include "sheetlint/lint_test_util.h"
 
 namespace {
+
+// Each link is in the set once it went in, and only then: through the
+// table's growth, for links that share a half, and for the word that
+// marks a free slot.
+TEST(LinkSet, HoldsEachLinkOnceThroughItsGrowth) {
+  LinkSet set;
+  std::vector<uint64_t> links = {0, 1, ~uint64_t{0}, uint64_t{1} << 32, 0xFFFFFFFFull};
+  for (uint64_t i = 1; i < 5000; ++i)
+    links.push_back((i % 70) << 32 | (i * 7919));
+  for (uint64_t link : links) {
+    EXPECT_FALSE(has_link(set, link)) << link;
+    EXPECT_TRUE(insert_link(&set, link)) << link;
+    EXPECT_FALSE(insert_link(&set, link)) << link;
+  }
+  for (uint64_t link : links)
+    EXPECT_TRUE(has_link(set, link)) << link;
+  EXPECT_FALSE(has_link(set, uint64_t{3} << 40));
+}
 
 // Tessaly's second Lpoint repeats its one-way route; it is reported once.
 TEST(RouteChecks, DesignSheetRoutesAgainstItsCenterRows) {

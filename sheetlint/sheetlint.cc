@@ -196,6 +196,10 @@ void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
   RouteBook* book = &ws->design_routes;
   start_route_sheet(book, kDesignSheet);
   clear_names(&ws->names);
+  // A design row is seldom shorter than this: a sheet of shorter rows grows
+  // the table as it goes.
+  const std::size_t kShortRowBytes = 32;
+  expect_names(&ws->names, text.size / kShortRowBytes);
   ws->encoding = NameEncoding();
   DesignLint* d = &ws->design;
   start_design_lint(d, sink, &ws->names, book);

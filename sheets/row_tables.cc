@@ -1,10 +1,13 @@
 #include "sheets/row_tables.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace sheets {
 
 namespace {
+
+const int kMaxDesignKinds = 16;
 
 using T = ColumnType;
 
@@ -92,9 +95,6 @@ const RowKind<Id>* find_in(const RowKind<Id>* kinds, int count, const char* toke
 
 }  // namespace
 
-bool is_text_column(ColumnType type) {
-  return type == T::kName || type == T::kParent || type == T::kKeyword;
-}
 
 #define ROW(word, id, columns, entity, route) \
   { word, id, columns, count_of(columns), entity, route }
@@ -127,6 +127,7 @@ const DesignRowKind kDesignRows[] = {
 
 const int kSystemRowCount = sizeof kSystemRows / sizeof kSystemRows[0];
 const int kDesignRowCount = sizeof kDesignRows / sizeof kDesignRows[0];
+static_assert(sizeof kDesignRows / sizeof kDesignRows[0] <= kMaxDesignKinds, "the kind index holds every design kind");
 
 const SystemRowKind* find_system_row(const char* token) {
   return find_in(kSystemRows, kSystemRowCount, token);
@@ -134,6 +135,56 @@ const SystemRowKind* find_system_row(const char* token) {
 
 const DesignRowKind* find_design_row(const char* token) {
   return find_in(kDesignRows, kDesignRowCount, token);
+}
+
+namespace {
+
+// The design kinds' words of at most eight bytes as eight-byte keys, the
+// bytes past a word zero, so that a token read as eight bytes and cut to
+// its length is matched with one comparison per kind.
+struct DesignKindKeys {
+  uint64_t key[kMaxDesignKinds];
+  std::size_t length[kMaxDesignKinds];
+};
+
+DesignKindKeys design_kind_keys() {
+  DesignKindKeys x{};
+  for (int i = 0; i < kDesignRowCount; ++i) {
+    x.length[i] = std::strlen(kDesignRows[i].word);
+    if (x.length[i] <= 8)
+      std::memcpy(&x.key[i], kDesignRows[i].word, x.length[i]);
+  }
+  return x;
+}
+
+// The first `length` bytes of `token` as a key, the rest zero: a mask of
+// ones over those bytes in memory order, whatever the byte order.
+uint64_t token_key(const char* token, std::size_t length) {
+  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t word;
+  uint64_t mask;
+  std::memcpy(&word, token, 8);
+  std::memcpy(&mask, kOnes + 8 - length, 8);
+  return word & mask;
+}
+
+}  // namespace
+
+const DesignRowKind* find_design_row(const char* token, std::size_t length) {
+  static const DesignKindKeys keys = design_kind_keys();
+  if (length == 0)
+    return nullptr;
+  if (length > 8) {  // longer than a key
+    for (int i = 0; i < kDesignRowCount; ++i)
+      if (keys.length[i] == length && std::memcmp(kDesignRows[i].word, token, length) == 0)
+        return &kDesignRows[i];
+    return nullptr;
+  }
+  uint64_t key = token_key(token, length);
+  for (int i = 0; i < kDesignRowCount; ++i)
+    if (keys.key[i] == key && keys.length[i] == length)
+      return &kDesignRows[i];
+  return nullptr;
 }
 
 }  // namespace sheets

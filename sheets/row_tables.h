@@ -9,6 +9,8 @@
 #ifndef SHEETS_ROW_TABLES_H_
 #define SHEETS_ROW_TABLES_H_
 
+#include <cstddef>
+
 namespace sheets {
 
 // How the field reader takes a column, and where its value goes.
@@ -24,7 +26,9 @@ enum class ColumnType {
 
 // Whether the column is read as text (a name cut at commas only) rather
 // than as a number.
-bool is_text_column(ColumnType type);
+inline bool is_text_column(ColumnType type) {
+  return type == ColumnType::kName || type == ColumnType::kParent || type == ColumnType::kKeyword;
+}
 
 struct Column {
   ColumnType type;
@@ -61,6 +65,9 @@ extern const int kDesignRowCount;
 // The row kind spelled exactly `token`, or null.
 const SystemRowKind* find_system_row(const char* token);
 const DesignRowKind* find_design_row(const char* token);
+// The same for a token of `length` bytes, which need not end there but
+// must have eight bytes or more that can be read.
+const DesignRowKind* find_design_row(const char* token, std::size_t length);
 
 }  // namespace sheets
 

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,25 @@ TEST(RowTables, KindsAreFoundByTheirExactSpellingInTheirOwnSheetKind) {
   EXPECT_EQ(sheets::find_system_row("Giant"), nullptr);
   EXPECT_EQ(sheets::find_system_row("STAR"), nullptr);
   EXPECT_EQ(sheets::find_design_row("Star "), nullptr);
+}
+
+// The lookup by a token's length finds what the lookup of the same bytes
+// ended by a zero finds: every kind, its prefixes and longer spellings,
+// other letter case, and the kinds of the other sheet.
+TEST(RowTables, DesignKindsByLengthMatchTheLookupOfTheSameText) {
+  std::vector<std::string> tokens = {"", "S", "St", "Sta", "Statio", "Stationx", "Starx",
+                                     "star", "STATION", "Nebula", "JumpRoute", "LpointLpoint",
+                                     "Centre", "Moon\xC3", "\xC3Moon"};
+  for (int i = 0; i < sheets::kDesignRowCount; ++i)
+    tokens.push_back(sheets::kDesignRows[i].word);
+  for (int i = 0; i < sheets::kSystemRowCount; ++i)
+    tokens.push_back(sheets::kSystemRows[i].word);
+  for (const std::string& t : tokens) {
+    // Followed by bytes that are no part of it, as a cell of a line is.
+    std::string line = t + ",Star,x";
+    EXPECT_EQ(sheets::find_design_row(line.data(), t.size()), sheets::find_design_row(t.c_str()))
+        << t;
+  }
 }
 
 // The rule that sheetgen lays systems out by and sheetlint checks parents
