@@ -85,10 +85,6 @@ bool same_system(const SystemRecord& x, const SystemRecord& y) {
          x.page == y.page;
 }
 
-// JSON string text as nlohmann's dump writes it (no ASCII escaping):
-// written by hand because a big galaxy's manifest is mostly strings, and
-// building a JSON value for each cost more than the rest of a no-change
-// build. Text that is not UTF-8 goes through the library, which replaces it.
 // Whether `s` goes into JSON as it is: ASCII with nothing to escape, as
 // almost every name and every hash in galaxy.lock is.
 bool plain_ascii(const std::string& s) {
@@ -100,6 +96,10 @@ bool plain_ascii(const std::string& s) {
   return true;
 }
 
+// JSON string text as nlohmann's dump writes it (no ASCII escaping):
+// written by hand because a big galaxy's manifest is mostly strings, and
+// building a JSON value for each cost more than the rest of a no-change
+// build. Text that is not UTF-8 goes through the library, which replaces it.
 void append_string(std::string* out, const std::string& s) {
   if (plain_ascii(s)) {
     out->push_back('"');

@@ -281,10 +281,10 @@ std::string search_data(const Pages& p) {
     const PageSystem& s = p.systems[i];
     std::string text;
     std::vector<std::string> names;
-    // Read back one at a time: every system's names held until now would
-    // cost tens of megabytes at 20,000 systems.
+    // Read back one at a time: every system's names held from its bake
+    // until here would cost tens of megabytes at 20,000 systems.
     if (!s.objects.empty() &&
-             read_whole_file(path_in(p, picture_data_name(s.name)), &text))
+        read_whole_file(path_in(p, picture_data_name(s.name)), &text))
       picture_data_names(text, &names);
     js += i ? ",\n[" : "\n[";
     for (std::size_t k = 0; k < names.size(); ++k)
