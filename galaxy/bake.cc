@@ -1,5 +1,6 @@
 #include "galaxy/bake.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -265,9 +266,19 @@ void bake_in_pool(const std::vector<BakeJob>& jobs, const BakeOptions& opt, int 
 
 }  // namespace
 
+int default_bake_threads() {
+  // Every bake thread creates and renames its files in the one output
+  // folder, and the kernel lets one thread at a time change a folder's
+  // entries; past a few threads the others spin waiting for it. A full
+  // build of 2,000 systems on 15 cores took the same wall time on 4 threads
+  // as on 15, for 2.9 s of CPU instead of 6.8 s.
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::max(1, std::min(cores, kMaxDefaultBakeThreads));
+}
+
 std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt) {
   std::vector<BakeResult> results(jobs.size());
-  int threads = opt.jobs > 0 ? opt.jobs : static_cast<int>(std::thread::hardware_concurrency());
+  int threads = opt.jobs > 0 ? opt.jobs : default_bake_threads();
   if (threads < 1)
     threads = 1;
   if (threads > static_cast<int>(jobs.size()))

@@ -59,12 +59,16 @@ struct BakeResult {
 };
 
 struct BakeOptions {
-  int jobs = 0;  // threads; 0 for one per core
+  int jobs = 0;  // threads; 0 for default_bake_threads()
   bool log = false;
   WriteFault write_fault;
   // Called now and then on the calling thread while the work goes on.
   std::function<void(int done, int total)> tick;
 };
+
+// Bake threads when none are asked for: one per core, at most this many.
+constexpr int kMaxDefaultBakeThreads = 4;
+int default_bake_threads();
 
 // Runs every job; results come back in job order whatever the timing.
 std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt);

@@ -20,7 +20,7 @@ struct BuildOptions {
   bool prune = false;
   bool werror = false;            // cross-system warnings are errors
   bool log = false;               // DIR/NAME.log for every baked system
-  int jobs = 0;                   // bake threads; 0 for one per core, 1 for none but the caller's
+  int jobs = 0;                   // bake threads; 0 for default_bake_threads(), 1 for none but the caller's
   bool progress = true;           // a progress line on a terminal
   bool no_wait = false;           // another build holds the folder: stop, do not wait
   bool stable_seeds = false;      // each system's draws seeded by its name

@@ -38,7 +38,7 @@ const char kHelp[] =
     "  --stable-seeds       seed each system's random draws from its own name, so\n"
     "                       that an edit changes that system alone (the sheets\n"
     "                       then differ from sheetgen's own)\n"
-    "  --jobs N             bake on N threads (default: one per core)\n"
+    "  --jobs N             bake on N threads (default: one per core, at most 4)\n"
     "  --no-wait            when another build is at work in DIR, stop at once\n"
     "                       (exit status 2) instead of waiting for it\n"
     "  --max-builds N       watch, serve: stop after N builds\n"
