@@ -38,6 +38,25 @@ std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t s
 std::FILE* fuzz_memory_stream();
 std::string fuzz_close_memory_stream(std::FILE* f);
 
+// Which version of a file stands at a path: the file itself (device and
+// inode) and its size and change times, as one look at it tells. A file
+// put in place by a rename is a new inode; one rewritten in place changes
+// its times, within the clock's tick. Equal versions of a path mean its
+// bytes were not replaced, save by a rewrite in place within one tick to
+// the same size, which the caller must know of by other means.
+struct FuzzFileVersion {
+  unsigned long long device = 0, inode = 0, size = 0;
+  long long mtime = 0, ctime = 0;  // ns
+  bool operator==(const FuzzFileVersion& o) const {
+    return device == o.device && inode == o.inode && size == o.size && mtime == o.mtime &&
+           ctime == o.ctime;
+  }
+};
+
+// The version of the regular file at `path`; false when there is none, or
+// where the platform tells no inode (then every look must read the file).
+bool fuzz_file_version(const std::string& path, FuzzFileVersion* v);
+
 // The stream for the progress lines of one run, a memory stream.
 std::FILE* fuzz_open_output();
 

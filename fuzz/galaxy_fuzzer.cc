@@ -10,10 +10,13 @@
 // memory; it is kept cheap instead: its folder is made once under the
 // temporary folder (scripts/fuzz.sh points that into memory, /dev/shm), one
 // bake thread, and galaxies of one or two systems to start from, which the
-// input can grow.
+// input can grow. The checks read a file again only when it may have
+// changed (see Known), and an edit that changes nothing (no sheet to edit
+// or delete) is followed by no build: the folder stands as just checked.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -69,36 +72,114 @@ std::set<std::string> entries(const std::string& dir) {
   return names;
 }
 
-void check_manifest(const Folders& f, const std::set<std::string>& edited) {
-  galaxy::Manifest m;
+// What the checks last read in the output folder: each file's hash with the
+// version of the file it was read from, and galaxy.lock as loaded. A file
+// whose version is unchanged is not read again. Since galaxy puts every file
+// in place by a rename (a new inode), and the harness forgets whatever the
+// build reports writing and whatever it edits itself, an unchanged version
+// means unchanged bytes.
+struct KnownFile {
+  FuzzFileVersion version;
+  std::string hash;
+};
+struct Known {
+  std::map<std::string, KnownFile> files;
+  bool manifest_loaded = false;
+  FuzzFileVersion manifest_version;
+  galaxy::Manifest manifest;
+};
+
+void forget(const std::string& name, Known* known) {
+  known->files.erase(name);
+  if (name == galaxy::kManifestName)
+    known->manifest_loaded = false;
+}
+
+void forget_written(const Folders& f, const galaxy::BuildReport& report, Known* known) {
+  const std::string prefix = f.out + "/";
+  for (const std::string& path : report.written)
+    if (path.compare(0, prefix.size(), prefix) == 0)
+      forget(path.substr(prefix.size()), known);
+}
+
+// The hash of the bytes the file `name` holds now; false when it cannot be
+// read.
+bool current_hash(const Folders& f, const std::string& name, Known* known, std::string* hash) {
+  const std::string path = f.out + "/" + name;
+  FuzzFileVersion version;
+  bool versioned = fuzz_file_version(path, &version);
+  auto it = known->files.find(name);
+  if (versioned && it != known->files.end() && it->second.version == version) {
+    *hash = it->second.hash;
+    return true;
+  }
+  bool ok = false;
+  std::string bytes = read_file_bytes(path, &ok);
+  if (!ok)
+    return false;
+  *hash = galaxy::content_hash(bytes);
+  // Looked at again after the read: a version that moved meanwhile is not
+  // the one these bytes came from.
+  FuzzFileVersion after;
+  if (versioned && fuzz_file_version(path, &after) && after == version)
+    known->files[name] = {version, *hash};
+  else
+    known->files.erase(name);
+  return true;
+}
+
+// galaxy.lock as it stands: absent, loaded into `known->manifest`, or
+// damaged (with `why`).
+galaxy::ManifestState current_manifest(const Folders& f, Known* known, std::string* why) {
+  const std::string path = f.out + "/" + galaxy::kManifestName;
+  FuzzFileVersion version;
+  bool versioned = fuzz_file_version(path, &version);
+  if (versioned && known->manifest_loaded && known->manifest_version == version)
+    return galaxy::ManifestState::kLoaded;
+  known->manifest_loaded = false;
+  known->manifest = galaxy::Manifest();
+  galaxy::ManifestState state = galaxy::load_manifest(path, &known->manifest, why);
+  FuzzFileVersion after;
+  if (state == galaxy::ManifestState::kLoaded && versioned && fuzz_file_version(path, &after) &&
+      after == version) {
+    known->manifest_loaded = true;
+    known->manifest_version = version;
+  }
+  return state;
+}
+
+void check_manifest(const Folders& f, const std::set<std::string>& edited, Known* known) {
   std::string why;
-  galaxy::ManifestState state = galaxy::load_manifest(f.out + "/galaxy.lock", &m, &why);
+  galaxy::ManifestState state = current_manifest(f, known, &why);
   if (state == galaxy::ManifestState::kAbsent)
     return;  // a build stopped by a design sheet error writes nothing
   fuzz_check(state == galaxy::ManifestState::kLoaded, kHarness, "galaxy.lock unreadable: " + why);
-  for (const auto& [name, record] : m.files) {
-    bool ok = false;
-    std::string bytes = read_file_bytes(f.out + "/" + name, &ok);
-    fuzz_check(ok, kHarness, "recorded file missing: " + name);
-    fuzz_check(galaxy::content_hash(bytes) == record.hash || edited.count(name), kHarness,
+  for (const auto& [name, record] : known->manifest.files) {
+    std::string hash;
+    fuzz_check(current_hash(f, name, known, &hash), kHarness, "recorded file missing: " + name);
+    fuzz_check(hash == record.hash || edited.count(name), kHarness,
                "recorded file changed: " + name);
   }
 }
 
-void check_folders(const Folders& f) {
+// Checks what the folders hold and returns the output folder's entries.
+std::set<std::string> check_folders(const Folders& f) {
   std::set<std::string> top = entries(f.top);
   for (const std::string& name : top)
     fuzz_check(name == "design.csv" || name == "out", kHarness, "file outside the folder: " + name);
-  for (const std::string& name : entries(f.out))
+  std::set<std::string> out = entries(f.out);
+  for (const std::string& name : out)
     // galaxy's own test of a temporary name: a system may be named
     // ".galaxy-tmpl", and its sheet is no temporary file.
     fuzz_check(!galaxy::is_temp_name(name) && name != ".galaxy-staging", kHarness,
                "temporary file left: " + name);
+  return out;
 }
 
-// Returns whether the build went through to its end (one stopped by an
-// error in the design sheet writes nothing, so the old state stands).
-bool build(const Folders& f) {
+// Runs a build and checks what it leaves; returns the output folder's
+// entries.
+std::set<std::string> build_and_check(const Folders& f, const std::set<std::string>& edited,
+                                      Known* known) {
   galaxy::BuildOptions opt;
   opt.design_sheet = f.design;
   opt.out_dir = f.out;
@@ -109,14 +190,20 @@ bool build(const Folders& f) {
   int status = galaxy::build_galaxy(opt, out, out, &report);
   fuzz_close_output(out);
   fuzz_check(status == 0 || status == 1, kHarness, "status neither 0 nor 1");
-  return !report.stopped;
+  forget_written(f, report, known);
+  // One stopped by an error in the design sheet writes nothing, so the old
+  // state stands.
+  if (!report.stopped)
+    check_manifest(f, edited, known);
+  return check_folders(f);
 }
 
-// One edit from three input bytes: what, which file, what to write.
-void edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text,
-          std::set<std::string>* edited) {
+// One edit from three input bytes: what, which file, what to write. False
+// when it changed nothing: no sheet or name list to edit or delete.
+bool edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text,
+          const std::set<std::string>& in_out, std::set<std::string>* edited, Known* known) {
   std::set<std::string> names;
-  for (const std::string& n : entries(f.out))
+  for (const std::string& n : in_out)
     if (n.size() > 4 && (n.compare(n.size() - 4, 4, ".csv") == 0 ||
                          n.compare(n.size() - 4, 4, ".txt") == 0))
       names.insert(n);
@@ -128,21 +215,25 @@ void edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text
   }
   switch (what % 4) {
     case 0:
-      if (!target.empty()) {
-        write_file_bytes(f.out + "/" + target, text);
-        edited->insert(target);
-      }
-      break;
+      if (target.empty())
+        return false;
+      write_file_bytes(f.out + "/" + target, text);
+      edited->insert(target);
+      forget(target, known);
+      return true;
     case 1:
-      if (!target.empty())
-        fs::remove(f.out + "/" + target);
-      break;
+      if (target.empty())
+        return false;
+      fs::remove(f.out + "/" + target);
+      forget(target, known);
+      return true;
     case 2:
       write_file_bytes(f.out + "/galaxy.lock", text);
-      break;
+      forget(galaxy::kManifestName, known);
+      return true;
     default:
       write_file_bytes(f.design, seed_design(which) + text);
-      break;
+      return true;
   }
 }
 
@@ -158,20 +249,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string edits = cut == std::string::npos ? "" : input.substr(cut + 1);
   write_file_bytes(f.design, seed_design(size ? data[0] : 0) + design_tail);
 
+  Known known;
   std::set<std::string> edited;
-  if (build(f))
-    check_manifest(f, edited);
-  check_folders(f);
+  std::set<std::string> in_out = build_and_check(f, edited, &known);
   // Each edit: two control bytes and a text up to the next 0x01.
   std::size_t at = 0;
   for (int round = 0; round < 4 && at + 2 <= edits.size(); ++round) {
     std::size_t end = edits.find('\x01', at + 2);
     std::string text = edits.substr(at + 2, end == std::string::npos ? end : end - at - 2);
-    edit(f, static_cast<uint8_t>(edits[at]), static_cast<uint8_t>(edits[at + 1]), text, &edited);
+    bool changed = edit(f, static_cast<uint8_t>(edits[at]), static_cast<uint8_t>(edits[at + 1]),
+                        text, in_out, &edited, &known);
     at = end == std::string::npos ? edits.size() : end + 1;
-    if (build(f))
-      check_manifest(f, edited);
-    check_folders(f);
+    if (changed)
+      in_out = build_and_check(f, edited, &known);
   }
   fs::remove_all(f.out, ec);
   return 0;
