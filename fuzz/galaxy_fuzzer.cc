@@ -25,6 +25,7 @@
 #include "galaxy/build.h"
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
+#include "galaxy/platform.h"
 
 namespace {
 
@@ -64,11 +65,10 @@ std::string seed_design(uint8_t pick) {
   return s;
 }
 
+// galaxy's own listing: the system's, without a path made for each entry.
 std::set<std::string> entries(const std::string& dir) {
   std::set<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    names.insert(it->path().filename().string());
+  galaxy::list_folder(dir, [&](const galaxy::FolderEntry& e) { names.insert(e.name); });
   return names;
 }
 
