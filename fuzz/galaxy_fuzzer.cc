@@ -118,10 +118,7 @@ bool current_hash(const Folders& f, const std::string& name, Known* known, std::
   if (!ok)
     return false;
   *hash = galaxy::content_hash(bytes);
-  // Looked at again after the read: a version that moved meanwhile is not
-  // the one these bytes came from.
-  FuzzFileVersion after;
-  if (versioned && fuzz_file_version(path, &after) && after == version)
+  if (versioned)
     known->files[name] = {version, *hash};
   else
     known->files.erase(name);
@@ -139,9 +136,7 @@ galaxy::ManifestState current_manifest(const Folders& f, Known* known, std::stri
   known->manifest_loaded = false;
   known->manifest = galaxy::Manifest();
   galaxy::ManifestState state = galaxy::load_manifest(path, &known->manifest, why);
-  FuzzFileVersion after;
-  if (state == galaxy::ManifestState::kLoaded && versioned && fuzz_file_version(path, &after) &&
-      after == version) {
+  if (state == galaxy::ManifestState::kLoaded && versioned) {
     known->manifest_loaded = true;
     known->manifest_version = version;
   }
