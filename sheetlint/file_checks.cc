@@ -111,19 +111,18 @@ bool is_map_file(const FileScan& s) {
 // The complete lines of the head, without line ends.
 std::vector<std::string> head_lines(const FileScan& s) {
   std::vector<std::string> lines;
-  std::string line;
-  for (unsigned char c : s.head) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
+  const char* p = reinterpret_cast<const char*>(s.head.data());
+  const char* end = p + s.head.size();
+  while (p < end) {
+    const char* feed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (feed == nullptr)
+      break;
+    const char* line_end = feed > p && feed[-1] == '\r' ? feed - 1 : feed;
+    lines.emplace_back(p, line_end);
+    p = feed + 1;
   }
-  if (static_cast<long long>(s.head.size()) == s.size && !line.empty())
-    lines.push_back(line);
+  if (static_cast<long long>(s.head.size()) == s.size && p < end)
+    lines.emplace_back(p, end);
   return lines;
 }
 
@@ -148,6 +147,9 @@ bool is_ini_text(const std::vector<std::string>& lines, bool* station) {
     if (!decided && !t.empty() && t[0] != ';') {
       ini = t.size() >= 2 && t.front() == '[' && t.back() == ']';
       decided = true;
+      // Whether it is a station file matters only for ini text.
+      if (!ini)
+        return false;
     }
     if (t == "[starting_stations]")
       *station = true;
