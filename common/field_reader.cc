@@ -1,6 +1,7 @@
 #include "common/field_reader.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -161,12 +162,64 @@ int32_t read_int_field(FieldReader* r) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
 
+namespace {
+
+// Whether the reals read here are worked out in float itself: with wider
+// intermediates a quotient would be rounded twice.
+constexpr bool kFloatIsEvaluatedAsFloat = FLT_EVAL_METHOD == 0;
+
+// A decimal whose digits make an integer of at most 2^24 and that has at
+// most ten digits behind its point: that integer and the power of ten
+// both are floats exactly, so their one correctly rounded quotient is the
+// correctly rounded value, as strtof gives it. False, with nothing read,
+// for any other text (exponents, hex, inf and nan, long digit runs).
+bool read_plain_real(const char* text, float* value, char** end) {
+  static const float kPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const uint32_t kMostExact = 1u << 24;
+  const char* p = text;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  uint32_t digits = 0;
+  int scale = 0;
+  bool any = false;
+  for (; *p >= '0' && *p <= '9'; ++p, any = true) {
+    digits = digits * 10 + static_cast<uint32_t>(*p - '0');
+    if (digits > kMostExact / 10 && p[1] >= '0' && p[1] <= '9')
+      return false;
+  }
+  if (*p == '.') {
+    for (++p; *p >= '0' && *p <= '9'; ++p, any = true) {
+      if (digits > (kMostExact - 9) / 10 || scale == 10)
+        return false;
+      digits = digits * 10 + static_cast<uint32_t>(*p - '0');
+      ++scale;
+    }
+  }
+  if (!any || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || digits > kMostExact)
+    return false;
+  float v = static_cast<float>(digits) / kPowersOfTen[scale];
+  *value = negative ? -v : v;
+  *end = const_cast<char*>(p);
+  return true;
+}
+
+}  // namespace
+
+float read_real_text(const char* text, char** end) {
+  float value = 0.0f;
+  if (kFloatIsEvaluatedAsFloat && read_plain_real(text, &value, end))
+    return value;
+  return std::strtof(text, end);
+}
+
 float read_real_field(FieldReader* r) {
   char* token = cut_number_token(r);
   if (token == nullptr)
     return 0.0f;
   char* end = nullptr;
-  float value = std::strtof(token, &end);
+  float value = read_real_text(token, &end);
   if (end == token) {
     warn_not_number(r);
     return 0.0f;

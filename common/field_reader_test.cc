@@ -1,5 +1,7 @@
 #include "common/field_reader.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,3 +194,51 @@ TEST(FieldReader, CutsLongNamesAtTheBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether read_real_text gives strtof's value, bit for bit, and its end.
+::testing::AssertionResult reads_as_strtof(const std::string& text) {
+  char* want_end = nullptr;
+  char* got_end = nullptr;
+  float want = std::strtof(text.c_str(), &want_end);
+  float got = read_real_text(text.c_str(), &got_end);
+  uint32_t want_bits, got_bits;
+  std::memcpy(&want_bits, &want, sizeof want);
+  std::memcpy(&got_bits, &got, sizeof got);
+  if (want_bits == got_bits && want_end - text.c_str() == got_end - text.c_str())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "'" << text << "': strtof " << want << " ending at " << (want_end - text.c_str())
+         << ", read " << got << " ending at " << (got_end - text.c_str());
+}
+
+}  // namespace
+
+TEST(FieldReader, ReadsRealsAsStrtofDoes) {
+  const char* const kTexts[] = {
+      "0", "-0", "+0", "-0.0", "1", "1.", ".5", "-.5", "+.25", ".", "-", "+", "", " 1", "1 ",
+      "3.14159", "0.1", "0.7", "16777216", "16777217", "16777215.5", "1677721.6", "9999999",
+      "99999999", "0.0000000001", "0.00000000001", "1.0000000000", "1.00000000000",
+      "123456.789", "1e5", "1.5E-3", "1.5e", "0x1p3", "0X10", "inf", "-nan", "1,2", "1;2",
+      "2.5abc", "00000000000000000000012.5", "-3.40282e38", "7.0000001", "0.30000001",
+  };
+  for (const char* t : kTexts)
+    EXPECT_TRUE(reads_as_strtof(t));
+  // Decimals of every length and scale, the digits a fixed pseudo-random run.
+  uint32_t seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    int digits = 1 + static_cast<int>(seed >> 28) % 9;
+    int point = static_cast<int>((seed >> 20) & 15) % (digits + 2);
+    std::string text = (seed & 1) ? "-" : "";
+    uint32_t d = seed;
+    for (int k = 0; k < digits; ++k) {
+      if (k == point)
+        text += '.';
+      d = d * 1103515245u + 12345u;
+      text += static_cast<char>('0' + (d >> 16) % 10);
+    }
+    ASSERT_TRUE(reads_as_strtof(text));
+  }
+}
