@@ -1,6 +1,7 @@
 #include "common/field_reader.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -161,12 +162,120 @@ int32_t read_int_field(FieldReader* r) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
 }
 
+namespace {
+
+// Whether the reals read here are worked out in float and double
+// themselves: with wider intermediates a result would be rounded twice.
+constexpr bool kRealsAreEvaluatedAsTheirType = FLT_EVAL_METHOD == 0;
+
+// Powers of ten that a double holds exactly.
+const double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+const int kMostExactPower = 22;
+
+// The digits of a plain decimal, "[+-]digits[.digits][e[+-]digits]".
+struct Decimal {
+  bool negative = false;
+  uint64_t digits = 0;  // all of them, as one integer
+  int power = 0;        // of ten, by which `digits` is to be multiplied
+  const char* end = nullptr;
+};
+
+// False for text that is no such decimal, or whose digits pass 2^53 (a
+// double would round them), or whose exponent is long.
+bool read_decimal(const char* text, Decimal* d) {
+  const uint64_t kMostExactDigits = uint64_t{1} << 53;
+  const char* p = text;
+  d->negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  bool any = false;
+  int scale = 0;
+  for (bool fraction = false;; ++p) {
+    if (*p == '.' && !fraction) {
+      fraction = true;
+      continue;
+    }
+    if (*p < '0' || *p > '9')
+      break;
+    if (d->digits > (kMostExactDigits - 9) / 10)
+      return false;
+    d->digits = d->digits * 10 + static_cast<uint64_t>(*p - '0');
+    scale += fraction ? 1 : 0;
+    any = true;
+  }
+  if (!any || *p == 'x' || *p == 'X')
+    return false;
+  int exponent = 0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    bool minus = *q == '-';
+    if (*q == '-' || *q == '+')
+      ++q;
+    // "1e" and "1e+" end before the 'e', as strtof reads them.
+    if (*q < '0' || *q > '9')
+      return false;
+    int n = 0;
+    for (; *q >= '0' && *q <= '9'; ++q, ++n) {
+      if (n == 3)
+        return false;
+      exponent = exponent * 10 + (*q - '0');
+    }
+    exponent = minus ? -exponent : exponent;
+    p = q;
+  }
+  d->power = exponent - scale;
+  d->end = p;
+  return true;
+}
+
+// A decimal of at most 2^53 in digits times a power of ten that a double
+// holds exactly is one correctly rounded double operation away: within
+// half a unit of the double's last place. Rounding that double to a float
+// gives the float nearest the decimal, as strtof does, unless it lies
+// within a unit of the midway point between two floats, where the decimal
+// might lie on the other side: those are left to strtof.
+bool read_plain_real(const char* text, float* value, char** end) {
+  Decimal d;
+  if (!read_decimal(text, &d) || d.power > kMostExactPower || d.power < -kMostExactPower)
+    return false;
+  double digits = static_cast<double>(d.digits);
+  double near = d.power >= 0 ? digits * kExactPowersOfTen[d.power]
+                             : digits / kExactPowersOfTen[-d.power];
+  uint64_t bits;
+  std::memcpy(&bits, &near, sizeof bits);
+  // A double keeps 29 bits more than a float; the midway point is the
+  // first of them.
+  const uint64_t kDropped = (uint64_t{1} << 29) - 1;
+  const uint64_t kMidway = uint64_t{1} << 28;
+  uint64_t dropped = bits & kDropped;
+  if (near != 0.0 && dropped + 1 >= kMidway && dropped <= kMidway + 1)
+    return false;
+  // Past 2^128 a float is infinite, which strtof reports as well.
+  if (near >= 3.0e38)
+    return false;
+  float v = static_cast<float>(near);
+  *value = d.negative ? -v : v;
+  *end = const_cast<char*>(d.end);
+  return true;
+}
+
+}  // namespace
+
+float read_real_text(const char* text, char** end) {
+  float value = 0.0f;
+  if (kRealsAreEvaluatedAsTheirType && read_plain_real(text, &value, end))
+    return value;
+  return std::strtof(text, end);
+}
+
 float read_real_field(FieldReader* r) {
   char* token = cut_number_token(r);
   if (token == nullptr)
     return 0.0f;
   char* end = nullptr;
-  float value = std::strtof(token, &end);
+  float value = read_real_text(token, &end);
   if (end == token) {
     warn_not_number(r);
     return 0.0f;

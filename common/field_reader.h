@@ -46,6 +46,12 @@ int32_t read_int_field(FieldReader* r);
 // number: 0.
 float read_real_field(FieldReader* r);
 
+// The real at `text` as strtof reads it, with the same value and end
+// (`*end` is `text` when no number begins there). Plain decimals, most of
+// a sheet's numbers, are read without strtof wherever one double
+// operation gives their float exactly.
+float read_real_text(const char* text, char** end);
+
 // White space as names are trimmed of: 0x20 and 0x09 to 0x0D only.
 bool is_sheet_space(unsigned char c);
 

@@ -1,5 +1,7 @@
 #include "common/field_reader.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,3 +194,69 @@ TEST(FieldReader, CutsLongNamesAtTheBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether read_real_text gives strtof's value, bit for bit, and its end.
+::testing::AssertionResult reads_as_strtof(const std::string& text) {
+  char* want_end = nullptr;
+  char* got_end = nullptr;
+  float want = std::strtof(text.c_str(), &want_end);
+  float got = read_real_text(text.c_str(), &got_end);
+  uint32_t want_bits, got_bits;
+  std::memcpy(&want_bits, &want, sizeof want);
+  std::memcpy(&got_bits, &got, sizeof got);
+  if (want_bits == got_bits && want_end - text.c_str() == got_end - text.c_str())
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "'" << text << "': strtof " << want << " ending at " << (want_end - text.c_str())
+         << ", read " << got << " ending at " << (got_end - text.c_str());
+}
+
+}  // namespace
+
+TEST(FieldReader, ReadsRealsAsStrtofDoes) {
+  const char* const kTexts[] = {
+      "0", "-0", "+0", "-0.0", "1", "1.", ".5", "-.5", "+.25", ".", "-", "+", "", " 1", "1 ",
+      "3.14159", "0.1", "0.7", "16777216", "16777217", "16777215.5", "1677721.6", "9999999",
+      "99999999", "0.0000000001", "0.00000000001", "1.0000000000", "1.00000000000",
+      "123456.789", "1e5", "1.5E-3", "1.5e", "0x1p3", "0X10", "inf", "-nan", "1,2", "1;2",
+      "2.5abc", "00000000000000000000012.5", "-3.40282e38", "7.0000001", "0.30000001",
+      "25000000.000000", "40000000000.000000", "4478102.969451", "5.00E+06", "0.00E+00",
+      "1e", "1e+", "1e-", "1e22", "1e23", "1e-22", "1e-23", "9007199254740993", "1e0005",
+      "1..5", "1.5e+5x", "-0e5", "3.4028236e38", "3.4028234e38", "1e38", "1.17549435e-38",
+      "16777217.0", "16777219", "0.1e1", "33554433", "8388609.5", "8388610.5", "1.00000017881393432617187499", "1.000000178813934326171875",
+  };
+  for (const char* t : kTexts)
+    EXPECT_TRUE(reads_as_strtof(t));
+  // Decimals of every length and scale, the digits a fixed pseudo-random run.
+  uint32_t seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    int digits = 1 + static_cast<int>(seed >> 28) % 9;
+    int point = static_cast<int>((seed >> 20) & 15) % (digits + 2);
+    std::string text = (seed & 1) ? "-" : "";
+    uint32_t d = seed;
+    for (int k = 0; k < digits; ++k) {
+      if (k == point)
+        text += '.';
+      d = d * 1103515245u + 12345u;
+      text += static_cast<char>('0' + (d >> 16) % 10);
+    }
+    ASSERT_TRUE(reads_as_strtof(text));
+  }
+  // Numbers as programs write them: fixed with six places, and exponents.
+  const char* const kFormats[] = {"%.6f", "%.2E", "%.9g", "%.17g", "%.3e", "%.0f", "%.12f"};
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    uint32_t bits = seed;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    double value = static_cast<double>(f);
+    if (!(value == value) || value > 1e30 || value < -1e30)
+      value = static_cast<double>(seed % 100000000u) / 1000.0;
+    char text[400];
+    std::snprintf(text, sizeof text, kFormats[i % 7], value);
+    ASSERT_TRUE(reads_as_strtof(text));
+  }
+}

@@ -25,9 +25,21 @@ bool sheet_is_utf16(std::FILE* sheet) {
   return head_is_utf16(reinterpret_cast<const unsigned char*>(head.data()), head.size());
 }
 
-bool check_sheet_encoding(std::FILE* sheet, const char* what, std::string* err) {
-  if (!sheet_is_utf16(sheet))
-    return true;
+namespace {
+
+bool encoding_error(const char* what, std::string* err) {
   *err = std::string(what) + " is UTF-16 text; save it as CSV in UTF-8";
   return false;
+}
+
+}  // namespace
+
+bool check_sheet_encoding(std::FILE* sheet, const char* what, std::string* err) {
+  return !sheet_is_utf16(sheet) || encoding_error(what, err);
+}
+
+bool check_text_encoding(const char* text, std::size_t size, const char* what,
+                         std::string* err) {
+  return !head_is_utf16(reinterpret_cast<const unsigned char*>(text), size) ||
+         encoding_error(what, err);
 }

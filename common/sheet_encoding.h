@@ -22,4 +22,9 @@ bool sheet_is_utf16(std::FILE* sheet);
 // the sheet is UTF-16 text; `what` names the sheet as the caller shows it.
 bool check_sheet_encoding(std::FILE* sheet, const char* what, std::string* err);
 
+// The same for a sheet whose bytes, `size` of them from its start, are in
+// memory.
+bool check_text_encoding(const char* text, std::size_t size, const char* what,
+                         std::string* err);
+
 #endif  // COMMON_SHEET_ENCODING_H_

@@ -88,41 +88,55 @@ void give_back(std::unique_ptr<MapTables> tables) {
   pool.spare.push_back(std::move(tables));
 }
 
-// Bakes the sheet into memory. mapbake's lines are not even made unless
-// they are kept for the log. `written` is the sheet's bytes when this job
-// just wrote them: where the platform reads memory as a stream they are
-// baked as they are, not read back. False with the error's text in `err`.
-bool bake_in_memory(const std::string& sheet, const std::string* written, bool keep,
-                    MapTables* tables, std::string* map, std::string* ini, std::string* lines,
-                    std::string* err) {
+// What a bake leaves in memory: the map file's bytes, the station file's
+// text and mapbake's lines (made only when they are kept for the log).
+struct BakedBytes {
+  std::string map, ini, lines;
+};
+
+// Opens the streams a bake writes its station file and lines to; false
+// with the error noted.
+bool open_bake_captures(const std::string& sheet, bool keep, Capture* station, Capture* out,
+                        BakeResult* r) {
+  if (open_capture(station) && (!keep || open_capture(out)))
+    return true;
+  close_capture(station);
+  r->errors.push_back("cannot open a stream in memory for " + sheet);
+  return false;
+}
+
+// Bakes the sheet as it stands on disk into memory; false with the error
+// noted.
+bool bake_in_memory(const std::string& sheet, bool keep, MapTables* tables, BakedBytes* baked,
+                    BakeResult* r) {
   Capture station, out;
-  if (!open_capture(&station) || (keep && !open_capture(&out))) {
-    close_capture(&station);
-    *err = "cannot open a stream in memory for " + sheet;
+  if (!open_bake_captures(sheet, keep, &station, &out, r))
     return false;
-  }
   WorkbookText book;
-  std::FILE* f = written ? open_bytes(*written) : nullptr;
-  if (f == nullptr)
-    f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, err);
+  std::string err;
+  std::FILE* f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, &err);
   bool ok = f != nullptr;
   if (ok)
-    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables, map, err);
+    ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables, &baked->map, &err);
   if (f)
     std::fclose(f);
-  *ini = close_capture(&station);
-  *lines = close_capture(&out);
+  baked->ini = close_capture(&station);
+  baked->lines = close_capture(&out);
+  if (!ok)
+    r->errors.push_back(err);
   return ok;
 }
 
-// Lints the sheet as it stands and notes the routes it lists. `written`
-// is the sheet when this job just wrote it: then it needs no reading.
-bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResult* r) {
+void keep_findings(SheetLintResult* lint, BakeResult* r) {
+  r->findings = std::move(lint->findings);
+  r->lint_errors = lint->errors;
+  r->lint_warnings = lint->warnings;
+}
+
+// Lints the sheet as it stands on disk and notes the routes it lists.
+bool check_sheet(const std::string& sheet, BakeResult* r) {
   std::string text, lines, err;
-  if (written) {
-    r->sheet_hash = written->hash;
-    r->routes = system_sheet_routes(*written->bytes);
-  } else if (read_whole_file(sheet, &text)) {
+  if (read_whole_file(sheet, &text)) {
     // A workbook is known by its own bytes; its routes are in its lines.
     bool book = is_workbook_path(sheet.c_str());
     r->sheet_hash = content_hash(text);
@@ -130,20 +144,51 @@ bool check_sheet(const std::string& sheet, const FileToWrite* written, BakeResul
       r->routes = system_sheet_routes(book ? lines : text);
   }
   SheetLintResult lint;
-  // A sheet this job just wrote is checked from its bytes where the
-  // platform reads memory as a stream, not read back from disk.
-  std::FILE* bytes = written ? open_bytes(*written->bytes) : nullptr;
-  bool readable = bytes ? lint_sheet_stream(bytes, sheet, SheetChoice::kSystem, &lint)
-                        : lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
-  if (bytes)
-    std::fclose(bytes);
-  r->findings = std::move(lint.findings);
-  r->lint_errors = lint.errors;
-  r->lint_warnings = lint.warnings;
+  bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
+  keep_findings(&lint, r);
   if (!readable)
     r->errors.push_back(lint.error);
   r->checked = readable && !r->sheet_hash.empty();
   return readable && lint.errors == 0;
+}
+
+void bake_walked_row(void* bake, const char* raw, int line) {
+  bake_row(static_cast<RowBake*>(bake), raw, line);
+}
+
+// A sheet this job just wrote, from its bytes: one walk of its rows lints
+// it, notes its routes and bakes it, and the bake is kept when the check
+// finds no error (a sheet with errors is not baked).
+bool check_and_bake_written(const std::string& sheet, const FileToWrite& written, bool keep,
+                            MapTables* tables, BakedBytes* baked, BakeResult* r) {
+  const std::string& bytes = *written.bytes;
+  Capture station, out;
+  std::string err;
+  RowBake bake;
+  SystemSheetWalk walk;
+  bool captured = open_capture(&station) && (!keep || open_capture(&out));
+  if (captured) {
+    start_row_bake(&bake, bytes.data(), bytes.size(), sheet.c_str(), station.file, out.file,
+                   tables);
+    walk.row = bake_walked_row;
+    walk.context = &bake;
+  }
+  SheetLintResult lint;
+  lint_system_text(bytes, sheet, &lint, &walk);
+  r->sheet_hash = written.hash;
+  r->routes = walk.walked ? std::move(walk.routes) : system_sheet_routes(bytes);
+  keep_findings(&lint, r);
+  r->checked = !r->sheet_hash.empty();
+  bool ok = lint.errors == 0 && captured;
+  if (lint.errors == 0 && !captured)
+    r->errors.push_back("cannot open a stream in memory for " + sheet);
+  if (ok && !finish_row_bake(&bake, &baked->map, &err)) {
+    r->errors.push_back(err);
+    ok = false;
+  }
+  baked->ini = close_capture(&station);
+  baked->lines = close_capture(&out);
+  return ok;
 }
 
 // The picture beside the map, what the pages say of it and of each of its
@@ -200,14 +245,14 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, MapTables* tables, Bak
   std::error_code ec;
   if (written == nullptr && !r->failed_writes.empty() && !fs::exists(utf8_path(sheet), ec))
     return;
-  if (!check_sheet(sheet, written, r))
+  BakedBytes baked;
+  bool made = written ? check_and_bake_written(sheet, *written, opt.log, tables, &baked, r)
+                      : check_sheet(sheet, r) && bake_in_memory(sheet, opt.log, tables, &baked, r);
+  if (!made)
     return;
-  std::string map, ini, lines, err;
-  if (!bake_in_memory(sheet, written ? written->bytes : nullptr, opt.log, tables, &map, &ini,
-                      &lines, &err)) {
-    r->errors.push_back(err);
-    return;
-  }
+  const std::string& map = baked.map;
+  const std::string& ini = baked.ini;
+  const std::string& lines = baked.lines;
   bool ok = put_output(job.dir, job.name + ".map", map, job.outputs_absent, opt.write_fault, r);
   ok = put_output(job.dir, job.name + ".ini", ini, job.outputs_absent, opt.write_fault, r) && ok;
   if (ok && opt.log)

@@ -46,10 +46,6 @@ bool is_terminal(std::FILE* f) {
 
 #if defined(_WIN32)
 
-std::FILE* open_bytes(const std::string&) {
-  return nullptr;
-}
-
 bool open_capture(Capture* c) {
   *c = Capture();
   c->file = temporary_file();
@@ -72,12 +68,6 @@ std::string close_capture(Capture* c) {
 }
 
 #else
-
-std::FILE* open_bytes(const std::string& bytes) {
-  if (bytes.empty())
-    return nullptr;
-  return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-}
 
 bool open_capture(Capture* c) {
   *c = Capture();

@@ -26,12 +26,6 @@ bool open_capture(Capture* c);
 // Closes the stream and returns what was written to it; "" for none.
 std::string close_capture(Capture* c);
 
-// A stream that reads `bytes` where the C library reads memory as a stream
-// (POSIX fmemopen), so that what a build just made is not read back from
-// disk; null elsewhere, or for no bytes: the caller then opens the file.
-// `bytes` must outlive the stream.
-std::FILE* open_bytes(const std::string& bytes);
-
 // An exclusive lock on a file, which the system lets go of when the process
 // ends, however it ends: a build killed halfway never leaves its folder
 // locked.

@@ -124,27 +124,32 @@ bool handle_row(RowContext* ctx, const RowKind& kind, std::string* err) {
   return true;
 }
 
+// Bakes the sheet line `line` (cut in place) of sheet line `line_number`;
+// false when it stops the bake.
+bool bake_line(RowContext* ctx, char* line, int line_number, std::string* err) {
+  FieldReader reader;
+  reader.out = ctx->out;
+  reader.echo_names = true;
+  reader.line_number = line_number;
+  const char* token = read_row_kind(&reader, line);
+  const RowKind* kind = token ? sheets::find_system_row(token) : nullptr;
+  if (kind == nullptr)
+    return true;
+  reader.row_kind = kind->word;
+  ctx->reader = &reader;
+  bool ok = check_capacity(*ctx, *kind, err) && handle_row(ctx, *kind, err);
+  ctx->reader = nullptr;  // the reader ends with its row
+  return ok;
+}
+
 // One pass over the sheet, row by row.
 bool read_sheet(std::FILE* sheet, RowContext* ctx, std::string* err) {
   LineReader lines;
   lines.file = sheet;
   char line[kLineBufferSize];
-  while (read_sheet_line(&lines, line)) {
-    FieldReader reader;
-    reader.out = ctx->out;
-    reader.echo_names = true;
-    reader.line_number = lines.line_number;
-    const char* token = read_row_kind(&reader, line);
-    const RowKind* kind = token ? sheets::find_system_row(token) : nullptr;
-    if (kind == nullptr)
-      continue;
-    reader.row_kind = kind->word;
-    ctx->reader = &reader;
-    bool ok = check_capacity(*ctx, *kind, err) && handle_row(ctx, *kind, err);
-    ctx->reader = nullptr;  // the reader ends with its row
-    if (!ok)
+  while (read_sheet_line(&lines, line))
+    if (!bake_line(ctx, line, lines.line_number, err))
       return false;
-  }
   return true;
 }
 
@@ -175,14 +180,22 @@ bool flush_station_file(std::FILE* f) {
   return std::fflush(f) == 0 && !std::ferror(f);
 }
 
+void start_station_file(std::FILE* station_file) {
+  if (station_file)
+    std::fputs(kStationFileHeader, station_file);
+}
+
+void end_rows(std::FILE* out, const MapTables& tables) {
+  progress_line(out, "Entries %d\n", tables.entity_count);
+}
+
 // The sheet's rows into `tables` (zeroed), and with a station file its
 // header and station entries into that; then the "Entries" line. The map
 // file's bytes are the caller's to make, so that they go to a file or stay
 // in memory alike.
 bool read_rows(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
                std::FILE* out, MapTables* tables, std::string* err) {
-  if (station_file)
-    std::fputs(kStationFileHeader, station_file);
+  start_station_file(station_file);
   RowContext ctx = {nullptr, tables, out, station_file, 0};
   bool read_ok = read_sheet(sheet, &ctx, err);
   // A read error is not the end of the sheet: the rows after it are lost.
@@ -192,7 +205,7 @@ bool read_rows(std::FILE* sheet, const char* sheet_name, std::FILE* station_file
   }
   if (!read_ok)
     return false;
-  progress_line(out, "Entries %d\n", tables->entity_count);
+  end_rows(out, *tables);
   return true;
 }
 
@@ -281,21 +294,76 @@ int run_mapbake(int argc, const char* const* argv, std::FILE* out) {
   return 0;
 }
 
+namespace {
+
+// Empties tables that may hold an earlier sheet's bake. Only the counts
+// and the name index need clearing: no record past a count is read, and
+// each row clears the record it fills before its reader fills it, so the
+// 400 KB of records are not zeroed for every sheet.
+void clear_tables(MapTables* tables) {
+  static_assert(std::is_trivially_copyable<EntityNameIndex>::value, "the index is zeroed bytewise");
+  tables->entity_count = 0;
+  tables->route_count = 0;
+  std::memset(&tables->names, 0, sizeof tables->names);
+}
+
+// The station file complete, then the map file's bytes.
+bool end_bake(const MapTables& tables, std::FILE* station_file, std::FILE* out,
+              std::string* map_bytes, std::string* err) {
+  if (station_file && !flush_station_file(station_file)) {
+    *err = "writing output station file";
+    return false;
+  }
+  build_map_bytes(tables, out, map_bytes);
+  return true;
+}
+
+}  // namespace
+
 bool bake_sheet_stream(std::FILE* sheet, const char* sheet_name, std::FILE* station_file,
                        std::FILE* out, MapTables* tables, std::string* map_bytes,
                        std::string* err) {
   print_record_sizes(out);
   if (!check_sheet_encoding(sheet, sheet_name, err))
     return false;
-  // Plain records and counts: all zero is the empty tables.
-  static_assert(std::is_trivially_copyable<MapTables>::value, "MapTables is zeroed bytewise");
-  std::memset(tables, 0, sizeof *tables);
+  clear_tables(tables);
   if (!read_rows(sheet, sheet_name, station_file, out, tables, err))
     return false;
-  if (station_file && !flush_station_file(station_file)) {
-    *err = "writing output station file";
+  return end_bake(*tables, station_file, out, map_bytes, err);
+}
+
+void start_row_bake(RowBake* b, const char* head, std::size_t size, const char* sheet_name,
+                    std::FILE* station_file, std::FILE* out, MapTables* tables) {
+  b->tables = tables;
+  b->station_file = station_file;
+  b->out = out;
+  b->station_index = 0;
+  b->failed = false;
+  b->err.clear();
+  print_record_sizes(out);
+  if (!check_text_encoding(head, size, sheet_name, &b->err)) {
+    b->failed = true;
+    return;
+  }
+  clear_tables(tables);
+  start_station_file(station_file);
+}
+
+void bake_row(RowBake* b, const char* raw, int line_number) {
+  if (b->failed)
+    return;
+  std::size_t n = std::strlen(raw);
+  std::memcpy(b->line, raw, n + 1);
+  RowContext ctx = {nullptr, b->tables, b->out, b->station_file, b->station_index};
+  b->failed = !bake_line(&ctx, b->line, line_number, &b->err);
+  b->station_index = ctx.station_index;
+}
+
+bool finish_row_bake(RowBake* b, std::string* map_bytes, std::string* err) {
+  if (b->failed) {
+    *err = b->err;
     return false;
   }
-  build_map_bytes(*tables, out, map_bytes);
-  return true;
+  end_rows(b->out, *b->tables);
+  return end_bake(*b->tables, b->station_file, b->out, map_bytes, err);
 }

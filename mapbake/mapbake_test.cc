@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 
 #include "common/full_disk_test_util.h"
 #include "mapbake/bake_test_util.h"
+#include "common/line_reader.h"
+#include "mapbake/map_tables.h"
 #include "mapbake/stations.h"
 
 namespace {
@@ -297,3 +300,72 @@ TEST(Program, ExitStatusIsZeroOnSuccessAndOneOnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet baked from its rows fed one at a time, as a caller that walks
+// the sheet itself feeds them, into `tables` as they stand.
+struct RowBaked {
+  bool ok = false;
+  std::string map, stations, output, err;
+};
+
+RowBaked bake_rows(const std::string& sheet, MapTables* tables) {
+  CapturedOutput stations, out;
+  std::unique_ptr<RowBake> b(new RowBake);
+  start_row_bake(b.get(), sheet.data(), sheet.size(), "sheet.csv", stations.file, out.file,
+                 tables);
+  LineReader lines;
+  read_lines_from_text(&lines, sheet.data(), sheet.size());
+  char line[kLineBufferSize];
+  while (read_sheet_line(&lines, line))
+    bake_row(b.get(), line, lines.line_number);
+  RowBaked r;
+  r.ok = finish_row_bake(b.get(), &r.map, &r.err);
+  std::fflush(stations.file);
+  r.stations = stations.text();
+  r.output = out.text();
+  return r;
+}
+
+}  // namespace
+
+TEST(RowBake, RowsFedOneAtATimeGiveTheFilesAndLinesOfTheProgram) {
+  std::unique_ptr<MapTables> tables(new MapTables());
+  RowBaked r = bake_rows(golden("full_sheet.csv"), tables.get());
+  ASSERT_TRUE(r.ok) << r.err;
+  EXPECT_EQ(r.map, golden("full_sheet_stations.map"));
+  EXPECT_EQ(r.stations, golden("full_sheet.ini"));
+  EXPECT_EQ(r.output, golden("full_sheet_stations.out"));
+}
+
+// Tables are kept from one sheet to the next: what a bigger sheet left in
+// them shows in no later sheet's bytes.
+TEST(RowBake, TablesThatHeldABiggerSheetBakeTheSameBytes) {
+  const std::string small = "Center,C\nStar,S,C,1,2,3,0,0,1,1,1,4\nJumpRoute,1,Elsewhere\n";
+  std::unique_ptr<MapTables> fresh(new MapTables());
+  RowBaked alone = bake_rows(small, fresh.get());
+  ASSERT_TRUE(alone.ok) << alone.err;
+  std::unique_ptr<MapTables> used(new MapTables());
+  ASSERT_TRUE(bake_rows(golden("full_sheet.csv"), used.get()).ok);
+  RowBaked after = bake_rows(small, used.get());
+  EXPECT_EQ(after.map, alone.map);
+  EXPECT_EQ(after.stations, alone.stations);
+  EXPECT_EQ(after.output, alone.output);
+  EXPECT_EQ(bake(small, true).map, alone.map);
+}
+
+TEST(RowBake, StopsAtTheRowThatStopsTheProgramWithItsError) {
+  std::unique_ptr<MapTables> tables(new MapTables());
+  RowBaked over =
+      bake_rows(rows(1000, "Center,C\n") + "JumpRoute,0\nGunstar\nStar,S,C,1\nStar,T\n",
+                tables.get());
+  EXPECT_FALSE(over.ok);
+  EXPECT_EQ(over.err,
+            "line 1003: Star row would be entity 1001, more than the 1000 entities a map file "
+            "holds");
+  EXPECT_EQ(over.map, "");
+  RowBaked utf16 = bake_rows(std::string("\xFF\xFE" "C\0e\0", 6), tables.get());
+  EXPECT_FALSE(utf16.ok);
+  EXPECT_EQ(utf16.err, "sheet.csv is UTF-16 text; save it as CSV in UTF-8");
+}

@@ -111,19 +111,18 @@ bool is_map_file(const FileScan& s) {
 // The complete lines of the head, without line ends.
 std::vector<std::string> head_lines(const FileScan& s) {
   std::vector<std::string> lines;
-  std::string line;
-  for (unsigned char c : s.head) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(c));
-    }
+  const char* p = reinterpret_cast<const char*>(s.head.data());
+  const char* end = p + s.head.size();
+  while (p < end) {
+    const char* feed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (feed == nullptr)
+      break;
+    const char* line_end = feed > p && feed[-1] == '\r' ? feed - 1 : feed;
+    lines.emplace_back(p, line_end);
+    p = feed + 1;
   }
-  if (static_cast<long long>(s.head.size()) == s.size && !line.empty())
-    lines.push_back(line);
+  if (static_cast<long long>(s.head.size()) == s.size && p < end)
+    lines.emplace_back(p, end);
   return lines;
 }
 
@@ -148,6 +147,9 @@ bool is_ini_text(const std::vector<std::string>& lines, bool* station) {
     if (!decided && !t.empty() && t[0] != ';') {
       ini = t.size() >= 2 && t.front() == '[' && t.back() == ']';
       decided = true;
+      // Whether it is a station file matters only for ini text.
+      if (!ini)
+        return false;
     }
     if (t == "[starting_stations]")
       *station = true;
@@ -354,50 +356,51 @@ bool check_separators(const SheetText& text, const char* readers, FindingSink* s
   return false;
 }
 
-bool check_forced_kind(std::FILE* sheet, SheetKind forced, SheetLine* l, FindingSink* sink) {
+void start_kind_tally(KindTally* t, SheetKind forced) {
+  *t = KindTally();
+  t->forced = forced;
   // Row kinds that only one kind of sheet has, in table order.
-  std::vector<const char*> only[2];
   for (int i = 0; i < sheets::kSystemRowCount; ++i)
     if (sheets::find_design_row(sheets::kSystemRows[i].word) == nullptr)
-      only[kSystemSheet].push_back(sheets::kSystemRows[i].word);
+      t->only[kSystemSheet].push_back(sheets::kSystemRows[i].word);
   for (int i = 0; i < sheets::kDesignRowCount; ++i)
     if (sheets::find_system_row(sheets::kDesignRows[i].word) == nullptr)
-      only[kDesignSheet].push_back(sheets::kDesignRows[i].word);
-  std::vector<int> seen[2] = {std::vector<int>(only[0].size()), std::vector<int>(only[1].size())};
-  const int only_count[2] = {static_cast<int>(only[0].size()), static_cast<int>(only[1].size())};
-  int other_row_count = 0;
-  LineWalk walk;
-  start_walk(&walk, sheet);
-  while (next_row(&walk, l)) {
-    FieldReader f;
-    const char* token = read_row_kind(&f, l->work);
-    for (int k = 0; token && k < 2; ++k) {
-      for (int i = 0; i < only_count[k]; ++i) {
-        bool same = std::strcmp(token, only[k][i]) == 0;
-        seen[k][i] += same ? 1 : 0;
-        other_row_count += same && k != forced ? 1 : 0;
-      }
+      t->only[kDesignSheet].push_back(sheets::kDesignRows[i].word);
+  for (int k = 0; k < 2; ++k)
+    t->seen[k].assign(t->only[k].size(), 0);
+}
+
+void tally_row_kind(KindTally* t, const char* token) {
+  for (int k = 0; token && k < 2; ++k) {
+    for (std::size_t i = 0; i < t->only[k].size(); ++i) {
+      bool same = std::strcmp(token, t->only[k][i]) == 0;
+      t->seen[k][i] += same ? 1 : 0;
+      t->other_row_count += same && k != t->forced ? 1 : 0;
     }
   }
+}
+
+bool check_tallied_kind(const KindTally& t, FindingSink* sink) {
+  SheetKind forced = t.forced;
   SheetKind other = forced == kSystemSheet ? kDesignSheet : kSystemSheet;
   bool own_rows = false;
   int others = 0;
-  for (int i = 0; i < only_count[forced]; ++i)
-    own_rows = own_rows || seen[forced][i] > 0;
-  for (int i = 0; i < only_count[other]; ++i)
-    others += seen[other][i] > 0 ? 1 : 0;
-  if (own_rows || other_row_count < kOtherRowsTelling)
+  for (int seen : t.seen[forced])
+    own_rows = own_rows || seen > 0;
+  for (int seen : t.seen[other])
+    others += seen > 0 ? 1 : 0;
+  if (own_rows || t.other_row_count < kOtherRowsTelling)
     return true;
 
   // "Planet", "Planet and Moon", "Giant, Planet and Moon".
   std::string other_rows;
   int listed = 0;
-  for (int i = 0; i < only_count[other]; ++i) {
-    if (!seen[other][i])
+  for (std::size_t i = 0; i < t.only[other].size(); ++i) {
+    if (!t.seen[other][i])
       continue;
     ++listed;
     other_rows += listed == 1 ? "" : listed == others ? " and " : ", ";
-    other_rows += only[other][i];
+    other_rows += t.only[other][i];
   }
   const char* forced_name = forced == kSystemSheet ? "system" : "design";
   const char* other_name = forced == kSystemSheet ? "design" : "system";
@@ -406,4 +409,16 @@ bool check_forced_kind(std::FILE* sheet, SheetKind forced, SheetLine* l, Finding
          "--%s",
          forced_name, other_name, other_rows.c_str(), forced_name, other_name);
   return false;
+}
+
+bool check_forced_kind(std::FILE* sheet, SheetKind forced, SheetLine* l, FindingSink* sink) {
+  KindTally tally;
+  start_kind_tally(&tally, forced);
+  LineWalk walk;
+  start_walk(&walk, sheet);
+  while (next_row(&walk, l)) {
+    FieldReader f;
+    tally_row_kind(&tally, read_row_kind(&f, l->work));
+  }
+  return check_tallied_kind(tally, sink);
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "sheetlint/findings.h"
 #include "sheetlint/sheet_kind.h"
@@ -42,5 +43,22 @@ bool check_separators(const SheetText& text, const char* readers, FindingSink* s
 // from where it stands) include two or more rows that only the other kind
 // has, and none that only `forced` has, reports one error and returns false.
 bool check_forced_kind(std::FILE* sheet, SheetKind forced, SheetLine* l, FindingSink* sink);
+
+// The same check for a walk that reads the rows for other checks too: each
+// row's kind word is counted as the walk reads it, and the rows' findings
+// give way to the error when the sheet turns out to be of the other kind.
+struct KindTally {
+  SheetKind forced = kSystemSheet;
+  std::vector<const char*> only[2];  // row kinds only one kind of sheet has
+  std::vector<int> seen[2];          // rows of each of them
+  int other_row_count = 0;           // rows of kinds only the other kind has
+};
+void start_kind_tally(KindTally* t, SheetKind forced);
+
+// Counts a row whose first token is `token` (null: the row holds none).
+void tally_row_kind(KindTally* t, const char* token);
+
+// What check_forced_kind tells of the rows counted.
+bool check_tallied_kind(const KindTally& t, FindingSink* sink);
 
 #endif  // SHEETLINT_FILE_CHECKS_H_

@@ -222,6 +222,13 @@ void start_route_sheet(RouteBook* b, SheetKind kind) {
   b->center_seen = false;
 }
 
+void drop_route_sheet(RouteBook* b) {
+  b->mentions.erase(b->mentions.begin() + static_cast<std::ptrdiff_t>(b->sheet_first),
+                    b->mentions.end());
+  b->center_name.clear();
+  b->center_seen = false;
+}
+
 void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
   // A row with a quoted cell is left out; each kind's function looks once
   // it knows the row matters.

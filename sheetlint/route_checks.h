@@ -75,6 +75,10 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l);
 void note_design_center(RouteBook* b, const char* name);
 void note_design_route(RouteBook* b, const char* to, int row, int line, int column);
 
+// Forgets what a system sheet noted since it started, as if it had never
+// been started: for a sheet whose rows turn out not to count.
+void drop_route_sheet(RouteBook* b);
+
 // Ends the sheet at `file`; a system sheet's system becomes known here.
 void end_route_sheet(RouteBook* b, SheetKind kind, const char* file);
 

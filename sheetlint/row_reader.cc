@@ -255,7 +255,7 @@ bool check_real_cell(RowReader* r, const ReadValue& v, const char* label, float 
     return true;
   const char* t = v.text;
   char* end = nullptr;
-  std::strtof(t, &end);
+  read_real_text(t, &end);
   int line = r->line->line;
   if (end == t) {
     report(r->sink, kError, line, v.column, "%s '%s' is not a number; it is read as 0", label,

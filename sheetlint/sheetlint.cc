@@ -59,10 +59,6 @@ struct Workspace {
   WorkbookOptions book;     // which worksheets of a workbook are read
 };
 
-RouteBook* route_book(Workspace* ws, SheetKind kind) {
-  return kind == kDesignSheet ? &ws->design_routes : &ws->system_routes;
-}
-
 // The kind word from a table, which outlives the line, and the name that
 // the row gives its object, as the program that reads the sheet reads it.
 struct NamedRow {
@@ -103,26 +99,6 @@ bool named_row(SheetKind sheet, SheetLine* l, int* group, NamedRow* row, int* co
   return true;
 }
 
-// First pass of a system sheet: the names that the rows define, so that a
-// row that names a later one can be told where it is, and the lines whose
-// names are not UTF-8 text.
-void gather_names(std::FILE* sheet, SheetKind kind, Workspace* ws) {
-  clear_names(&ws->names);
-  LineWalk walk;
-  start_walk(&walk, sheet);
-  SheetLine* l = &ws->line;
-  int group = 0;
-  NamedRow row;
-  int column = 0;
-  ws->encoding = NameEncoding();
-  while (next_row(&walk, l)) {
-    note_route_row(route_book(ws, kind), kind, *l);
-    ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kind, *l) ? 1 : 0;
-    if (named_row(kind, l, &group, &row, &column))
-      add_name(&ws->names, row.name, row.kind, row.group, l->row, l->line, column);
-  }
-}
-
 // Checks one row of a sheet, as read and cut.
 void check_row(SheetKind kind, Workspace* ws, SystemLint* s, FindingSink* sink,
                int* reported_line) {
@@ -144,15 +120,67 @@ void check_row(SheetKind kind, Workspace* ws, SystemLint* s, FindingSink* sink,
   sink->muted = false;
 }
 
-// Second pass of a system sheet: every row against its kind's columns.
-void check_system_rows(std::FILE* sheet, Workspace* ws, FindingSink* sink) {
+// Whether the rows tallied are of a sheet of the other kind than the one
+// forced; then their findings give way to that one error.
+bool drop_rows_of_other_kind(const KindTally& tally, std::size_t first, int errors,
+                             int warnings, RouteBook* book, FindingSink* sink) {
+  FindingSink quiet = *sink;
+  quiet.muted = true;
+  if (check_tallied_kind(tally, &quiet))
+    return false;
+  sink->found->resize(first);
+  sink->errors = errors;
+  sink->warnings = warnings;
+  drop_route_sheet(book);
+  check_tallied_kind(tally, sink);
+  return true;
+}
+
+// A system sheet in one walk: each row's name goes into the table as the
+// row is checked and its routes into the book. What a row's findings take
+// from the rows after it (a parent defined later, how many lines are not
+// UTF-8) is told once the walk is over. With `tally` (a kind forced on the
+// command line) the rows' kind words are counted too. `seen` is shown each
+// row as read, and takes the sheet's routes; it may be null.
+void check_system_rows(const SheetText& text, const char* path, KindTally* tally,
+                       Workspace* ws, FindingSink* sink, SystemSheetWalk* seen) {
+  RouteBook* book = &ws->system_routes;
+  start_route_sheet(book, kSystemSheet);
+  clear_names(&ws->names);
+  // A system row is seldom shorter than this: a sheet of shorter rows grows
+  // the table as it goes.
+  const std::size_t kShortRowBytes = 32;
+  expect_names(&ws->names, text.size / kShortRowBytes);
+  ws->encoding = NameEncoding();
   SystemLint s;
   start_system_lint(&s, sink, &ws->names);
+  s.kinds = tally;
+  std::size_t first = sink->found->size();
+  int errors = sink->errors;
+  int warnings = sink->warnings;
   LineWalk walk;
-  start_walk(&walk, sheet);
+  start_text_walk(&walk, text.bytes.get(), text.size);
+  SheetLine* l = &ws->line;
   int reported_line = 0;
-  while (next_row(&walk, &ws->line))
+  while (next_row(&walk, l)) {
+    note_route_row(book, kSystemSheet, *l);
+    ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kSystemSheet, *l) ? 1 : 0;
     check_row(kSystemSheet, ws, &s, sink, &reported_line);
+    if (seen && seen->row)
+      seen->row(seen->context, l->raw, l->line);
+  }
+  if (tally && drop_rows_of_other_kind(*tally, first, errors, warnings, book, sink))
+    return;
+  end_route_sheet(book, kSystemSheet, path);
+  finish_system_lint(&s);
+  finish_name_encoding(sink, ws->encoding);
+  if (seen == nullptr)
+    return;
+  seen->walked = true;
+  for (std::size_t i = book->sheet_first; i < book->mentions.size(); ++i) {
+    const RouteMention& m = book->mentions[i];
+    seen->routes.push_back({m.line, m.column, m.to});
+  }
 }
 
 // A design sheet row whose route findings follow those of the row, once
@@ -288,7 +316,8 @@ bool lint_open_sheet(std::FILE* sheet, const WorkbookText& book, const char* pat
   bool sheet_like = (!read || check_sheet_file(text, sink)) && rewind_sheet(sheet) &&
                     check_separators(text, readers_of(choice), sink);
   bool readable = rewind_sheet(sheet);
-  if (choice != SheetChoice::kRecognise && sheet_like && readable) {
+  // A system sheet's kind is told by the walk that checks its rows.
+  if (choice == SheetChoice::kDesign && sheet_like && readable) {
     sheet_like = check_forced_kind(sheet, kind, &ws->line, sink);
     readable = rewind_sheet(sheet);
   }
@@ -300,19 +329,32 @@ bool lint_open_sheet(std::FILE* sheet, const WorkbookText& book, const char* pat
     check_design_rows(text, path, ws, sink);
     readable = !std::ferror(sheet);
   } else if (readable && sheet_like) {
-    start_route_sheet(route_book(ws, kind), kind);
-    gather_names(sheet, kind, ws);
-    end_route_sheet(route_book(ws, kind), kind, path);
-    readable = rewind_sheet(sheet);
-    if (readable) {
-      check_system_rows(sheet, ws, sink);
-      readable = !std::ferror(sheet);
-    }
+    KindTally tally;
+    if (choice == SheetChoice::kSystem)
+      start_kind_tally(&tally, kSystemSheet);
+    check_system_rows(text, path, choice == SheetChoice::kSystem ? &tally : nullptr, ws, sink,
+                      nullptr);
   }
   name_cells(book, first_finding, sink->found);
   if (!readable)
     *err = std::string("reading input file ") + path;
   return readable;
+}
+
+// Checks the system sheet `bytes` held in memory, as lint_open_sheet
+// checks a sheet forced to be one.
+void lint_system_bytes(const std::string& bytes, const char* path, Workspace* ws,
+                       FindingSink* sink, SystemSheetWalk* seen) {
+  SheetText text;
+  text.bytes.reset(new char[bytes.size() + 1]);
+  std::memcpy(text.bytes.get(), bytes.data(), bytes.size());
+  text.size = bytes.size();
+  if (!check_sheet_file(text, sink) ||
+      !check_separators(text, readers_of(SheetChoice::kSystem), sink))
+    return;
+  KindTally tally;
+  start_kind_tally(&tally, kSystemSheet);
+  check_system_rows(text, path, &tally, ws, sink, seen);
 }
 
 // Checks one sheet; false with `err` set when it cannot be read.
@@ -351,6 +393,16 @@ bool lint_sheet_stream(std::FILE* sheet, const std::string& path, SheetChoice ki
   result->errors = sink.errors;
   result->warnings = sink.warnings;
   return readable;
+}
+
+void lint_system_text(const std::string& text, const std::string& path,
+                      SheetLintResult* result, SystemSheetWalk* walk) {
+  std::unique_ptr<Workspace> ws(new Workspace());
+  *result = SheetLintResult();
+  FindingSink sink = {&result->findings, path.c_str(), 0, 0, false};
+  lint_system_bytes(text, path.c_str(), ws.get(), &sink, walk);
+  result->errors = sink.errors;
+  result->warnings = sink.warnings;
 }
 
 bool lint_sheet_file(const std::string& path, SheetChoice kind, DesignRoutes routes,

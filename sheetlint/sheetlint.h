@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheetlint/findings.h"
+#include "sheetlint/route_checks.h"
 #include "workbook/workbook.h"
 
 // Runs the checker on main's arguments (argv[0] is the program name),
@@ -41,6 +42,24 @@ bool lint_sheet_file(const std::string& path, SheetChoice kind, SheetLintResult*
 // caller closes it.
 bool lint_sheet_stream(std::FILE* sheet, const std::string& path, SheetChoice kind,
                        SheetLintResult* result);
+
+// What a caller that reads a system sheet's rows for its own work takes
+// from the one walk that checks them.
+struct SystemSheetWalk {
+  // Shown each row as the check reads it: the line reader's piece, zero
+  // ended, and its sheet line. Null: no row is shown.
+  void (*row)(void* context, const char* raw, int line) = nullptr;
+  void* context = nullptr;
+  bool walked = false;  // the rows were checked, and `routes` are theirs
+  std::vector<SheetRoute> routes;  // the sheet's route names, in sheet order
+};
+
+// Checks the system sheet `text`, held in memory, as lint_sheet_stream
+// does with SheetChoice::kSystem (the findings name it `path`), in one walk
+// of its rows that also shows them to `walk`. Bytes in memory are always
+// readable.
+void lint_system_text(const std::string& text, const std::string& path,
+                      SheetLintResult* result, SystemSheetWalk* walk);
 
 // Which route findings a design sheet's check gives: all, as sheetlint
 // does, or only routes to their own system, for a caller that checks the

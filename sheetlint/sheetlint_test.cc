@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,70 @@ TEST(LintSheetStream, GivesWhatTheFileGives) {
 
 // Saved as UTF-16 text, every row would read as a row of no kind: one
 // error says why. A UTF-8 byte order mark is fine.
+struct ShownRows {
+  std::string text;  // the rows shown, one after the other
+  int last_line = 0;
+  bool in_order = true;
+};
+
+void note_shown_row(void* context, const char* raw, int line) {
+  ShownRows* rows = static_cast<ShownRows*>(context);
+  rows->in_order = rows->in_order && line >= rows->last_line;
+  rows->last_line = line;
+  rows->text += raw;
+}
+
+std::string findings_text(const SheetLintResult& r) {
+  std::string text;
+  for (const SheetFinding& f : r.findings)
+    text += finding_text(f) + "\n";
+  return text;
+}
+
+// Every sheet of the fixtures, the design sheets among them (which give
+// the one error of a sheet of the other kind), and the same in memory.
+TEST(LintSystemText, GivesWhatTheFileGivesAndShowsEveryRowOnce) {
+  int walked = 0;
+  int of_other_kind = 0;
+  for (const char* kind : {"system", "design", "routes", "files"}) {
+    std::string folder = std::string(SHEETLINT_TESTDATA) + "/" + kind;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::string path = entry.path().string();
+      std::string bytes = read_file_bytes(path);
+      SheetLintResult from_file, from_text;
+      if (!lint_sheet_file(path, SheetChoice::kSystem, &from_file))
+        continue;  // a workbook, say: not CSV bytes
+      ShownRows rows;
+      SystemSheetWalk walk;
+      walk.row = note_shown_row;
+      walk.context = &rows;
+      lint_system_text(bytes, path, &from_text, &walk);
+      EXPECT_EQ(findings_text(from_text), findings_text(from_file)) << path;
+      EXPECT_EQ(from_text.errors, from_file.errors) << path;
+      EXPECT_EQ(from_text.warnings, from_file.warnings) << path;
+      if (!walk.walked) {
+        of_other_kind += from_text.errors == 1 ? 1 : 0;
+        continue;
+      }
+      ++walked;
+      EXPECT_TRUE(rows.in_order) << path;
+      std::string without_mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+      if (without_mark.find('\0') == std::string::npos) {
+        EXPECT_EQ(rows.text, without_mark) << path;
+      }
+      std::vector<SheetRoute> routes = system_sheet_routes(bytes);
+      ASSERT_EQ(walk.routes.size(), routes.size()) << path;
+      for (std::size_t i = 0; i < routes.size(); ++i) {
+        EXPECT_EQ(walk.routes[i].to, routes[i].to) << path;
+        EXPECT_EQ(walk.routes[i].line, routes[i].line) << path;
+        EXPECT_EQ(walk.routes[i].column, routes[i].column) << path;
+      }
+    }
+  }
+  EXPECT_GT(walked, 10);
+  EXPECT_GT(of_other_kind, 0);
+}
+
 TEST(CommandLine, AUtf16SheetIsOneErrorAtItsStart) {
   const std::string utf16[] = {
       std::string("\xFF\xFE" "C\0e\0n\0t\0e\0r\0,\0C\0\n\0", 20),

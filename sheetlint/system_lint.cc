@@ -1,7 +1,9 @@
 #include "sheetlint/system_lint.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "geometry/placement.h"
@@ -24,12 +26,11 @@ struct RowValues {
   int real_count;
 };
 
-// The entry of the current row's own name, when it has one.
-NameEntry* own_entry(SystemLint* s, const SheetLine& l) {
-  NameTable* t = s->names;
-  if (s->next_name < t->count && t->entries[s->next_name].row == l.row)
-    return &t->entries[s->next_name];
-  return nullptr;
+// Adds the current row's own name, just read into `name`, to the table.
+NameEntry* add_own_name(SystemLint* s, const RowReader& r, const char* name) {
+  const SheetLine& l = *r.line;
+  int column = r.fields.token ? column_of(l, r.fields.token) : r.kind_column;
+  return add_name(s->names, name, r.kind, 0, l.row, l.line, column);
 }
 
 // Where mapbake puts an object whose parent it does not find: entity 0,
@@ -94,6 +95,19 @@ void check_own_name(SystemLint* s, RowReader* r, const ReadValue& v, const char*
            shown(own->name).text, e->kind, e->line);
 }
 
+std::string defined_later_message(const char* label, const char* name, int defined_at) {
+  char message[kFindingMessageSize];
+  std::snprintf(message, sizeof message,
+                "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
+                shown(name).text, defined_at);
+  return message;
+}
+
+void report_defined_later(FindingSink* sink, int line, int column, const char* label,
+                          const char* name, int defined_at) {
+  report(sink, kError, line, column, "%s", defined_later_message(label, name, defined_at).c_str());
+}
+
 // Looks a parent or body up as mapbake does; returns its entry or -1.
 int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char* name,
                     const char* label, const NameEntry* own) {
@@ -126,9 +140,7 @@ int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char*
            "%s '%s' is this row's own name; a row can name only rows before it", label,
            shown(name).text);
   } else if (found >= 0) {
-    report(s->sink, kError, line, v.column,
-           "%s '%s' is not defined in an earlier row; it is defined at line %d", label,
-           shown(name).text, t.entries[found].line);
+    report_defined_later(s->sink, line, v.column, label, name, t.entries[found].line);
   } else {
     // A system's name stands for its center in a design sheet, not here.
     char center[mapfile::kMapNameSize + 8];
@@ -142,8 +154,11 @@ int check_reference(SystemLint* s, RowReader* r, const ReadValue& v, const char*
       nearest.best = t.entries[c].name;
       nearest.best_distance = 0;
     }
+    std::size_t finding = s->sink->found->size();
     report(s->sink, kError, line, v.column, "%s '%s' is not defined in an earlier row%s", label,
            shown(name).text, did_you_mean(nearest).text);
+    if (s->sink->found->size() > finding)
+      s->pending_parents.push_back(PendingParent{finding, label, name});
   }
   return -1;
 }
@@ -174,7 +189,7 @@ void check_lpoint_bodies(SystemLint* s, const SheetLine& l, const RowValues& val
 }
 
 // Reads and checks every column of the row's kind.
-void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEntry* own,
+void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, NameEntry** own,
                   RowValues* values) {
   for (int i = 0; i < kind.column_count; ++i) {
     const sheets::Column& col = kind.columns[i];
@@ -185,11 +200,14 @@ void read_columns(SystemLint* s, RowReader* r, const RowKind& kind, const NameEn
     switch (col.type) {
       case ColumnType::kName:
         v = read_name_column(r, name, sizeof name);
-        check_own_name(s, r, v, name, own);
+        if (kind.takes_entity)
+          *own = add_own_name(s, *r, name);
+        check_own_name(s, r, v, name, *own);
         break;
       case ColumnType::kParent:
         v = read_name_column(r, name, sizeof name);
-        values->parents[values->parent_count++] = check_reference(s, r, v, name, col.label, own);
+        values->parents[values->parent_count++] =
+            check_reference(s, r, v, name, col.label, *own);
         values->second_column = v.column;
         values->parents_in_place = values->parents_in_place && v.in_place;
         if (values->parent_count == 2)
@@ -257,6 +275,8 @@ void start_system_lint(SystemLint* s, FindingSink* sink, NameTable* names) {
 void check_system_row(SystemLint* s, SheetLine* l) {
   RowReader r;
   const char* token = start_row(&r, l, s->sink);
+  if (s->kinds)
+    tally_row_kind(s->kinds, token);
   if (token == nullptr)
     return;
   const RowKind* kind = sheets::find_system_row(token);
@@ -278,14 +298,25 @@ void check_system_row(SystemLint* s, SheetLine* l) {
     return;
 
   set_row_columns(&r, kind->word, kind->columns, kind->column_count);
-  NameEntry* own = kind->takes_entity ? own_entry(s, *l) : nullptr;
+  NameEntry* own = nullptr;
   check_limits(s, *kind, *l, r.kind_column);
   RowValues values{};
   values.parents[0] = values.parents[1] = -1;
   values.parents_in_place = true;
-  read_columns(s, &r, *kind, own, &values);
+  read_columns(s, &r, *kind, &own, &values);
   finish_row(&r);
   place_row(s, *kind, own, values);
   if (own)
     ++s->next_name;
+}
+
+void finish_system_lint(SystemLint* s) {
+  std::vector<SheetFinding>& found = *s->sink->found;
+  for (const PendingParent& p : s->pending_parents) {
+    int later = first_named(*s->names, p.name.c_str());
+    if (later >= 0)
+      found[p.finding].message =
+          defined_later_message(p.label, p.name.c_str(), s->names->entries[later].line);
+  }
+  s->pending_parents.clear();
 }
