@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 
 namespace {
@@ -23,7 +24,7 @@ uint64_t hash_full_name(const char* name) {
 // The slot that holds the entry `same` accepts, or the free slot where it
 // would go. The slots are never more than half full.
 template <typename Same>
-std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
+std::size_t find_slot(const NameSlots& slots, uint32_t hash, Same same) {
   std::size_t mask = slots.size() - 1;
   std::size_t slot = hash & mask;
   while (slots[slot] >= 0 && !same(slots[slot]))
@@ -33,12 +34,29 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
 
 // `hash` is hash_text of `name`: the entries keep theirs, so the
 // slot tables grow without hashing any name again.
-std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
+std::size_t name_slot(const NameTable& t, const NameSlots& slots, const char* name,
                       uint32_t hash) {
   return find_slot(slots, hash, [&](int i) {
     const NameEntry& e = t.entries[i];
     return e.name_hash == hash && std::strcmp(e.name, name) == 0;
   });
+}
+
+// `size` free slots, a power of two of them (1024 or more), marked four
+// at a time: a loop of one int each costs four instructions a slot, and
+// a table sized for a large sheet has half a million.
+NameSlots free_slots(std::size_t size) {
+  NameSlots s;
+  s.at.reset(new int[size]);
+  s.count = size;
+  int* slots = s.at.get();
+  for (std::size_t i = 0; i < size; i += 4) {
+    slots[i] = -1;
+    slots[i + 1] = -1;
+    slots[i + 2] = -1;
+    slots[i + 3] = -1;
+  }
+  return s;
 }
 
 // Doubles the slot table once the entries fill half of it, so that it
@@ -47,14 +65,15 @@ void grow_slots(NameTable* t) {
   if (static_cast<std::size_t>(t->count) * 2 < t->slots.size())
     return;
   std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
-  std::vector<int> slots(size, -1);
-  for (int i : t->slots) {
+  NameSlots slots = free_slots(size);
+  for (std::size_t k = 0; k < t->slots.size(); ++k) {
+    int i = t->slots[k];
     if (i >= 0) {
       const NameEntry& e = t->entries[i];
       slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
     }
   }
-  t->slots.swap(slots);
+  t->slots = std::move(slots);
 }
 
 // A copy of the first `n` bytes of `name` that stays where it is.
@@ -106,7 +125,7 @@ void clear_names(NameTable* t) {
   t->count = 0;
   t->block_used = kNameBlockSize;  // the next name starts a block
   t->name_blocks.clear();
-  t->slots.assign(kFirstSlotCount, -1);
+  t->slots = free_slots(kFirstSlotCount);
 }
 
 void expect_names(NameTable* t, std::size_t count) {
@@ -119,7 +138,7 @@ void expect_names(NameTable* t, std::size_t count) {
     size *= 2;
   if (size == t->slots.size())
     return;
-  t->slots.assign(size, -1);
+  t->slots = free_slots(size);
   for (int i = 0; i < t->count; ++i) {
     const NameEntry& e = t->entries[i];
     std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);

@@ -30,6 +30,17 @@ struct NameEntry {
   double position[3];             // where mapbake places it (system sheets)
 };
 
+// A power of two of slots, each an entry's index or -1 where free; made
+// without the zeroing that a vector gives and its fill then undoes.
+struct NameSlots {
+  std::unique_ptr<int[]> at;
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  int& operator[](std::size_t i) { return at[i]; }
+  int operator[](std::size_t i) const { return at[i]; }
+};
+
 struct NameTable {
   std::vector<NameEntry> entries;  // in sheet order
   int count = 0;
@@ -38,7 +49,7 @@ struct NameTable {
   std::size_t block_used = 0;
   // Hashed, twice as many as the entries or more: the first entry of each
   // name; -1 where free.
-  std::vector<int> slots;
+  NameSlots slots;
 };
 
 void clear_names(NameTable* t);
