@@ -369,32 +369,51 @@ void read_cells(DesignLint* d, RowReader* r, const sheets::DesignRowKind& kind,
 // one of them, and only one that is not is looked at key by key.
 struct KeySet {
   std::vector<const char*> slots;  // a power of two, at most a quarter full
+  std::vector<int> lengths;        // of each slot's key
+  int shift;                       // 32 less the bits of a slot's number
 };
+
+// A keyword's slot from its length and three of its bytes: the keys of a
+// table seldom share all four, and a keyword is short.
+std::size_t key_slot(const KeySet& set, const char* word, std::size_t length) {
+  uint32_t bytes = static_cast<uint32_t>(length);
+  if (length > 0)
+    bytes |= static_cast<uint32_t>(static_cast<unsigned char>(word[0])) << 8 |
+             static_cast<uint32_t>(static_cast<unsigned char>(word[length / 2])) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(word[length - 1])) << 24;
+  return (bytes * 0x9E3779B1u) >> set.shift;
+}
 
 KeySet key_set(const char* (*key)(int)) {
   int count = 0;
   while (key(count) != nullptr)
     ++count;
   std::size_t size = 16;
-  while (size < static_cast<std::size_t>(count) * 4)
-    size *= 2;
+  int bits = 4;
+  for (; size < static_cast<std::size_t>(count) * 4; size *= 2)
+    ++bits;
   KeySet set;
   set.slots.assign(size, nullptr);
+  set.lengths.assign(size, -1);
+  set.shift = 32 - bits;
   for (int i = 0; i < count; ++i) {
-    std::size_t slot = hash_text(key(i), std::strlen(key(i))) & (size - 1);
+    std::size_t length = std::strlen(key(i));
+    std::size_t slot = key_slot(set, key(i), length);
     while (set.slots[slot] != nullptr && std::strcmp(set.slots[slot], key(i)) != 0)
       slot = (slot + 1) & (size - 1);
     set.slots[slot] = key(i);
+    set.lengths[slot] = static_cast<int>(length);
   }
   return set;
 }
 
+// Whether the `length` bytes at `word` are one of the keys.
 bool has_key(const KeySet& set, const char* word, int length) {
   std::size_t mask = set.slots.size() - 1;
-  for (std::size_t slot = hash_text(word, static_cast<std::size_t>(length)) & mask;
-       set.slots[slot] != nullptr;
-       slot = (slot + 1) & mask)
-    if (std::strcmp(set.slots[slot], word) == 0)
+  for (std::size_t slot = key_slot(set, word, static_cast<std::size_t>(length));
+       set.slots[slot] != nullptr; slot = (slot + 1) & mask)
+    if (set.lengths[slot] == length &&
+        std::memcmp(set.slots[slot], word, static_cast<std::size_t>(length)) == 0)
       return true;
   return false;
 }
