@@ -448,46 +448,6 @@ constexpr ByteClasses plain_byte_classes() {
 
 constexpr ByteClasses kPlainBytes = plain_byte_classes();
 
-// A row with more cells takes the general way.
-const int kMaxPlainCells = 64;
-
-// The cells of a plain row, cut at every comma in the line's working copy.
-struct PlainCells {
-  const char* text[kMaxPlainCells];  // zero-terminated
-  int length[kMaxPlainCells];
-  int count;
-};
-
-// Cuts a whole line of plain bytes ended by its line feed into cells; the
-// column of cell i is i + 1.
-bool cut_plain_line(SheetLine* l, const char* raw, PlainCells* c) {
-  if (l->continued || l->column_base != 0)
-    return false;
-  int ends[kMaxPlainCells];
-  int n = 0;
-  int i = 0;
-  for (;; ++i) {
-    unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
-    if (k == kPlainByte)
-      continue;
-    if (k == kOtherByte || n == kMaxPlainCells)
-      return false;
-    ends[n++] = i;
-    if (k == kLineEnd)
-      break;
-  }
-  std::memcpy(l->work, raw, static_cast<std::size_t>(i) + 1);
-  int start = 0;
-  for (int k = 0; k < n; ++k) {
-    l->work[ends[k]] = '\0';
-    c->text[k] = l->work + start;
-    c->length[k] = ends[k] - start;
-    start = ends[k] + 1;
-  }
-  c->count = n;
-  return true;
-}
-
 // A cell that the field reader takes as it stands: not empty, and no
 // white space for it to trim.
 bool filled_as_is(const PlainCells& c, int i) {
@@ -575,17 +535,47 @@ void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& ki
 
 }  // namespace
 
-bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t) {
-  PlainCells c;
-  if (!cut_plain_line(l, text, &c))
+std::size_t cut_plain_line(const char* raw, std::size_t most, char* work, PlainCells* c) {
+  int ends[kMaxPlainCells];
+  int n = 0;
+  std::size_t i = 0;
+  // No bound but the byte that is not plain: the cut looks at every byte
+  // anyway, and finds the line's end on the way.
+  for (;; ++i) {
+    unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
+    if (k == kPlainByte)
+      continue;
+    if (k == kOtherByte || n == kMaxPlainCells)
+      return 0;
+    ends[n++] = static_cast<int>(i);
+    if (k == kLineEnd)
+      break;
+  }
+  if (i + 1 > most)
+    return 0;
+  std::memcpy(work, raw, i + 1);
+  int start = 0;
+  for (int k = 0; k < n; ++k) {
+    work[ends[k]] = '\0';
+    c->text[k] = work + start;
+    c->length[k] = ends[k] - start;
+    start = ends[k] + 1;
+  }
+  c->count = n;
+  return i + 1;
+}
+
+bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c) {
+  if (l.continued || l.column_base != 0)
     return false;
-  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0], static_cast<std::size_t>(c.length[0]));
+  const sheets::DesignRowKind* kind =
+      sheets::find_design_row(c.text[0], static_cast<std::size_t>(c.length[0]));
   if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||
       !plain_cells_fit(*kind, c))
     return false;
-  NameEntry* own = gather_plain_row(d, *l, *kind, c);
+  NameEntry* own = gather_plain_row(d, l, *kind, c);
   const char* name = c.text[1];
-  int line = l->line;
+  int line = l.line;
   if (kind->id == DesignRow::kCenter) {
     ++d->system;
     d->system_entry = index_of(*d, own);

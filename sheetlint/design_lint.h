@@ -61,14 +61,30 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, Route
 // to the table and its routes noted.
 void check_design_row(DesignLint* d, SheetLine* l);
 
-// Checks a row whose every cell reads as it stands (one whole line of
-// printable ASCII, no quote, every column filled, no name cut, keywords
-// from the tables), which most rows are: its name goes into the table, its
-// routes into the book, and it is checked, cutting the row once. False,
-// with nothing done, for any other row, which then takes the general way.
-// The row is the `size` bytes at `text`, its line feed last, at the place
-// `l` gives; it is cut in `l`'s working copy.
-bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t size);
+// A row with more cells takes the general way.
+const int kMaxPlainCells = 64;
+
+// The cells of a whole line of plain bytes (printable ASCII, no double
+// quote), cut at every comma in a working copy of the line.
+struct PlainCells {
+  const char* text[kMaxPlainCells];  // zero-terminated
+  int length[kMaxPlainCells];
+  int count;
+};
+
+// Cuts the line at `text` into cells in `work` (kLineBufferSize bytes) and
+// returns its size with its line feed, which must come within `most`
+// bytes. 0 for a line of other bytes, of more cells, or a longer one: it
+// takes the general way. The text holds a byte other than a plain one, a
+// comma or a line feed somewhere behind the line (a zero after its end).
+std::size_t cut_plain_line(const char* text, std::size_t most, char* work, PlainCells* c);
+
+// Checks a row that cut_plain_line cut, when every cell reads as it stands
+// (every column filled, no name cut, keywords from the tables), which most
+// rows are: its name goes into the table, its routes into the book, and it
+// is checked. False, with nothing done, for any other row, which then takes
+// the general way. `l` gives the row's place.
+bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c);
 
 // Once every row was checked: the messages of the pending bodies.
 void finish_design_lint(DesignLint* d);

@@ -281,6 +281,9 @@ bool read_sheet_text(std::FILE* f, SheetText* t) {
       break;
     t->size += n;
   }
+  // The read that finds the end leaves a byte to spare: a zero there ends
+  // a walk over the bytes that looks for no end of its own.
+  t->bytes[t->size] = '\0';
   return !std::ferror(f);
 }
 

@@ -17,7 +17,7 @@
 
 // A sheet's bytes, read once for the checks that look at all of them.
 struct SheetText {
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<char[]> bytes;  // with a zero byte behind the text
   std::size_t size = 0;
 };
 

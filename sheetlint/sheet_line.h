@@ -54,6 +54,15 @@ void take_row(SheetLine* l);
 // other row (the first, or a long line's pieces): next_raw_row reads those.
 bool next_whole_line(LineWalk* walk, SheetLine* l, const char** text, std::size_t* size);
 
+// The two halves of next_whole_line, for a walk that finds the line's end
+// itself: where the next row starts and the most bytes its line may take,
+// line feed included (false, as next_whole_line, when the row does not
+// start a line of the text)...
+bool whole_line_start(const LineWalk* walk, const char** text, std::size_t* most);
+
+// ...and the `size` bytes there, line feed last, taken as the next row.
+void take_whole_line(LineWalk* walk, SheetLine* l, std::size_t size);
+
 // Makes the line that next_whole_line gave the row as read in `l->raw`.
 void keep_raw(SheetLine* l, const char* text, std::size_t size);
 

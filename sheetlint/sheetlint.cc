@@ -216,10 +216,16 @@ void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
     const char* line = nullptr;
     std::size_t size = 0;
     bool plain = false;
-    if (next_whole_line(&walk, l, &line, &size)) {
-      plain = lint_plain_design_row(d, l, line, size);
+    std::size_t most = 0;
+    PlainCells cells;
+    if (whole_line_start(&walk, &line, &most) &&
+        (size = cut_plain_line(line, most, l->work, &cells)) > 0) {
+      take_whole_line(&walk, l, size);
+      plain = lint_plain_design_row(d, *l, cells);
       if (!plain)
         keep_raw(l, line, size);
+    } else if (next_whole_line(&walk, l, &line, &size)) {
+      keep_raw(l, line, size);
     } else if (!next_raw_row(&walk, l)) {
       break;
     }
