@@ -77,31 +77,6 @@ void take_row(SheetLine* l) {
   split_cells(l->raw, &l->cells);
 }
 
-bool whole_line_start(const LineWalk* walk, const char** text, std::size_t* most) {
-  const LineReader& lr = walk->lines;
-  if (lr.file != nullptr || !lr.started || lr.pending_next < lr.pending_count ||
-      !lr.at_line_start || lr.next >= lr.size)
-    return false;
-  std::size_t rest = lr.size - lr.next;
-  *text = lr.data + lr.next;
-  *most = rest < kLineBufferSize - 1 ? rest : kLineBufferSize - 1;
-  return true;
-}
-
-void take_whole_line(LineWalk* walk, SheetLine* l, std::size_t size) {
-  LineReader& lr = walk->lines;
-  // What read_sheet_line and next_row_if do for a piece that ends its line.
-  lr.next += size;
-  if (lr.line_number < INT_MAX)
-    ++lr.line_number;
-  l->line = lr.line_number;
-  l->row = walk->next_row++;
-  l->continued = l->line == walk->last_line;
-  l->column_base = l->continued ? walk->next_base : 0;
-  walk->next_base = l->column_base - 1;
-  walk->last_line = l->line;
-}
-
 bool next_whole_line(LineWalk* walk, SheetLine* l, const char** text, std::size_t* size) {
   const char* p = nullptr;
   std::size_t most = 0;
