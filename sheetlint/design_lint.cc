@@ -513,8 +513,8 @@ NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::Des
     for (int k = kind.column_count + 1; k < c.count && c.length[k] > 0; ++k)
       note_design_route(d->routes, c.text[k], l.row, l.line, k + 1);
   if (!center)  // the cells fit: an object's entity name is its name cell
-    return add_sized_name(d->names, name, static_cast<std::size_t>(c.length[1]), kind.word,
-                          d->system, l.row, l.line, 2);
+    return add_kept_name(d->names, name, static_cast<std::size_t>(c.length[1]), kind.word,
+                         d->system, l.row, l.line, 2);
   char entity[mapfile::kMaxStoredName + 8];
   design_entity_name(kind.id, name, entity, sizeof entity);
   return add_name(d->names, entity, kind.word, d->system + 1, l.row, l.line, 2);
@@ -535,12 +535,13 @@ void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& ki
 
 }  // namespace
 
-std::size_t cut_plain_line(const char* raw, std::size_t most, char* work, PlainCells* c) {
+std::size_t cut_plain_line(char* raw, std::size_t most, PlainCells* c) {
   int ends[kMaxPlainCells];
   int n = 0;
   std::size_t i = 0;
   // No bound but the byte that is not plain: the cut looks at every byte
-  // anyway, and finds the line's end on the way.
+  // anyway, and finds the line's end on the way. (Cutting each cell as it
+  // is found costs more: the loop over the bytes grows.)
   for (;; ++i) {
     unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
     if (k == kPlainByte)
@@ -553,16 +554,20 @@ std::size_t cut_plain_line(const char* raw, std::size_t most, char* work, PlainC
   }
   if (i + 1 > most)
     return 0;
-  std::memcpy(work, raw, i + 1);
   int start = 0;
   for (int k = 0; k < n; ++k) {
-    work[ends[k]] = '\0';
-    c->text[k] = work + start;
+    raw[ends[k]] = '\0';
+    c->text[k] = raw + start;
     c->length[k] = ends[k] - start;
     start = ends[k] + 1;
   }
   c->count = n;
   return i + 1;
+}
+
+void uncut_plain_line(const PlainCells& c) {
+  for (int k = 0; k < c.count; ++k)
+    const_cast<char*>(c.text[k])[c.length[k]] = k + 1 < c.count ? ',' : '\n';
 }
 
 bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c) {

@@ -65,25 +65,31 @@ void check_design_row(DesignLint* d, SheetLine* l);
 const int kMaxPlainCells = 64;
 
 // The cells of a whole line of plain bytes (printable ASCII, no double
-// quote), cut at every comma in a working copy of the line.
+// quote), cut where the line stands: each comma, and the line feed,
+// made a zero.
 struct PlainCells {
   const char* text[kMaxPlainCells];  // zero-terminated
   int length[kMaxPlainCells];
   int count;
 };
 
-// Cuts the line at `text` into cells in `work` (kLineBufferSize bytes) and
-// returns its size with its line feed, which must come within `most`
-// bytes. 0 for a line of other bytes, of more cells, or a longer one: it
-// takes the general way. The text holds a byte other than a plain one, a
-// comma or a line feed somewhere behind the line (a zero after its end).
-std::size_t cut_plain_line(const char* text, std::size_t most, char* work, PlainCells* c);
+// Cuts the line at `text` into cells where it stands and returns its size
+// with its line feed, which must come within `most` bytes. 0, with the
+// line as it was, for a line of other bytes, of more cells, or a longer
+// one: it takes the general way. The text holds a byte other than a plain
+// one, a comma or a line feed somewhere behind the line (a zero after its
+// end), and eight bytes can be read from any byte of it.
+std::size_t cut_plain_line(char* text, std::size_t most, PlainCells* c);
+
+// Puts back the commas and the line feed of a line that cut_plain_line cut.
+void uncut_plain_line(const PlainCells& c);
 
 // Checks a row that cut_plain_line cut, when every cell reads as it stands
 // (every column filled, no name cut, keywords from the tables), which most
 // rows are: its name goes into the table, its routes into the book, and it
 // is checked. False, with nothing done, for any other row, which then takes
-// the general way. `l` gives the row's place.
+// the general way. `l` gives the row's place. The names stay where the line
+// stands: the table refers to them there.
 bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c);
 
 // Once every row was checked: the messages of the pending bodies.

@@ -152,15 +152,15 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   return add_sized_name(t, name, std::strlen(name), kind, group, row, line, column);
 }
 
-NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
-                          int group, int row, int line, int column) {
+NameEntry* add_kept_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                         int group, int row, int line, int column) {
   grow_slots(t);
   int index = t->count++;
   // Made whole before it goes in: an entry made empty in place is cleared
   // first, for every name of the sheet.
   NameEntry e;
   e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e.name = keep_name(t, name, e.cut ? mapfile::kMaxStoredName : n);
+  e.name = name;
   // Only a name that fills a record needs the hash of all of it to be
   // told from the longer names that it starts.
   bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
@@ -191,6 +191,19 @@ NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const c
   t->entries[first].last_same = index;
   return &t->entries.back();
 }
+
+NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                          int group, int row, int line, int column) {
+  bool cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
+  std::size_t kept = cut ? static_cast<std::size_t>(mapfile::kMaxStoredName) : n;
+  NameEntry* e = add_kept_name(t, keep_name(t, name, kept), kept, kind, group, row, line, column);
+  if (cut) {  // the entry tells the name as read from the longer ones
+    e->cut = true;
+    e->full_hash = hash_full_name(name);
+  }
+  return e;
+}
+
 
 int first_named(const NameTable& t, const char* name) {
   if (t.slots.empty() || too_long(name))

@@ -12,7 +12,8 @@
 #include "mapfile/map_format.h"
 
 struct NameEntry {
-  const char* name;               // as a map record keeps it; lives in the table
+  const char* name;               // as a map record keeps it; lives in the
+                                  // table, or where add_kept_name found it
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read, when that
                                   // is as long as a record keeps or longer
@@ -72,6 +73,11 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
 // The same for a name whose length `n` is known (name[n] is its end).
 NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
                           int group, int row, int line, int column);
+
+// The same for a name of at most kMaxStoredName bytes that stays where it
+// is (name[n] is its end) as long as the table keeps it: not copied.
+NameEntry* add_kept_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                         int group, int row, int line, int column);
 
 // Whether `e` carries exactly `name`, also past what a record keeps.
 bool same_full_name(const NameEntry& e, const char* name);
