@@ -535,6 +535,31 @@ void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& ki
 
 }  // namespace
 
+namespace {
+
+bool is_plain(char c) {
+  return kPlainBytes.at[static_cast<unsigned char>(c)] == kPlainByte;
+}
+
+// How many plain bytes `text` starts with. Four at a time: a byte looked
+// at costs a load and a test, and the loop's count and jump go once for
+// four of them. No byte past the first that is not plain is read.
+std::size_t plain_run(const char* text) {
+  std::size_t i = 0;
+  for (;; i += 4) {
+    if (!is_plain(text[i]))
+      return i;
+    if (!is_plain(text[i + 1]))
+      return i + 1;
+    if (!is_plain(text[i + 2]))
+      return i + 2;
+    if (!is_plain(text[i + 3]))
+      return i + 3;
+  }
+}
+
+}  // namespace
+
 std::size_t cut_plain_line(char* raw, std::size_t most, PlainCells* c) {
   int ends[kMaxPlainCells];
   int n = 0;
@@ -543,9 +568,8 @@ std::size_t cut_plain_line(char* raw, std::size_t most, PlainCells* c) {
   // anyway, and finds the line's end on the way. (Cutting each cell as it
   // is found costs more: the loop over the bytes grows.)
   for (;; ++i) {
+    i += plain_run(raw + i);
     unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
-    if (k == kPlainByte)
-      continue;
     if (k == kOtherByte || n == kMaxPlainCells)
       return 0;
     ends[n++] = static_cast<int>(i);
