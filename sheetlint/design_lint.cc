@@ -280,19 +280,50 @@ const std::size_t kDesignRowIds = 16;  // more than sheets::DesignRow has
 static_assert(static_cast<std::size_t>(sheets::DesignRow::kLpoint) < kDesignRowIds,
               "every design row id has its place");
 
-struct KindParents {
-  sheets::ParentSlot slot[kDesignRowIds];
-  sheets::ParentSlots set[kDesignRowIds];
+// Each kind's parent as a bit of DesignLint::parents_known (0 for none),
+// and what its row leaves of those bits and adds to them.
+struct KindParent {
+  unsigned need;
+  unsigned keep;
+  unsigned add;
+  const char* missing;  // the rows that would have set the bit
 };
+
+struct KindParents {
+  KindParent of[kDesignRowIds];
+};
+
+const unsigned kPlanetParent = 1;
+const unsigned kMoonParent = 2;
+const unsigned kStationParent = 4;
+
+unsigned parent_bit(sheets::ParentSlot slot) {
+  return slot == sheets::ParentSlot::kPlanet   ? kPlanetParent
+         : slot == sheets::ParentSlot::kMoon    ? kMoonParent
+         : slot == sheets::ParentSlot::kStation ? kStationParent
+                                                : 0;
+}
+
+const char* parent_rows(sheets::ParentSlot slot) {
+  return slot == sheets::ParentSlot::kPlanet ? "Star row"
+         : slot == sheets::ParentSlot::kMoon ? "Star, Giant, Planet or Belt row"
+                                             : "Star, Giant, Planet, Belt or Moon row";
+}
 
 KindParents kind_parents() {
   KindParents p{};
   for (int i = 0; i < sheets::kDesignRowCount; ++i) {
-    auto id = static_cast<std::size_t>(sheets::kDesignRows[i].id);
-    if (id < kDesignRowIds) {
-      p.slot[id] = sheets::parent_slot_of(sheets::kDesignRows[i].id);
-      p.set[id] = sheets::parents_set_by(sheets::kDesignRows[i].id);
-    }
+    sheets::DesignRow id = sheets::kDesignRows[i].id;
+    auto at = static_cast<std::size_t>(id);
+    if (at >= kDesignRowIds)
+      continue;
+    sheets::ParentSlot slot = sheets::parent_slot_of(id);
+    sheets::ParentSlots set = sheets::parents_set_by(id);
+    unsigned bits = (set.planet ? kPlanetParent : 0) | (set.moon ? kMoonParent : 0) |
+                    (set.station ? kStationParent : 0);
+    // A Center leaves the system's name in the slots, which names no entity.
+    bool names_entity = id != DesignRow::kCenter;
+    p.of[at] = KindParent{parent_bit(slot), ~bits, names_entity ? bits : 0, parent_rows(slot)};
   }
   return p;
 }
@@ -311,33 +342,11 @@ const KindParents kParents = kind_parents();
 
 void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
-  const KindParents& parents = kParents;
-  auto id = static_cast<std::size_t>(kind.id);
-  const char* missing = nullptr;
-  switch (parents.slot[id]) {
-    case sheets::ParentSlot::kPlanet:
-      missing = d->planet_parent ? nullptr : "Star row";
-      break;
-    case sheets::ParentSlot::kMoon:
-      missing = d->moon_parent ? nullptr : "Star, Giant, Planet or Belt row";
-      break;
-    case sheets::ParentSlot::kStation:
-      missing = d->station_parent ? nullptr : "Star, Giant, Planet, Belt or Moon row";
-      break;
-    case sheets::ParentSlot::kNone:
-      break;
-  }
-  // A Center leaves the system's name in the slots, which names no entity.
-  bool names_entity = kind.id != DesignRow::kCenter;
-  const sheets::ParentSlots& set = parents.set[id];
-  if (set.planet)
-    d->planet_parent = names_entity;
-  if (set.moon)
-    d->moon_parent = names_entity;
-  if (set.station)
-    d->station_parent = names_entity;
-  if (missing)
-    report_parent_missing(d, line, kind, column, missing);
+  const KindParent& p = kParents.of[static_cast<std::size_t>(kind.id)];
+  bool known = (d->parents_known & p.need) == p.need;
+  d->parents_known = (d->parents_known & p.keep) | p.add;
+  if (!known)
+    report_parent_missing(d, line, kind, column, p.missing);
 }
 
 // Reads and checks the cells of one recognised row.
@@ -652,7 +661,7 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, Route
   d->system = 0;
   d->system_entry = -1;
   d->system_name[0] = '\0';
-  d->planet_parent = d->moon_parent = d->station_parent = false;
+  d->parents_known = 0;
   d->folded_systems.clear();
   d->pending_bodies.clear();
 }

@@ -39,11 +39,11 @@ struct DesignLint {
   int system;          // the current star system, counted from 1; 0 before any
   int system_entry;    // name entry of the current system's Center, or -1
   char system_name[1024];  // the current system's name as read
-  // Which parents sheetgen has for the next objects of the system; until a
-  // row sets one, the parent is the system's name, which names no entity.
-  bool planet_parent;   // set by a Star
-  bool moon_parent;     // set by a Star, Giant, Planet or Belt
-  bool station_parent;  // set by those and a Moon
+  // Which parents sheetgen has for the next objects of the system, one bit
+  // each: the planets' (set by a Star), the moons' (by a Star, Giant,
+  // Planet or Belt), the stations' (by those and a Moon). Until a row sets
+  // one, the parent is the system's name, which names no entity.
+  unsigned parents_known;
   // System names with letter case folded: the first Center entry of each;
   // on Windows such names are one and the same file.
   std::unordered_map<std::string, int> folded_systems;
