@@ -5,6 +5,14 @@
 #include <utility>
 
 
+// The look-up of a slot, made part of each caller: every name of a sheet
+// goes through it once or more, and a call costs a third of it.
+#if defined(__GNUC__)
+#define SLOT_LOOKUP inline __attribute__((always_inline))
+#else
+#define SLOT_LOOKUP inline
+#endif
+
 namespace {
 
 const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
@@ -24,7 +32,7 @@ uint64_t hash_full_name(const char* name) {
 // The slot that holds the entry `same` accepts, or the free slot where it
 // would go. The slots are never more than half full.
 template <typename Same>
-std::size_t find_slot(const NameSlots& slots, uint32_t hash, Same same) {
+SLOT_LOOKUP std::size_t find_slot(const NameSlots& slots, uint32_t hash, Same same) {
   std::size_t mask = slots.size() - 1;
   std::size_t slot = hash & mask;
   while (slots[slot] >= 0 && !same(slots[slot]))
@@ -34,8 +42,8 @@ std::size_t find_slot(const NameSlots& slots, uint32_t hash, Same same) {
 
 // `hash` is hash_text of `name`: the entries keep theirs, so the
 // slot tables grow without hashing any name again.
-std::size_t name_slot(const NameTable& t, const NameSlots& slots, const char* name,
-                      uint32_t hash) {
+SLOT_LOOKUP std::size_t name_slot(const NameTable& t, const NameSlots& slots, const char* name,
+                                  uint32_t hash) {
   return find_slot(slots, hash, [&](int i) {
     const NameEntry& e = t.entries[i];
     return e.name_hash == hash && std::strcmp(e.name, name) == 0;
