@@ -15,11 +15,15 @@
 #include "sheets/system_name.h"
 
 // A report kept out of the checks that every row passes: its message's
-// buffers would otherwise be made ready for each of them.
+// buffers would otherwise be made ready for each of them. And a check
+// that every plain row passes, once, made part of its caller: the call
+// costs about as much as the check.
 #if defined(__GNUC__)
 #define SHEETLINT_COLD __attribute__((noinline, cold))
+#define SHEETLINT_EVERY_ROW inline __attribute__((always_inline))
 #else
 #define SHEETLINT_COLD
+#define SHEETLINT_EVERY_ROW inline
 #endif
 
 namespace {
@@ -125,7 +129,7 @@ SHEETLINT_COLD void report_object_name(DesignLint* d, int line, int column, cons
            shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
 }
 
-void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
+SHEETLINT_EVERY_ROW void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
                        const NameEntry* own) {
   if (!v.present || !v.in_place)
     return;
@@ -340,7 +344,7 @@ SHEETLINT_COLD void report_parent_missing(DesignLint* d, int line,
 
 const KindParents kParents = kind_parents();
 
-void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
+SHEETLINT_EVERY_ROW void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
   const KindParent& p = kParents.of[static_cast<std::size_t>(kind.id)];
   bool known = (d->parents_known & p.need) == p.need;
@@ -494,7 +498,7 @@ bool plain_routes(const PlainCells& c, int count_cell) {
 
 // Whether every column of the row reads as it stands and gives no finding
 // of its own cells: what the plain way checks is then the whole row.
-bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
+SHEETLINT_EVERY_ROW bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
   for (int i = 1; i <= kind.column_count; ++i) {
     if (!filled_as_is(c, i))
       return false;
@@ -512,7 +516,7 @@ bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
 
 // The gathering a plain row needs: its name into the table, its system
 // and routes into the book. Returns its name's entry.
-NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
+SHEETLINT_EVERY_ROW NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
                             const PlainCells& c) {
   const char* name = c.text[1];
   bool center = kind.id == DesignRow::kCenter;
@@ -569,6 +573,38 @@ std::size_t plain_run(const char* text) {
 
 }  // namespace
 
+namespace {
+
+// The first `length` bytes at `text` (eight of which can be read) as a
+// key, zeros behind them, whatever the byte order.
+uint64_t kind_key(const char* text, int length) {
+  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t word;
+  uint64_t mask;
+  std::memcpy(&word, text, 8);
+  std::memcpy(&mask, kOnes + 8 - length, 8);
+  return word & mask;
+}
+
+// The row kind of a plain row's first cell (in the sheet's bytes, which
+// eight bytes can be read from), as sheets::find_design_row tells it: a
+// few kinds come again and again, and an answer kept is found again
+// without a call.
+const sheets::DesignRowKind* design_kind(DesignLint* d, const char* text, int length) {
+  if (length < 1 || length > 8)
+    return sheets::find_design_row(text, static_cast<std::size_t>(length));
+  KnownKind& known = d->known_kinds[length][static_cast<unsigned char>(text[0]) & 31];
+  uint64_t key = kind_key(text, length);
+  if (known.kind != nullptr && known.key == key)
+    return known.kind;
+  const sheets::DesignRowKind* kind = sheets::find_design_row(text, static_cast<std::size_t>(length));
+  if (kind != nullptr)
+    known = KnownKind{key, kind};
+  return kind;
+}
+
+}  // namespace
+
 std::size_t cut_plain_line(char* raw, std::size_t most, PlainCells* c) {
   int ends[kMaxPlainCells];
   int n = 0;
@@ -606,8 +642,7 @@ void uncut_plain_line(const PlainCells& c) {
 bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c) {
   if (l.continued || l.column_base != 0)
     return false;
-  const sheets::DesignRowKind* kind =
-      sheets::find_design_row(c.text[0], static_cast<std::size_t>(c.length[0]));
+  const sheets::DesignRowKind* kind = design_kind(d, c.text[0], c.length[0]);
   if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||
       !plain_cells_fit(*kind, c))
     return false;
@@ -662,6 +697,9 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, Route
   d->system_entry = -1;
   d->system_name[0] = '\0';
   d->parents_known = 0;
+  for (auto& by_length : d->known_kinds)
+    for (KnownKind& k : by_length)
+      k = KnownKind{0, nullptr};
   d->folded_systems.clear();
   d->pending_bodies.clear();
 }

@@ -5,6 +5,7 @@
 #define SHEETLINT_DESIGN_LINT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,14 @@ struct PendingBody {
   std::string system_name;
 };
 
+// The row kind that a first cell of up to eight bytes was found to be,
+// kept by its length and its first byte's low five bits: `key` holds its
+// bytes, zeros behind them.
+struct KnownKind {
+  uint64_t key;
+  const sheets::DesignRowKind* kind;  // null where none was kept
+};
+
 struct DesignLint {
   FindingSink* sink;
   NameTable* names;    // the entity names of the rows so far, this one's too
@@ -48,6 +57,7 @@ struct DesignLint {
   // on Windows such names are one and the same file.
   std::unordered_map<std::string, int> folded_systems;
   std::vector<PendingBody> pending_bodies;
+  KnownKind known_kinds[9][32];  // sheets::find_design_row's answers
 };
 
 // The name that a design row gives its object in the system sheet: a
