@@ -499,12 +499,15 @@ bool plain_routes(const PlainCells& c, int count_cell) {
 // Whether every column of the row reads as it stands and gives no finding
 // of its own cells: what the plain way checks is then the whole row.
 SHEETLINT_EVERY_ROW bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
+  if (c.count <= kind.column_count)
+    return false;
   for (int i = 1; i <= kind.column_count; ++i) {
-    if (!filled_as_is(c, i))
+    int n = c.length[i];
+    // Filled as it stands; a name neither cut nor one that mapbake never
+    // finds.
+    if (n == 0 || c.text[i][0] == ' ' || c.text[i][n - 1] == ' ' ||
+        (n > mapfile::kMaxStoredName - 8 && sheets::is_text_column(kind.columns[i - 1].type)))
       return false;
-    if (sheets::is_text_column(kind.columns[i - 1].type) &&
-        c.length[i] > mapfile::kMaxStoredName - 8)
-      return false;  // a name cut, or one that mapbake never finds
   }
   if (kind.id == DesignRow::kStation)
     return has_key(station_type_keys(), c.text[2], c.length[2]) &&
