@@ -609,32 +609,29 @@ const sheets::DesignRowKind* design_kind(DesignLint* d, const char* text, int le
 }  // namespace
 
 std::size_t cut_plain_line(char* raw, std::size_t most, PlainCells* c) {
-  int ends[kMaxPlainCells];
   int n = 0;
-  std::size_t i = 0;
+  std::size_t start = 0;
   // No bound but the byte that is not plain: the cut looks at every byte
-  // anyway, and finds the line's end on the way. (Cutting each cell as it
-  // is found costs more: the loop over the bytes grows.)
-  for (;; ++i) {
+  // anyway, and finds the line's end on the way.
+  for (std::size_t i = 0;; ++i) {
     i += plain_run(raw + i);
     unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
     if (k == kOtherByte || n == kMaxPlainCells)
       return 0;
-    ends[n++] = static_cast<int>(i);
+    c->text[n] = raw + start;
+    c->length[n++] = static_cast<int>(i - start);
+    start = i + 1;
     if (k == kLineEnd)
       break;
   }
-  if (i + 1 > most)
+  if (start > most)
     return 0;
-  int start = 0;
-  for (int k = 0; k < n; ++k) {
-    raw[ends[k]] = '\0';
-    c->text[k] = raw + start;
-    c->length[k] = ends[k] - start;
-    start = ends[k] + 1;
-  }
+  // Each cell's end made a zero once the line is known to be plain: a
+  // line that is not stays as it was.
   c->count = n;
-  return i + 1;
+  for (int k = 0; k < n; ++k)
+    raw[(c->text[k] - raw) + c->length[k]] = '\0';
+  return start;
 }
 
 void uncut_plain_line(const PlainCells& c) {
