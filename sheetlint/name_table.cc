@@ -5,8 +5,9 @@
 #include <utility>
 
 
-// The look-up of a slot, made part of each caller: every name of a sheet
-// goes through it once or more, and a call costs a third of it.
+// The look-up of a slot and the hash it starts from, made part of each
+// caller: every name of a sheet goes through them once or more, and a
+// call costs a third of the look-up.
 #if defined(__GNUC__)
 #define SLOT_LOOKUP inline __attribute__((always_inline))
 #else
@@ -105,7 +106,10 @@ bool too_long(const char* name) {
 
 static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
 
-uint32_t hash_text(const char* text, std::size_t size) {
+namespace {
+
+// hash_text's work, made part of the add of a name too.
+SLOT_LOOKUP uint32_t hash_words(const char* text, std::size_t size) {
   const uint64_t kMix = 0xFF51AFD7ED558CCDull;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
   const char* end = text + size;
@@ -126,6 +130,12 @@ uint32_t hash_text(const char* text, std::size_t size) {
   h = (h ^ rest) * kMix;
   h ^= h >> 29;
   return static_cast<uint32_t>(h);
+}
+
+}  // namespace
+
+uint32_t hash_text(const char* text, std::size_t size) {
+  return hash_words(text, size);
 }
 
 void clear_names(NameTable* t) {
@@ -173,7 +183,7 @@ NameEntry* add_kept_name(NameTable* t, const char* name, std::size_t n, const ch
   // told from the longer names that it starts.
   bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
   e.full_hash = fills ? hash_full_name(name) : 0;
-  e.name_hash = hash_text(e.name, e.cut ? mapfile::kMaxStoredName : n);
+  e.name_hash = hash_words(e.name, e.cut ? mapfile::kMaxStoredName : n);
   e.group = group;
   e.kind = kind;
   e.row = row;
