@@ -15,11 +15,15 @@
 #include "sheets/system_name.h"
 
 // A report kept out of the checks that every row passes: its message's
-// buffers would otherwise be made ready for each of them.
+// buffers would otherwise be made ready for each of them. And a check
+// that every plain row passes, once, made part of its caller: the call
+// costs about as much as the check.
 #if defined(__GNUC__)
 #define SHEETLINT_COLD __attribute__((noinline, cold))
+#define SHEETLINT_EVERY_ROW inline __attribute__((always_inline))
 #else
 #define SHEETLINT_COLD
+#define SHEETLINT_EVERY_ROW inline
 #endif
 
 namespace {
@@ -125,7 +129,7 @@ SHEETLINT_COLD void report_object_name(DesignLint* d, int line, int column, cons
            shown(own->name).text, d->names->entries[first].kind, d->names->entries[first].line);
 }
 
-void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
+SHEETLINT_EVERY_ROW void check_object_name(DesignLint* d, int line, const ReadValue& v, const char* name,
                        const NameEntry* own) {
   if (!v.present || !v.in_place)
     return;
@@ -280,19 +284,50 @@ const std::size_t kDesignRowIds = 16;  // more than sheets::DesignRow has
 static_assert(static_cast<std::size_t>(sheets::DesignRow::kLpoint) < kDesignRowIds,
               "every design row id has its place");
 
-struct KindParents {
-  sheets::ParentSlot slot[kDesignRowIds];
-  sheets::ParentSlots set[kDesignRowIds];
+// Each kind's parent as a bit of DesignLint::parents_known (0 for none),
+// and what its row leaves of those bits and adds to them.
+struct KindParent {
+  unsigned need;
+  unsigned keep;
+  unsigned add;
+  const char* missing;  // the rows that would have set the bit
 };
+
+struct KindParents {
+  KindParent of[kDesignRowIds];
+};
+
+const unsigned kPlanetParent = 1;
+const unsigned kMoonParent = 2;
+const unsigned kStationParent = 4;
+
+unsigned parent_bit(sheets::ParentSlot slot) {
+  return slot == sheets::ParentSlot::kPlanet   ? kPlanetParent
+         : slot == sheets::ParentSlot::kMoon    ? kMoonParent
+         : slot == sheets::ParentSlot::kStation ? kStationParent
+                                                : 0;
+}
+
+const char* parent_rows(sheets::ParentSlot slot) {
+  return slot == sheets::ParentSlot::kPlanet ? "Star row"
+         : slot == sheets::ParentSlot::kMoon ? "Star, Giant, Planet or Belt row"
+                                             : "Star, Giant, Planet, Belt or Moon row";
+}
 
 KindParents kind_parents() {
   KindParents p{};
   for (int i = 0; i < sheets::kDesignRowCount; ++i) {
-    auto id = static_cast<std::size_t>(sheets::kDesignRows[i].id);
-    if (id < kDesignRowIds) {
-      p.slot[id] = sheets::parent_slot_of(sheets::kDesignRows[i].id);
-      p.set[id] = sheets::parents_set_by(sheets::kDesignRows[i].id);
-    }
+    sheets::DesignRow id = sheets::kDesignRows[i].id;
+    auto at = static_cast<std::size_t>(id);
+    if (at >= kDesignRowIds)
+      continue;
+    sheets::ParentSlot slot = sheets::parent_slot_of(id);
+    sheets::ParentSlots set = sheets::parents_set_by(id);
+    unsigned bits = (set.planet ? kPlanetParent : 0) | (set.moon ? kMoonParent : 0) |
+                    (set.station ? kStationParent : 0);
+    // A Center leaves the system's name in the slots, which names no entity.
+    bool names_entity = id != DesignRow::kCenter;
+    p.of[at] = KindParent{parent_bit(slot), ~bits, names_entity ? bits : 0, parent_rows(slot)};
   }
   return p;
 }
@@ -309,35 +344,13 @@ SHEETLINT_COLD void report_parent_missing(DesignLint* d, int line,
 
 const KindParents kParents = kind_parents();
 
-void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
+SHEETLINT_EVERY_ROW void check_parent_known(DesignLint* d, int line, const sheets::DesignRowKind& kind,
                         int column) {
-  const KindParents& parents = kParents;
-  auto id = static_cast<std::size_t>(kind.id);
-  const char* missing = nullptr;
-  switch (parents.slot[id]) {
-    case sheets::ParentSlot::kPlanet:
-      missing = d->planet_parent ? nullptr : "Star row";
-      break;
-    case sheets::ParentSlot::kMoon:
-      missing = d->moon_parent ? nullptr : "Star, Giant, Planet or Belt row";
-      break;
-    case sheets::ParentSlot::kStation:
-      missing = d->station_parent ? nullptr : "Star, Giant, Planet, Belt or Moon row";
-      break;
-    case sheets::ParentSlot::kNone:
-      break;
-  }
-  // A Center leaves the system's name in the slots, which names no entity.
-  bool names_entity = kind.id != DesignRow::kCenter;
-  const sheets::ParentSlots& set = parents.set[id];
-  if (set.planet)
-    d->planet_parent = names_entity;
-  if (set.moon)
-    d->moon_parent = names_entity;
-  if (set.station)
-    d->station_parent = names_entity;
-  if (missing)
-    report_parent_missing(d, line, kind, column, missing);
+  const KindParent& p = kParents.of[static_cast<std::size_t>(kind.id)];
+  bool known = (d->parents_known & p.need) == p.need;
+  d->parents_known = (d->parents_known & p.keep) | p.add;
+  if (!known)
+    report_parent_missing(d, line, kind, column, p.missing);
 }
 
 // Reads and checks the cells of one recognised row.
@@ -369,32 +382,51 @@ void read_cells(DesignLint* d, RowReader* r, const sheets::DesignRowKind& kind,
 // one of them, and only one that is not is looked at key by key.
 struct KeySet {
   std::vector<const char*> slots;  // a power of two, at most a quarter full
+  std::vector<int> lengths;        // of each slot's key
+  int shift;                       // 32 less the bits of a slot's number
 };
+
+// A keyword's slot from its length and three of its bytes: the keys of a
+// table seldom share all four, and a keyword is short.
+std::size_t key_slot(const KeySet& set, const char* word, std::size_t length) {
+  uint32_t bytes = static_cast<uint32_t>(length);
+  if (length > 0)
+    bytes |= static_cast<uint32_t>(static_cast<unsigned char>(word[0])) << 8 |
+             static_cast<uint32_t>(static_cast<unsigned char>(word[length / 2])) << 16 |
+             static_cast<uint32_t>(static_cast<unsigned char>(word[length - 1])) << 24;
+  return (bytes * 0x9E3779B1u) >> set.shift;
+}
 
 KeySet key_set(const char* (*key)(int)) {
   int count = 0;
   while (key(count) != nullptr)
     ++count;
   std::size_t size = 16;
-  while (size < static_cast<std::size_t>(count) * 4)
-    size *= 2;
+  int bits = 4;
+  for (; size < static_cast<std::size_t>(count) * 4; size *= 2)
+    ++bits;
   KeySet set;
   set.slots.assign(size, nullptr);
+  set.lengths.assign(size, -1);
+  set.shift = 32 - bits;
   for (int i = 0; i < count; ++i) {
-    std::size_t slot = hash_text(key(i), std::strlen(key(i))) & (size - 1);
+    std::size_t length = std::strlen(key(i));
+    std::size_t slot = key_slot(set, key(i), length);
     while (set.slots[slot] != nullptr && std::strcmp(set.slots[slot], key(i)) != 0)
       slot = (slot + 1) & (size - 1);
     set.slots[slot] = key(i);
+    set.lengths[slot] = static_cast<int>(length);
   }
   return set;
 }
 
+// Whether the `length` bytes at `word` are one of the keys.
 bool has_key(const KeySet& set, const char* word, int length) {
   std::size_t mask = set.slots.size() - 1;
-  for (std::size_t slot = hash_text(word, static_cast<std::size_t>(length)) & mask;
-       set.slots[slot] != nullptr;
-       slot = (slot + 1) & mask)
-    if (std::strcmp(set.slots[slot], word) == 0)
+  for (std::size_t slot = key_slot(set, word, static_cast<std::size_t>(length));
+       set.slots[slot] != nullptr; slot = (slot + 1) & mask)
+    if (set.lengths[slot] == length &&
+        std::memcmp(set.slots[slot], word, static_cast<std::size_t>(length)) == 0)
       return true;
   return false;
 }
@@ -428,46 +460,6 @@ constexpr ByteClasses plain_byte_classes() {
 }
 
 constexpr ByteClasses kPlainBytes = plain_byte_classes();
-
-// A row with more cells takes the general way.
-const int kMaxPlainCells = 64;
-
-// The cells of a plain row, cut at every comma in the line's working copy.
-struct PlainCells {
-  const char* text[kMaxPlainCells];  // zero-terminated
-  int length[kMaxPlainCells];
-  int count;
-};
-
-// Cuts a whole line of plain bytes ended by its line feed into cells; the
-// column of cell i is i + 1.
-bool cut_plain_line(SheetLine* l, const char* raw, PlainCells* c) {
-  if (l->continued || l->column_base != 0)
-    return false;
-  int ends[kMaxPlainCells];
-  int n = 0;
-  int i = 0;
-  for (;; ++i) {
-    unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
-    if (k == kPlainByte)
-      continue;
-    if (k == kOtherByte || n == kMaxPlainCells)
-      return false;
-    ends[n++] = i;
-    if (k == kLineEnd)
-      break;
-  }
-  std::memcpy(l->work, raw, static_cast<std::size_t>(i) + 1);
-  int start = 0;
-  for (int k = 0; k < n; ++k) {
-    l->work[ends[k]] = '\0';
-    c->text[k] = l->work + start;
-    c->length[k] = ends[k] - start;
-    start = ends[k] + 1;
-  }
-  c->count = n;
-  return true;
-}
 
 // A cell that the field reader takes as it stands: not empty, and no
 // white space for it to trim.
@@ -506,13 +498,16 @@ bool plain_routes(const PlainCells& c, int count_cell) {
 
 // Whether every column of the row reads as it stands and gives no finding
 // of its own cells: what the plain way checks is then the whole row.
-bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
+SHEETLINT_EVERY_ROW bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
+  if (c.count <= kind.column_count)
+    return false;
   for (int i = 1; i <= kind.column_count; ++i) {
-    if (!filled_as_is(c, i))
+    int n = c.length[i];
+    // Filled as it stands; a name neither cut nor one that mapbake never
+    // finds.
+    if (n == 0 || c.text[i][0] == ' ' || c.text[i][n - 1] == ' ' ||
+        (n > mapfile::kMaxStoredName - 8 && sheets::is_text_column(kind.columns[i - 1].type)))
       return false;
-    if (sheets::is_text_column(kind.columns[i - 1].type) &&
-        c.length[i] > mapfile::kMaxStoredName - 8)
-      return false;  // a name cut, or one that mapbake never finds
   }
   if (kind.id == DesignRow::kStation)
     return has_key(station_type_keys(), c.text[2], c.length[2]) &&
@@ -524,7 +519,7 @@ bool plain_cells_fit(const sheets::DesignRowKind& kind, const PlainCells& c) {
 
 // The gathering a plain row needs: its name into the table, its system
 // and routes into the book. Returns its name's entry.
-NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
+SHEETLINT_EVERY_ROW NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::DesignRowKind& kind,
                             const PlainCells& c) {
   const char* name = c.text[1];
   bool center = kind.id == DesignRow::kCenter;
@@ -534,8 +529,8 @@ NameEntry* gather_plain_row(DesignLint* d, const SheetLine& l, const sheets::Des
     for (int k = kind.column_count + 1; k < c.count && c.length[k] > 0; ++k)
       note_design_route(d->routes, c.text[k], l.row, l.line, k + 1);
   if (!center)  // the cells fit: an object's entity name is its name cell
-    return add_sized_name(d->names, name, static_cast<std::size_t>(c.length[1]), kind.word,
-                          d->system, l.row, l.line, 2);
+    return add_kept_name(d->names, name, static_cast<std::size_t>(c.length[1]), kind.word,
+                         d->system, l.row, l.line, 2);
   char entity[mapfile::kMaxStoredName + 8];
   design_entity_name(kind.id, name, entity, sizeof entity);
   return add_name(d->names, entity, kind.word, d->system + 1, l.row, l.line, 2);
@@ -556,17 +551,104 @@ void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& ki
 
 }  // namespace
 
-bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t) {
-  PlainCells c;
-  if (!cut_plain_line(l, text, &c))
+namespace {
+
+bool is_plain(char c) {
+  return kPlainBytes.at[static_cast<unsigned char>(c)] == kPlainByte;
+}
+
+// How many plain bytes `text` starts with. Four at a time: a byte looked
+// at costs a load and a test, and the loop's count and jump go once for
+// four of them. No byte past the first that is not plain is read.
+std::size_t plain_run(const char* text) {
+  std::size_t i = 0;
+  for (;; i += 4) {
+    if (!is_plain(text[i]))
+      return i;
+    if (!is_plain(text[i + 1]))
+      return i + 1;
+    if (!is_plain(text[i + 2]))
+      return i + 2;
+    if (!is_plain(text[i + 3]))
+      return i + 3;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The first `length` bytes at `text` (eight of which can be read) as a
+// key, zeros behind them, whatever the byte order.
+uint64_t kind_key(const char* text, int length) {
+  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t word;
+  uint64_t mask;
+  std::memcpy(&word, text, 8);
+  std::memcpy(&mask, kOnes + 8 - length, 8);
+  return word & mask;
+}
+
+// The row kind of a plain row's first cell (in the sheet's bytes, which
+// eight bytes can be read from), as sheets::find_design_row tells it: a
+// few kinds come again and again, and an answer kept is found again
+// without a call.
+const sheets::DesignRowKind* design_kind(DesignLint* d, const char* text, int length) {
+  if (length < 1 || length > 8)
+    return sheets::find_design_row(text, static_cast<std::size_t>(length));
+  KnownKind& known = d->known_kinds[length][static_cast<unsigned char>(text[0]) & 31];
+  uint64_t key = kind_key(text, length);
+  if (known.kind != nullptr && known.key == key)
+    return known.kind;
+  const sheets::DesignRowKind* kind = sheets::find_design_row(text, static_cast<std::size_t>(length));
+  if (kind != nullptr)
+    known = KnownKind{key, kind};
+  return kind;
+}
+
+}  // namespace
+
+std::size_t cut_plain_line(char* raw, std::size_t most, PlainCells* c) {
+  int n = 0;
+  std::size_t start = 0;
+  // No bound but the byte that is not plain: the cut looks at every byte
+  // anyway, and finds the line's end on the way.
+  for (std::size_t i = 0;; ++i) {
+    i += plain_run(raw + i);
+    unsigned char k = kPlainBytes.at[static_cast<unsigned char>(raw[i])];
+    if (k == kOtherByte || n == kMaxPlainCells)
+      return 0;
+    c->text[n] = raw + start;
+    c->length[n++] = static_cast<int>(i - start);
+    start = i + 1;
+    if (k == kLineEnd)
+      break;
+  }
+  if (start > most)
+    return 0;
+  // Each cell's end made a zero once the line is known to be plain: a
+  // line that is not stays as it was.
+  c->count = n;
+  for (int k = 0; k < n; ++k)
+    raw[(c->text[k] - raw) + c->length[k]] = '\0';
+  return start;
+}
+
+void uncut_plain_line(const PlainCells& c) {
+  for (int k = 0; k < c.count; ++k)
+    const_cast<char*>(c.text[k])[c.length[k]] = k + 1 < c.count ? ',' : '\n';
+}
+
+bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c) {
+  if (l.continued || l.column_base != 0)
     return false;
-  const sheets::DesignRowKind* kind = sheets::find_design_row(c.text[0], static_cast<std::size_t>(c.length[0]));
+  const sheets::DesignRowKind* kind = design_kind(d, c.text[0], c.length[0]);
   if (kind == nullptr || (kind->id != DesignRow::kCenter && d->system == 0) ||
       !plain_cells_fit(*kind, c))
     return false;
-  NameEntry* own = gather_plain_row(d, *l, *kind, c);
+  NameEntry* own = gather_plain_row(d, l, *kind, c);
   const char* name = c.text[1];
-  int line = l->line;
+  int line = l.line;
   if (kind->id == DesignRow::kCenter) {
     ++d->system;
     d->system_entry = index_of(*d, own);
@@ -614,7 +696,10 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, Route
   d->system = 0;
   d->system_entry = -1;
   d->system_name[0] = '\0';
-  d->planet_parent = d->moon_parent = d->station_parent = false;
+  d->parents_known = 0;
+  for (auto& by_length : d->known_kinds)
+    for (KnownKind& k : by_length)
+      k = KnownKind{0, nullptr};
   d->folded_systems.clear();
   d->pending_bodies.clear();
 }

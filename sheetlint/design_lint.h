@@ -5,6 +5,7 @@
 #define SHEETLINT_DESIGN_LINT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,14 @@ struct PendingBody {
   std::string system_name;
 };
 
+// The row kind that a first cell of up to eight bytes was found to be,
+// kept by its length and its first byte's low five bits: `key` holds its
+// bytes, zeros behind them.
+struct KnownKind {
+  uint64_t key;
+  const sheets::DesignRowKind* kind;  // null where none was kept
+};
+
 struct DesignLint {
   FindingSink* sink;
   NameTable* names;    // the entity names of the rows so far, this one's too
@@ -39,15 +48,16 @@ struct DesignLint {
   int system;          // the current star system, counted from 1; 0 before any
   int system_entry;    // name entry of the current system's Center, or -1
   char system_name[1024];  // the current system's name as read
-  // Which parents sheetgen has for the next objects of the system; until a
-  // row sets one, the parent is the system's name, which names no entity.
-  bool planet_parent;   // set by a Star
-  bool moon_parent;     // set by a Star, Giant, Planet or Belt
-  bool station_parent;  // set by those and a Moon
+  // Which parents sheetgen has for the next objects of the system, one bit
+  // each: the planets' (set by a Star), the moons' (by a Star, Giant,
+  // Planet or Belt), the stations' (by those and a Moon). Until a row sets
+  // one, the parent is the system's name, which names no entity.
+  unsigned parents_known;
   // System names with letter case folded: the first Center entry of each;
   // on Windows such names are one and the same file.
   std::unordered_map<std::string, int> folded_systems;
   std::vector<PendingBody> pending_bodies;
+  KnownKind known_kinds[9][32];  // sheets::find_design_row's answers
 };
 
 // The name that a design row gives its object in the system sheet: a
@@ -61,14 +71,36 @@ void start_design_lint(DesignLint* d, FindingSink* sink, NameTable* names, Route
 // to the table and its routes noted.
 void check_design_row(DesignLint* d, SheetLine* l);
 
-// Checks a row whose every cell reads as it stands (one whole line of
-// printable ASCII, no quote, every column filled, no name cut, keywords
-// from the tables), which most rows are: its name goes into the table, its
-// routes into the book, and it is checked, cutting the row once. False,
-// with nothing done, for any other row, which then takes the general way.
-// The row is the `size` bytes at `text`, its line feed last, at the place
-// `l` gives; it is cut in `l`'s working copy.
-bool lint_plain_design_row(DesignLint* d, SheetLine* l, const char* text, std::size_t size);
+// A row with more cells takes the general way.
+const int kMaxPlainCells = 64;
+
+// The cells of a whole line of plain bytes (printable ASCII, no double
+// quote), cut where the line stands: each comma, and the line feed,
+// made a zero.
+struct PlainCells {
+  const char* text[kMaxPlainCells];  // zero-terminated
+  int length[kMaxPlainCells];
+  int count;
+};
+
+// Cuts the line at `text` into cells where it stands and returns its size
+// with its line feed, which must come within `most` bytes. 0, with the
+// line as it was, for a line of other bytes, of more cells, or a longer
+// one: it takes the general way. The text holds a byte other than a plain
+// one, a comma or a line feed somewhere behind the line (a zero after its
+// end), and eight bytes can be read from any byte of it.
+std::size_t cut_plain_line(char* text, std::size_t most, PlainCells* c);
+
+// Puts back the commas and the line feed of a line that cut_plain_line cut.
+void uncut_plain_line(const PlainCells& c);
+
+// Checks a row that cut_plain_line cut, when every cell reads as it stands
+// (every column filled, no name cut, keywords from the tables), which most
+// rows are: its name goes into the table, its routes into the book, and it
+// is checked. False, with nothing done, for any other row, which then takes
+// the general way. `l` gives the row's place. The names stay where the line
+// stands: the table refers to them there.
+bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& c);
 
 // Once every row was checked: the messages of the pending bodies.
 void finish_design_lint(DesignLint* d);

@@ -138,6 +138,15 @@ TEST(DesignLint, RowKindsAndColumns) {
         "3:1: error: 'MOON' is no row kind, letter case counts: sheetgen skips the row; did "
         "you mean 'Moon'?"},
        "2 errors, 0 warnings in 1 file"},
+      // The same spellings after the kinds they miss were read in full rows.
+      {"kind_after_kind.csv",
+       {"4:1: error: 'planet' is no row kind, letter case counts: sheetgen skips the row; did "
+        "you mean 'Planet'?",
+        "6:1: error: 'MOON' is no row kind, letter case counts: sheetgen skips the row; did "
+        "you mean 'Moon'?",
+        "8:1: error: 'moon' is no row kind, letter case counts: sheetgen skips the row; did "
+        "you mean 'Moon'?"},
+       "3 errors, 0 warnings in 1 file"},
       {"kind_line_end.csv",
        {"2:1: error: 'Moon' alone on its line is no row kind: the line end belongs to it, and "
         "sheetgen skips the row"},

@@ -269,11 +269,11 @@ bool read_sheet_text(std::FILE* f, SheetText* t) {
     if (end > at && end - at < (1L << 28))
       capacity = static_cast<std::size_t>(end - at) + 1;
   }
-  t->bytes.reset(new char[capacity]);
+  t->bytes.reset(new char[capacity + kTextPadding]);
   t->size = 0;
   for (;;) {
     if (t->size == capacity) {
-      std::unique_ptr<char[]> more(new char[capacity * 2]);
+      std::unique_ptr<char[]> more(new char[capacity * 2 + kTextPadding]);
       std::memcpy(more.get(), t->bytes.get(), t->size);
       t->bytes = std::move(more);
       capacity *= 2;
@@ -283,6 +283,7 @@ bool read_sheet_text(std::FILE* f, SheetText* t) {
       break;
     t->size += n;
   }
+  std::memset(t->bytes.get() + t->size, 0, kTextPadding);
   return !std::ferror(f);
 }
 

@@ -17,8 +17,12 @@
 #include "sheetlint/sheet_line.h"
 
 // A sheet's bytes, read once for the checks that look at all of them.
+// Zero bytes behind a sheet's text: a walk over it may stop at the first,
+// and read a word of eight bytes from any byte of the text.
+const std::size_t kTextPadding = 8;
+
 struct SheetText {
-  std::unique_ptr<char[]> bytes;
+  std::unique_ptr<char[]> bytes;  // kTextPadding zero bytes behind the text
   std::size_t size = 0;
 };
 

@@ -2,7 +2,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
+
+// The look-up of a slot and the hash it starts from, made part of each
+// caller: every name of a sheet goes through them once or more, and a
+// call costs a third of the look-up.
+#if defined(__GNUC__)
+#define SLOT_LOOKUP inline __attribute__((always_inline))
+#else
+#define SLOT_LOOKUP inline
+#endif
 
 namespace {
 
@@ -23,7 +33,7 @@ uint64_t hash_full_name(const char* name) {
 // The slot that holds the entry `same` accepts, or the free slot where it
 // would go. The slots are never more than half full.
 template <typename Same>
-std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
+SLOT_LOOKUP std::size_t find_slot(const NameSlots& slots, uint32_t hash, Same same) {
   std::size_t mask = slots.size() - 1;
   std::size_t slot = hash & mask;
   while (slots[slot] >= 0 && !same(slots[slot]))
@@ -33,12 +43,29 @@ std::size_t find_slot(const std::vector<int>& slots, uint32_t hash, Same same) {
 
 // `hash` is hash_text of `name`: the entries keep theirs, so the
 // slot tables grow without hashing any name again.
-std::size_t name_slot(const NameTable& t, const std::vector<int>& slots, const char* name,
-                      uint32_t hash) {
+SLOT_LOOKUP std::size_t name_slot(const NameTable& t, const NameSlots& slots, const char* name,
+                                  uint32_t hash) {
   return find_slot(slots, hash, [&](int i) {
     const NameEntry& e = t.entries[i];
     return e.name_hash == hash && std::strcmp(e.name, name) == 0;
   });
+}
+
+// `size` free slots, a power of two of them (1024 or more), marked four
+// at a time: a loop of one int each costs four instructions a slot, and
+// a table sized for a large sheet has half a million.
+NameSlots free_slots(std::size_t size) {
+  NameSlots s;
+  s.at.reset(new int[size]);
+  s.count = size;
+  int* slots = s.at.get();
+  for (std::size_t i = 0; i < size; i += 4) {
+    slots[i] = -1;
+    slots[i + 1] = -1;
+    slots[i + 2] = -1;
+    slots[i + 3] = -1;
+  }
+  return s;
 }
 
 // Doubles the slot table once the entries fill half of it, so that it
@@ -47,14 +74,15 @@ void grow_slots(NameTable* t) {
   if (static_cast<std::size_t>(t->count) * 2 < t->slots.size())
     return;
   std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
-  std::vector<int> slots(size, -1);
-  for (int i : t->slots) {
+  NameSlots slots = free_slots(size);
+  for (std::size_t k = 0; k < t->slots.size(); ++k) {
+    int i = t->slots[k];
     if (i >= 0) {
       const NameEntry& e = t->entries[i];
       slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
     }
   }
-  t->slots.swap(slots);
+  t->slots = std::move(slots);
 }
 
 // A copy of the first `n` bytes of `name` that stays where it is.
@@ -78,7 +106,10 @@ bool too_long(const char* name) {
 
 static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
 
-uint32_t hash_text(const char* text, std::size_t size) {
+namespace {
+
+// hash_text's work, made part of the add of a name too.
+SLOT_LOOKUP uint32_t hash_words(const char* text, std::size_t size) {
   const uint64_t kMix = 0xFF51AFD7ED558CCDull;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
   const char* end = text + size;
@@ -101,12 +132,18 @@ uint32_t hash_text(const char* text, std::size_t size) {
   return static_cast<uint32_t>(h);
 }
 
+}  // namespace
+
+uint32_t hash_text(const char* text, std::size_t size) {
+  return hash_words(text, size);
+}
+
 void clear_names(NameTable* t) {
   t->entries.clear();
   t->count = 0;
   t->block_used = kNameBlockSize;  // the next name starts a block
   t->name_blocks.clear();
-  t->slots.assign(kFirstSlotCount, -1);
+  t->slots = free_slots(kFirstSlotCount);
 }
 
 void expect_names(NameTable* t, std::size_t count) {
@@ -119,7 +156,7 @@ void expect_names(NameTable* t, std::size_t count) {
     size *= 2;
   if (size == t->slots.size())
     return;
-  t->slots.assign(size, -1);
+  t->slots = free_slots(size);
   for (int i = 0; i < t->count; ++i) {
     const NameEntry& e = t->entries[i];
     std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
@@ -133,20 +170,20 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
   return add_sized_name(t, name, std::strlen(name), kind, group, row, line, column);
 }
 
-NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
-                          int group, int row, int line, int column) {
+NameEntry* add_kept_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                         int group, int row, int line, int column) {
   grow_slots(t);
   int index = t->count++;
   // Made whole before it goes in: an entry made empty in place is cleared
   // first, for every name of the sheet.
   NameEntry e;
   e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e.name = keep_name(t, name, e.cut ? mapfile::kMaxStoredName : n);
+  e.name = name;
   // Only a name that fills a record needs the hash of all of it to be
   // told from the longer names that it starts.
   bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
   e.full_hash = fills ? hash_full_name(name) : 0;
-  e.name_hash = hash_text(e.name, e.cut ? mapfile::kMaxStoredName : n);
+  e.name_hash = hash_words(e.name, e.cut ? mapfile::kMaxStoredName : n);
   e.group = group;
   e.kind = kind;
   e.row = row;
@@ -172,6 +209,19 @@ NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const c
   t->entries[first].last_same = index;
   return &t->entries.back();
 }
+
+NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                          int group, int row, int line, int column) {
+  bool cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
+  std::size_t kept = cut ? static_cast<std::size_t>(mapfile::kMaxStoredName) : n;
+  NameEntry* e = add_kept_name(t, keep_name(t, name, kept), kept, kind, group, row, line, column);
+  if (cut) {  // the entry tells the name as read from the longer ones
+    e->cut = true;
+    e->full_hash = hash_full_name(name);
+  }
+  return e;
+}
+
 
 int first_named(const NameTable& t, const char* name) {
   if (t.slots.empty() || too_long(name))

@@ -12,7 +12,8 @@
 #include "mapfile/map_format.h"
 
 struct NameEntry {
-  const char* name;               // as a map record keeps it; lives in the table
+  const char* name;               // as a map record keeps it; lives in the
+                                  // table, or where add_kept_name found it
   bool cut;                       // the name as read was longer
   uint64_t full_hash;             // of the whole name as read, when that
                                   // is as long as a record keeps or longer
@@ -30,6 +31,17 @@ struct NameEntry {
   double position[3];             // where mapbake places it (system sheets)
 };
 
+// A power of two of slots, each an entry's index or -1 where free; made
+// without the zeroing that a vector gives and its fill then undoes.
+struct NameSlots {
+  std::unique_ptr<int[]> at;
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  int& operator[](std::size_t i) { return at[i]; }
+  int operator[](std::size_t i) const { return at[i]; }
+};
+
 struct NameTable {
   std::vector<NameEntry> entries;  // in sheet order
   int count = 0;
@@ -38,7 +50,7 @@ struct NameTable {
   std::size_t block_used = 0;
   // Hashed, twice as many as the entries or more: the first entry of each
   // name; -1 where free.
-  std::vector<int> slots;
+  NameSlots slots;
 };
 
 void clear_names(NameTable* t);
@@ -61,6 +73,11 @@ NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group,
 // The same for a name whose length `n` is known (name[n] is its end).
 NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,
                           int group, int row, int line, int column);
+
+// The same for a name of at most kMaxStoredName bytes that stays where it
+// is (name[n] is its end) as long as the table keeps it: not copied.
+NameEntry* add_kept_name(NameTable* t, const char* name, std::size_t n, const char* kind,
+                         int group, int row, int line, int column);
 
 // Whether `e` carries exactly `name`, also past what a record keeps.
 bool same_full_name(const NameEntry& e, const char* name);

@@ -78,27 +78,15 @@ void take_row(SheetLine* l) {
 }
 
 bool next_whole_line(LineWalk* walk, SheetLine* l, const char** text, std::size_t* size) {
-  LineReader& lr = walk->lines;
-  if (lr.file != nullptr || !lr.started || lr.pending_next < lr.pending_count ||
-      !lr.at_line_start || lr.next >= lr.size)
+  const char* p = nullptr;
+  std::size_t most = 0;
+  if (!whole_line_start(walk, &p, &most))
     return false;
-  const char* p = lr.data + lr.next;
-  std::size_t rest = lr.size - lr.next;
-  std::size_t most = rest < kLineBufferSize - 1 ? rest : kLineBufferSize - 1;
   const void* feed = std::memchr(p, '\n', most);
   if (feed == nullptr)
     return false;
   std::size_t n = static_cast<std::size_t>(static_cast<const char*>(feed) - p) + 1;
-  // What read_sheet_line and next_row_if do for a piece that ends its line.
-  lr.next += n;
-  if (lr.line_number < INT_MAX)
-    ++lr.line_number;
-  l->line = lr.line_number;
-  l->row = walk->next_row++;
-  l->continued = l->line == walk->last_line;
-  l->column_base = l->continued ? walk->next_base : 0;
-  walk->next_base = l->column_base - 1;
-  walk->last_line = l->line;
+  take_whole_line(walk, l, n);
   *text = p;
   *size = n;
   return true;

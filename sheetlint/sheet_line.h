@@ -3,6 +3,7 @@
 #ifndef SHEETLINT_SHEET_LINE_H_
 #define SHEETLINT_SHEET_LINE_H_
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 
@@ -53,6 +54,37 @@ void take_row(SheetLine* l);
 // next_raw_row does, without copying it. False, with nothing read, for any
 // other row (the first, or a long line's pieces): next_raw_row reads those.
 bool next_whole_line(LineWalk* walk, SheetLine* l, const char** text, std::size_t* size);
+
+// The two halves of next_whole_line, for a walk that finds the line's end
+// itself: where the next row starts and the most bytes its line may take,
+// line feed included (false, as next_whole_line, when the row does not
+// start a line of the text)...
+// (Inline: nearly every row of a large sheet comes through both.)
+inline bool whole_line_start(const LineWalk* walk, const char** text, std::size_t* most) {
+  const LineReader& lr = walk->lines;
+  if (lr.file != nullptr || !lr.started || lr.pending_next < lr.pending_count ||
+      !lr.at_line_start || lr.next >= lr.size)
+    return false;
+  std::size_t rest = lr.size - lr.next;
+  *text = lr.data + lr.next;
+  *most = rest < kLineBufferSize - 1 ? rest : kLineBufferSize - 1;
+  return true;
+}
+
+// ...and the `size` bytes there, line feed last, taken as the next row.
+inline void take_whole_line(LineWalk* walk, SheetLine* l, std::size_t size) {
+  LineReader& lr = walk->lines;
+  // What read_sheet_line and next_row_if do for a piece that ends its line.
+  lr.next += size;
+  if (lr.line_number < INT_MAX)
+    ++lr.line_number;
+  l->line = lr.line_number;
+  l->row = walk->next_row++;
+  l->continued = l->line == walk->last_line;
+  l->column_base = l->continued ? walk->next_base : 0;
+  walk->next_base = l->column_base - 1;
+  walk->last_line = l->line;
+}
 
 // Makes the line that next_whole_line gave the row as read in `l->raw`.
 void keep_raw(SheetLine* l, const char* text, std::size_t size);

@@ -219,8 +219,11 @@ void order_design_findings(Workspace* ws, FindingSink* sink, std::size_t first,
 // What a row's findings take from the rows after it (a body defined
 // later, how many lines are not UTF-8, the systems that routes name) is
 // told once the walk is over.
-void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
-                       FindingSink* sink) {
+void check_design_rows(SheetText* sheet, const char* path, Workspace* ws, FindingSink* sink) {
+  // Plain lines are cut where they stand, and the table keeps their names
+  // there: the names go with the text, once the walk is over.
+  const SheetText& text = *sheet;
+  char* bytes = sheet->bytes.get();
   RouteBook* book = &ws->design_routes;
   start_route_sheet(book, kDesignSheet);
   clear_names(&ws->names);
@@ -244,10 +247,18 @@ void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
     const char* line = nullptr;
     std::size_t size = 0;
     bool plain = false;
-    if (next_whole_line(&walk, l, &line, &size)) {
-      plain = lint_plain_design_row(d, l, line, size);
-      if (!plain)
+    std::size_t most = 0;
+    PlainCells cells;
+    if (whole_line_start(&walk, &line, &most) &&
+        (size = cut_plain_line(bytes + (line - bytes), most, &cells)) > 0) {
+      take_whole_line(&walk, l, size);
+      plain = lint_plain_design_row(d, *l, cells);
+      if (!plain) {
+        uncut_plain_line(cells);
         keep_raw(l, line, size);
+      }
+    } else if (next_whole_line(&walk, l, &line, &size)) {
+      keep_raw(l, line, size);
     } else if (!next_raw_row(&walk, l)) {
       break;
     }
@@ -269,6 +280,7 @@ void check_design_rows(const SheetText& text, const char* path, Workspace* ws,
   finish_design_lint(d);
   finish_name_encoding(sink, ws->encoding);
   order_design_findings(ws, sink, first, route_rows);
+  clear_names(&ws->names);
 }
 
 // The programs that read a sheet checked as `choice`, as messages name them.
@@ -326,7 +338,7 @@ bool lint_open_sheet(std::FILE* sheet, const WorkbookText& book, const char* pat
     readable = rewind_sheet(sheet);
   }
   if (readable && sheet_like && kind == kDesignSheet) {
-    check_design_rows(text, path, ws, sink);
+    check_design_rows(&text, path, ws, sink);
     readable = !std::ferror(sheet);
   } else if (readable && sheet_like) {
     KindTally tally;

@@ -142,17 +142,25 @@ namespace {
 // The design kinds' words of at most eight bytes as eight-byte keys, the
 // bytes past a word zero, so that a token read as eight bytes and cut to
 // its length is matched with one comparison per kind.
+// A key's length and first byte nearly always tell the kind it can be:
+// `first` holds that kind's index plus one, 0 for none, or kSeveralKinds.
+const signed char kSeveralKinds = -1;
+
 struct DesignKindKeys {
   uint64_t key[kMaxDesignKinds];
   std::size_t length[kMaxDesignKinds];
+  signed char first[9][256];
 };
 
 DesignKindKeys design_kind_keys() {
   DesignKindKeys x{};
   for (int i = 0; i < kDesignRowCount; ++i) {
     x.length[i] = std::strlen(kDesignRows[i].word);
-    if (x.length[i] <= 8)
-      std::memcpy(&x.key[i], kDesignRows[i].word, x.length[i]);
+    if (x.length[i] > 8 || x.length[i] == 0)
+      continue;
+    std::memcpy(&x.key[i], kDesignRows[i].word, x.length[i]);
+    signed char& at = x.first[x.length[i]][static_cast<unsigned char>(kDesignRows[i].word[0])];
+    at = at == 0 ? static_cast<signed char>(i + 1) : kSeveralKinds;
   }
   return x;
 }
@@ -181,6 +189,11 @@ const DesignRowKind* find_design_row(const char* token, std::size_t length) {
     return nullptr;
   }
   uint64_t key = token_key(token, length);
+  int only = keys.first[length][static_cast<unsigned char>(token[0])];
+  if (only == 0)
+    return nullptr;
+  if (only != kSeveralKinds)
+    return keys.key[only - 1] == key ? &kDesignRows[only - 1] : nullptr;
   for (int i = 0; i < kDesignRowCount; ++i)
     if (keys.key[i] == key && keys.length[i] == length)
       return &kDesignRows[i];

@@ -44,7 +44,8 @@ TEST(RowTables, KindsAreFoundByTheirExactSpellingInTheirOwnSheetKind) {
 TEST(RowTables, DesignKindsByLengthMatchTheLookupOfTheSameText) {
   std::vector<std::string> tokens = {"", "S", "St", "Sta", "Statio", "Stationx", "Starx",
                                      "star", "STATION", "Nebula", "JumpRoute", "LpointLpoint",
-                                     "Centre", "Moon\xC3", "\xC3Moon"};
+                                     "Centre", "Moon\xC3", "\xC3Moon", "Mood", "Stamion", "Stor",
+                                     "Lpoinx", "Giand", "Bel\x00"};
   for (int i = 0; i < sheets::kDesignRowCount; ++i)
     tokens.push_back(sheets::kDesignRows[i].word);
   for (int i = 0; i < sheets::kSystemRowCount; ++i)
