@@ -2,6 +2,7 @@
 
 #include <graphviz/gvc.h>
 #include <graphviz/gvplugin.h>
+#include <graphviz/gvplugin_layout.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,25 @@ namespace galaxy {
 
 namespace {
 
+// A layout that leaves the graph as it stands. Every Graphviz layout first
+// points the library's process-wide attribute handles (which attribute is
+// a node's colour, fill, style) at its own graph's; the small graphs that
+// route the map's lines leave them at the last one's, and the map drawn
+// then comes out black and unfilled. Laying the map out with this engine
+// points them back at the map's own attributes and moves nothing.
+void keep_layout(graph_t*) {}
+
+gvlayout_engine_t kKeepEngine = {keep_layout, nullptr};
+gvlayout_features_t kKeepFeatures = {0};
+const char kKeepLayout[] = "galaxy_keep";
+gvplugin_installed_t kKeepTypes[] = {
+    {0, kKeepLayout, 0, &kKeepEngine, &kKeepFeatures},
+    {0, nullptr, 0, nullptr, nullptr},
+};
+gvplugin_api_t kKeepApis[] = {{API_layout, kKeepTypes}, {static_cast<api_t>(0), nullptr}};
+char kKeepPackage[] = "galaxy_keep";
+gvplugin_library_t keep_layout_library = {kKeepPackage, kKeepApis};
+
 // These plugins and no others: with no text layout plugin Graphviz sizes
 // labels by its own font metrics, not by the fonts a machine happens to
 // have, so the same galaxy gives the same map everywhere (and sooner).
@@ -32,6 +52,7 @@ const lt_symlist_t kPlugins[] = {
     {"gvplugin_core_LTX_library", &gvplugin_core_LTX_library},
     {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
     {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
+    {"gvplugin_galaxy_keep_LTX_library", &keep_layout_library},
     {nullptr, nullptr},
 };
 
@@ -276,10 +297,17 @@ void boxes_met(const BoxGrid& grid, Point p, Point q, double margin, const int e
   });
 }
 
-// A routed line: Graphviz's edge position text and the points it runs
-// through (its Bezier pieces cut into short segments).
+// A routed line: Graphviz's Bezier pieces for it (clipped at its ends'
+// boxes, arrowheads placed) and the points it runs through (the pieces cut
+// into short segments).
+struct Piece {
+  std::vector<pointf> points;
+  int sflag = 0, eflag = 0;
+  pointf sp{0, 0}, ep{0, 0};
+};
+
 struct Route {
-  std::string pos;
+  std::vector<Piece> pieces;
   std::vector<Point> path;
 };
 
@@ -312,15 +340,14 @@ bool route_of(edge_t* e, Route* route) {
     const bezier& bz = spl->list[i];
     if (bz.size < 1)
       return false;
-    if (i > 0)
-      route->pos += ";";
-    if (bz.sflag)
-      route->pos += "s," + point_text(bz.sp) + " ";
-    if (bz.eflag)
-      route->pos += "e," + point_text(bz.ep) + " ";
+    Piece piece;
+    piece.points.assign(bz.list, bz.list + bz.size);
+    piece.sflag = bz.sflag;
+    piece.eflag = bz.eflag;
+    piece.sp = bz.sp;
+    piece.ep = bz.ep;
+    route->pieces.push_back(std::move(piece));
     route->path.push_back({bz.list[0].x, bz.list[0].y});
-    for (int j = 0; j < bz.size; ++j)
-      route->pos += (j ? " " : "") + point_text(bz.list[j]);
     for (int j = 0; j + 3 < bz.size; j += 3)
       append_flattened(bz.list + j, &route->path);
   }
@@ -409,7 +436,7 @@ bool route_around(const MapNodes& map, edge_t* e, Route* route) {
 
 // After the layout: every route line that meets a box other than its ends',
 // as routed around, or nothing for it when no route was found.
-std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, MapNodes* map) {
+std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes* map) {
   for (node_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
     ND_id(n) = static_cast<int>(map->nodes.size());
     map->nodes.push_back(n);
@@ -417,7 +444,7 @@ std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, Ma
     map->grid.boxes.push_back({ND_coord(n).x - half_width, ND_coord(n).y - half_height,
                                ND_coord(n).x + half_width, ND_coord(n).y + half_height});
   }
-  std::vector<std::pair<edge_t*, std::string>> routed;
+  std::vector<std::pair<edge_t*, Route>> routed;
   if (map->nodes.empty())
     return routed;
   fill_grid(&map->grid);
@@ -429,27 +456,72 @@ std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, Ma
                 {ND_coord(aghead(e)).x, ND_coord(aghead(e)).y}, 2, ends, &met);
       Route route;
       if (!met.empty() && route_around(*map, e, &route))
-        routed.push_back({e, route.pos});
+        routed.push_back({e, std::move(route)});
     }
   }
   return routed;
 }
 
-// Lays the graph out again with every system where it stands and the routed
-// lines as given (Graphviz's "-n2"): the other lines stay straight, and the
-// map's size and legend follow the routes.
-bool pin_routes(Agraph_t* g, const MapNodes& map,
-                const std::vector<std::pair<edge_t*, std::string>>& routed) {
-  Agsym_t* node_pos = agattr(g, AGNODE, text("pos"), text(""));
-  Agsym_t* edge_pos = agattr(g, AGEDGE, text("pos"), text(""));
-  for (node_t* n : map.nodes)
-    agxset(n, node_pos, text(point_text(ND_coord(n)).c_str()));
-  for (const auto& r : routed)
-    agxset(r.first, edge_pos, text(r.second.c_str()));
-  GVC_t* gvc = graphviz_context();
-  gvFreeLayout(gvc, g);
-  agsafeset(g, text("layout"), text("nop2"), text(""));
-  return gvLayout(gvc, g, "nop2") == 0;
+void grow_box(boxf* b, pointf p) {
+  b->LL.x = std::min(b->LL.x, p.x);
+  b->LL.y = std::min(b->LL.y, p.y);
+  b->UR.x = std::max(b->UR.x, p.x);
+  b->UR.y = std::max(b->UR.y, p.y);
+}
+
+// The edge's drawing becomes the route, in the records Graphviz draws from
+// and frees (with the C library's free, as it allocates them). The route
+// stands among the map's systems, but may bend past its outermost ones:
+// the drawing's box grows to hold it.
+void install_route(Agraph_t* g, edge_t* e, const Route& route) {
+  splines* old = ED_spl(e);
+  if (old) {
+    for (int i = 0; i < old->size; ++i)
+      std::free(old->list[i].list);
+    std::free(old->list);
+    std::free(old);
+  }
+  auto* spl = static_cast<splines*>(std::calloc(1, sizeof(splines)));
+  spl->list = static_cast<bezier*>(std::calloc(route.pieces.size(), sizeof(bezier)));
+  spl->size = static_cast<int>(route.pieces.size());
+  spl->bb = {route.pieces[0].points[0], route.pieces[0].points[0]};
+  for (std::size_t i = 0; i < route.pieces.size(); ++i) {
+    const Piece& piece = route.pieces[i];
+    bezier& bz = spl->list[i];
+    bz.size = static_cast<int>(piece.points.size());
+    bz.list = static_cast<pointf*>(std::malloc(piece.points.size() * sizeof(pointf)));
+    std::copy(piece.points.begin(), piece.points.end(), bz.list);
+    bz.sflag = piece.sflag;
+    bz.eflag = piece.eflag;
+    bz.sp = piece.sp;
+    bz.ep = piece.ep;
+    for (const pointf& p : piece.points)
+      grow_box(&spl->bb, p);
+    if (bz.sflag)
+      grow_box(&spl->bb, bz.sp);
+    if (bz.eflag)
+      grow_box(&spl->bb, bz.ep);
+  }
+  ED_spl(e) = spl;
+  grow_box(&GD_bb(g), spl->bb.LL);
+  grow_box(&GD_bb(g), spl->bb.UR);
+}
+
+// The small graphs' layouts are over: Graphviz's attribute handles go back
+// to the map's own (see keep_layout). A layout starts the graph's drawing
+// record anew; the old one goes, and what frees the force layout's records
+// stays the graph's.
+bool point_graphviz_at_map(Agraph_t* g) {
+  void (*cleanup)(graph_t*) = GD_cleanup(g);
+  layout_t* drawing = GD_drawing(g);
+  agsafeset(g, text("layout"), text(kKeepLayout), text(""));
+  bool ok = gvLayout(graphviz_context(), g, kKeepLayout) == 0;
+  if (ok && drawing != GD_drawing(g)) {
+    std::free(drawing->id);
+    std::free(drawing);
+  }
+  GD_cleanup(g) = cleanup;
+  return ok;
 }
 
 bool lay_out(Agraph_t* g) {
@@ -466,13 +538,15 @@ bool lay_out(Agraph_t* g) {
   bool laid_out = gvLayout(graphviz_context(), g, engine && *engine ? engine : "dot") == 0;
   agseterr(AGERR);
   MapNodes map;
-  std::vector<std::pair<edge_t*, std::string>> routed;
+  std::vector<std::pair<edge_t*, Route>> routed;
   if (laid_out)
     routed = route_blocked_edges(g, &map);
   agseterr(level);
   if (!laid_out)
     return false;
-  return routed.empty() || pin_routes(g, map, routed);
+  for (const auto& r : routed)
+    install_route(g, r.first, r.second);
+  return point_graphviz_at_map(g);
 }
 
 }  // namespace
