@@ -366,41 +366,71 @@ std::string inches(double v) {
   return buf;
 }
 
+// One small graph for every route of a map, emptied after each: making and
+// closing a graph with its attribute declarations for each route took more
+// than the routing itself.
+struct RoutingGraph {
+  Agraph_t* g = nullptr;
+  Agsym_t* esep = nullptr;
+  Agsym_t* width = nullptr;
+  Agsym_t* height = nullptr;
+  Agsym_t* pos = nullptr;
+  Agsym_t* line_attrs[3] = {nullptr, nullptr, nullptr};
+};
+
+const char* const kLineAttrs[3] = {"dir", "arrowsize", "arrowhead"};
+
+RoutingGraph open_routing_graph() {
+  RoutingGraph r;
+  r.g = agopen(text("route"), Agdirected, nullptr);
+  agattr(r.g, AGRAPH, text("splines"), text("true"));
+  agattr(r.g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
+  r.esep = agattr(r.g, AGRAPH, text("esep"), text("+4"));
+  agattr(r.g, AGNODE, text("shape"), text("box"));
+  agattr(r.g, AGNODE, text("fixedsize"), text("true"));
+  agattr(r.g, AGNODE, text("label"), text(""));
+  r.width = agattr(r.g, AGNODE, text("width"), text("1"));
+  r.height = agattr(r.g, AGNODE, text("height"), text("1"));
+  r.pos = agattr(r.g, AGNODE, text("pos"), text(""));
+  for (int i = 0; i < 3; ++i)
+    r.line_attrs[i] = agattr(r.g, AGEDGE, text(kLineAttrs[i]), text(""));
+  return r;
+}
+
+void empty_routing_graph(const RoutingGraph& r) {
+  for (node_t* n = agfstnode(r.g); n;) {
+    node_t* next = agnxtnode(r.g, n);
+    agdelnode(r.g, n);
+    n = next;
+  }
+}
+
 // The systems `around` and the two ends of `e`, pinned; `e` routed among
 // them by Graphviz, `margin` points clear of every box.
-bool route_among(const MapNodes& map, edge_t* e, const std::vector<int>& around, int margin,
-                 Route* route) {
-  Agraph_t* g = agopen(text("route"), Agdirected, nullptr);
-  agattr(g, AGRAPH, text("splines"), text("true"));
-  agattr(g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
-  agattr(g, AGRAPH, text("esep"), text(("+" + std::to_string(margin)).c_str()));
-  agattr(g, AGNODE, text("shape"), text("box"));
-  agattr(g, AGNODE, text("fixedsize"), text("true"));
-  agattr(g, AGNODE, text("label"), text(""));
-  Agsym_t* width = agattr(g, AGNODE, text("width"), text("1"));
-  Agsym_t* height = agattr(g, AGNODE, text("height"), text("1"));
-  Agsym_t* pos = agattr(g, AGNODE, text("pos"), text(""));
+bool route_among(const MapNodes& map, const RoutingGraph& r, edge_t* e,
+                 const std::vector<int>& around, int margin, Route* route) {
+  agxset(r.g, r.esep, text(("+" + std::to_string(margin)).c_str()));
   auto pinned = [&](node_t* n, const std::string& name) {
-    node_t* m = agnode(g, text(name.c_str()), 1);
-    agxset(m, width, text(inches(ND_width(n)).c_str()));
-    agxset(m, height, text(inches(ND_height(n)).c_str()));
-    agxset(m, pos, text(point_text(ND_coord(n)).c_str()));
+    node_t* m = agnode(r.g, text(name.c_str()), 1);
+    agxset(m, r.width, text(inches(ND_width(n)).c_str()));
+    agxset(m, r.height, text(inches(ND_height(n)).c_str()));
+    agxset(m, r.pos, text(point_text(ND_coord(n)).c_str()));
     return m;
   };
   node_t* tail = pinned(agtail(e), "tail");
   node_t* head = pinned(aghead(e), "head");
   for (std::size_t i = 0; i < around.size(); ++i)
     pinned(map.nodes[around[i]], std::to_string(i));
-  edge_t* line = agedge(g, tail, head, nullptr, 1);
-  for (const char* name : {"dir", "arrowsize", "arrowhead"}) {
-    const char* value = agget(e, text(name));
+  edge_t* line = agedge(r.g, tail, head, nullptr, 1);
+  for (int i = 0; i < 3; ++i) {
+    const char* value = agget(e, text(kLineAttrs[i]));
     if (value && *value)
-      agsafeset(line, text(name), text(value), text(""));
+      agxset(line, r.line_attrs[i], text(value));
   }
   GVC_t* gvc = graphviz_context();
-  bool ok = gvLayout(gvc, g, "nop2") == 0 && route_of(line, route);
-  gvFreeLayout(gvc, g);
-  agclose(g);
+  bool ok = gvLayout(gvc, r.g, "nop2") == 0 && route_of(line, route);
+  gvFreeLayout(gvc, r.g);
+  empty_routing_graph(r);
   return ok;
 }
 
@@ -408,7 +438,7 @@ bool route_among(const MapNodes& map, edge_t* e, const std::vector<int>& around,
 // meet systems that were left out: they join and it is routed again. The
 // margin shrinks where boxes stand too close for it (Graphviz then draws a
 // straight line, which does not pass the check).
-bool route_around(const MapNodes& map, edge_t* e, Route* route) {
+bool route_around(const MapNodes& map, const RoutingGraph& r, edge_t* e, Route* route) {
   const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
   Point p{ND_coord(agtail(e)).x, ND_coord(agtail(e)).y};
   Point q{ND_coord(aghead(e)).x, ND_coord(aghead(e)).y};
@@ -417,7 +447,7 @@ bool route_around(const MapNodes& map, edge_t* e, Route* route) {
   int margin = 4;
   for (int attempt = 0; attempt < 8 && margin >= 0; ++attempt) {
     *route = Route();
-    if (!route_among(map, e, around, margin, route))
+    if (!route_among(map, r, e, around, margin, route))
       return false;
     std::vector<int> met;
     for (std::size_t i = 0; i + 1 < route->path.size(); ++i)
@@ -448,6 +478,7 @@ std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes
   if (map->nodes.empty())
     return routed;
   fill_grid(&map->grid);
+  RoutingGraph r = open_routing_graph();
   for (node_t* n : map->nodes) {
     for (edge_t* e = agfstout(g, n); e; e = agnxtout(g, e)) {
       const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
@@ -455,10 +486,11 @@ std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes
       boxes_met(map->grid, {ND_coord(agtail(e)).x, ND_coord(agtail(e)).y},
                 {ND_coord(aghead(e)).x, ND_coord(aghead(e)).y}, 2, ends, &met);
       Route route;
-      if (!met.empty() && route_around(*map, e, &route))
+      if (!met.empty() && route_around(*map, r, e, &route))
         routed.push_back({e, std::move(route)});
     }
   }
+  agclose(r.g);
   return routed;
 }
 
