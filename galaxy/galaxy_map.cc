@@ -366,11 +366,14 @@ std::string inches(double v) {
   return buf;
 }
 
-// One small graph for every route of a map, emptied after each: making and
-// closing a graph with its attribute declarations for each route took more
-// than the routing itself.
+// One small graph for every route of a map: making and closing a graph
+// with its attribute declarations and nodes for each route took more than
+// the routing itself. Its nodes stay from one route to the next, as many
+// as the route needs, in the order they were made (tail, head, the
+// systems around): only their sizes and places change.
 struct RoutingGraph {
   Agraph_t* g = nullptr;
+  std::vector<node_t*> nodes;
   Agsym_t* esep = nullptr;
   Agsym_t* width = nullptr;
   Agsym_t* height = nullptr;
@@ -397,40 +400,43 @@ RoutingGraph open_routing_graph() {
   return r;
 }
 
-void empty_routing_graph(const RoutingGraph& r) {
-  for (node_t* n = agfstnode(r.g); n;) {
-    node_t* next = agnxtnode(r.g, n);
-    agdelnode(r.g, n);
-    n = next;
+std::string routing_node_name(std::size_t slot) {
+  return slot == 0 ? "tail" : slot == 1 ? "head" : std::to_string(slot - 2);
+}
+
+void keep_routing_nodes(RoutingGraph* r, std::size_t count) {
+  while (r->nodes.size() > count) {
+    agdelnode(r->g, r->nodes.back());
+    r->nodes.pop_back();
   }
+  while (r->nodes.size() < count)
+    r->nodes.push_back(agnode(r->g, text(routing_node_name(r->nodes.size()).c_str()), 1));
 }
 
 // The systems `around` and the two ends of `e`, pinned; `e` routed among
 // them by Graphviz, `margin` points clear of every box.
-bool route_among(const MapNodes& map, const RoutingGraph& r, edge_t* e,
+bool route_among(const MapNodes& map, RoutingGraph* r, edge_t* e,
                  const std::vector<int>& around, int margin, Route* route) {
-  agxset(r.g, r.esep, text(("+" + std::to_string(margin)).c_str()));
-  auto pinned = [&](node_t* n, const std::string& name) {
-    node_t* m = agnode(r.g, text(name.c_str()), 1);
-    agxset(m, r.width, text(inches(ND_width(n)).c_str()));
-    agxset(m, r.height, text(inches(ND_height(n)).c_str()));
-    agxset(m, r.pos, text(point_text(ND_coord(n)).c_str()));
-    return m;
+  agxset(r->g, r->esep, text(("+" + std::to_string(margin)).c_str()));
+  keep_routing_nodes(r, 2 + around.size());
+  auto pin = [&](node_t* m, node_t* n) {
+    agxset(m, r->width, text(inches(ND_width(n)).c_str()));
+    agxset(m, r->height, text(inches(ND_height(n)).c_str()));
+    agxset(m, r->pos, text(point_text(ND_coord(n)).c_str()));
   };
-  node_t* tail = pinned(agtail(e), "tail");
-  node_t* head = pinned(aghead(e), "head");
+  pin(r->nodes[0], agtail(e));
+  pin(r->nodes[1], aghead(e));
   for (std::size_t i = 0; i < around.size(); ++i)
-    pinned(map.nodes[around[i]], std::to_string(i));
-  edge_t* line = agedge(r.g, tail, head, nullptr, 1);
+    pin(r->nodes[i + 2], map.nodes[around[i]]);
+  edge_t* line = agedge(r->g, r->nodes[0], r->nodes[1], nullptr, 1);
   for (int i = 0; i < 3; ++i) {
     const char* value = agget(e, text(kLineAttrs[i]));
-    if (value && *value)
-      agxset(line, r.line_attrs[i], text(value));
+    agxset(line, r->line_attrs[i], text(value ? value : ""));
   }
   GVC_t* gvc = graphviz_context();
-  bool ok = gvLayout(gvc, r.g, "nop2") == 0 && route_of(line, route);
-  gvFreeLayout(gvc, r.g);
-  empty_routing_graph(r);
+  bool ok = gvLayout(gvc, r->g, "nop2") == 0 && route_of(line, route);
+  gvFreeLayout(gvc, r->g);
+  agdeledge(r->g, line);
   return ok;
 }
 
@@ -438,7 +444,7 @@ bool route_among(const MapNodes& map, const RoutingGraph& r, edge_t* e,
 // meet systems that were left out: they join and it is routed again. The
 // margin shrinks where boxes stand too close for it (Graphviz then draws a
 // straight line, which does not pass the check).
-bool route_around(const MapNodes& map, const RoutingGraph& r, edge_t* e, Route* route) {
+bool route_around(const MapNodes& map, RoutingGraph* r, edge_t* e, Route* route) {
   const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
   Point p{ND_coord(agtail(e)).x, ND_coord(agtail(e)).y};
   Point q{ND_coord(aghead(e)).x, ND_coord(aghead(e)).y};
@@ -486,7 +492,7 @@ std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes
       boxes_met(map->grid, {ND_coord(agtail(e)).x, ND_coord(agtail(e)).y},
                 {ND_coord(aghead(e)).x, ND_coord(aghead(e)).y}, 2, ends, &met);
       Route route;
-      if (!met.empty() && route_around(*map, r, e, &route))
+      if (!met.empty() && route_around(*map, &r, e, &route))
         routed.push_back({e, std::move(route)});
     }
   }
