@@ -2,6 +2,7 @@
 
 #include <graphviz/gvc.h>
 #include <graphviz/gvplugin.h>
+#include <graphviz/gvplugin_layout.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,25 @@ namespace galaxy {
 
 namespace {
 
+// A layout that leaves the graph as it stands. Every Graphviz layout first
+// points the library's process-wide attribute handles (which attribute is
+// a node's colour, fill, style) at its own graph's; the small graphs that
+// route the map's lines leave them at the last one's, and the map drawn
+// then comes out black and unfilled. Laying the map out with this engine
+// points them back at the map's own attributes and moves nothing.
+void keep_layout(graph_t*) {}
+
+gvlayout_engine_t kKeepEngine = {keep_layout, nullptr};
+gvlayout_features_t kKeepFeatures = {0};
+const char kKeepLayout[] = "galaxy_keep";
+gvplugin_installed_t kKeepTypes[] = {
+    {0, kKeepLayout, 0, &kKeepEngine, &kKeepFeatures},
+    {0, nullptr, 0, nullptr, nullptr},
+};
+gvplugin_api_t kKeepApis[] = {{API_layout, kKeepTypes}, {static_cast<api_t>(0), nullptr}};
+char kKeepPackage[] = "galaxy_keep";
+gvplugin_library_t keep_layout_library = {kKeepPackage, kKeepApis};
+
 // These plugins and no others: with no text layout plugin Graphviz sizes
 // labels by its own font metrics, not by the fonts a machine happens to
 // have, so the same galaxy gives the same map everywhere (and sooner).
@@ -32,6 +52,7 @@ const lt_symlist_t kPlugins[] = {
     {"gvplugin_core_LTX_library", &gvplugin_core_LTX_library},
     {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
     {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
+    {"gvplugin_galaxy_keep_LTX_library", &keep_layout_library},
     {nullptr, nullptr},
 };
 
@@ -276,10 +297,17 @@ void boxes_met(const BoxGrid& grid, Point p, Point q, double margin, const int e
   });
 }
 
-// A routed line: Graphviz's edge position text and the points it runs
-// through (its Bezier pieces cut into short segments).
+// A routed line: Graphviz's Bezier pieces for it (clipped at its ends'
+// boxes, arrowheads placed) and the points it runs through (the pieces cut
+// into short segments).
+struct Piece {
+  std::vector<pointf> points;
+  int sflag = 0, eflag = 0;
+  pointf sp{0, 0}, ep{0, 0};
+};
+
 struct Route {
-  std::string pos;
+  std::vector<Piece> pieces;
   std::vector<Point> path;
 };
 
@@ -312,15 +340,14 @@ bool route_of(edge_t* e, Route* route) {
     const bezier& bz = spl->list[i];
     if (bz.size < 1)
       return false;
-    if (i > 0)
-      route->pos += ";";
-    if (bz.sflag)
-      route->pos += "s," + point_text(bz.sp) + " ";
-    if (bz.eflag)
-      route->pos += "e," + point_text(bz.ep) + " ";
+    Piece piece;
+    piece.points.assign(bz.list, bz.list + bz.size);
+    piece.sflag = bz.sflag;
+    piece.eflag = bz.eflag;
+    piece.sp = bz.sp;
+    piece.ep = bz.ep;
+    route->pieces.push_back(std::move(piece));
     route->path.push_back({bz.list[0].x, bz.list[0].y});
-    for (int j = 0; j < bz.size; ++j)
-      route->pos += (j ? " " : "") + point_text(bz.list[j]);
     for (int j = 0; j + 3 < bz.size; j += 3)
       append_flattened(bz.list + j, &route->path);
   }
@@ -339,41 +366,77 @@ std::string inches(double v) {
   return buf;
 }
 
+// One small graph for every route of a map: making and closing a graph
+// with its attribute declarations and nodes for each route took more than
+// the routing itself. Its nodes stay from one route to the next, as many
+// as the route needs, in the order they were made (tail, head, the
+// systems around): only their sizes and places change.
+struct RoutingGraph {
+  Agraph_t* g = nullptr;
+  std::vector<node_t*> nodes;
+  Agsym_t* esep = nullptr;
+  Agsym_t* width = nullptr;
+  Agsym_t* height = nullptr;
+  Agsym_t* pos = nullptr;
+  Agsym_t* line_attrs[3] = {nullptr, nullptr, nullptr};
+};
+
+const char* const kLineAttrs[3] = {"dir", "arrowsize", "arrowhead"};
+
+RoutingGraph open_routing_graph() {
+  RoutingGraph r;
+  r.g = agopen(text("route"), Agdirected, nullptr);
+  agattr(r.g, AGRAPH, text("splines"), text("true"));
+  agattr(r.g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
+  r.esep = agattr(r.g, AGRAPH, text("esep"), text("+4"));
+  agattr(r.g, AGNODE, text("shape"), text("box"));
+  agattr(r.g, AGNODE, text("fixedsize"), text("true"));
+  agattr(r.g, AGNODE, text("label"), text(""));
+  r.width = agattr(r.g, AGNODE, text("width"), text("1"));
+  r.height = agattr(r.g, AGNODE, text("height"), text("1"));
+  r.pos = agattr(r.g, AGNODE, text("pos"), text(""));
+  for (int i = 0; i < 3; ++i)
+    r.line_attrs[i] = agattr(r.g, AGEDGE, text(kLineAttrs[i]), text(""));
+  return r;
+}
+
+std::string routing_node_name(std::size_t slot) {
+  return slot == 0 ? "tail" : slot == 1 ? "head" : std::to_string(slot - 2);
+}
+
+void keep_routing_nodes(RoutingGraph* r, std::size_t count) {
+  while (r->nodes.size() > count) {
+    agdelnode(r->g, r->nodes.back());
+    r->nodes.pop_back();
+  }
+  while (r->nodes.size() < count)
+    r->nodes.push_back(agnode(r->g, text(routing_node_name(r->nodes.size()).c_str()), 1));
+}
+
 // The systems `around` and the two ends of `e`, pinned; `e` routed among
 // them by Graphviz, `margin` points clear of every box.
-bool route_among(const MapNodes& map, edge_t* e, const std::vector<int>& around, int margin,
-                 Route* route) {
-  Agraph_t* g = agopen(text("route"), Agdirected, nullptr);
-  agattr(g, AGRAPH, text("splines"), text("true"));
-  agattr(g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
-  agattr(g, AGRAPH, text("esep"), text(("+" + std::to_string(margin)).c_str()));
-  agattr(g, AGNODE, text("shape"), text("box"));
-  agattr(g, AGNODE, text("fixedsize"), text("true"));
-  agattr(g, AGNODE, text("label"), text(""));
-  Agsym_t* width = agattr(g, AGNODE, text("width"), text("1"));
-  Agsym_t* height = agattr(g, AGNODE, text("height"), text("1"));
-  Agsym_t* pos = agattr(g, AGNODE, text("pos"), text(""));
-  auto pinned = [&](node_t* n, const std::string& name) {
-    node_t* m = agnode(g, text(name.c_str()), 1);
-    agxset(m, width, text(inches(ND_width(n)).c_str()));
-    agxset(m, height, text(inches(ND_height(n)).c_str()));
-    agxset(m, pos, text(point_text(ND_coord(n)).c_str()));
-    return m;
+bool route_among(const MapNodes& map, RoutingGraph* r, edge_t* e,
+                 const std::vector<int>& around, int margin, Route* route) {
+  agxset(r->g, r->esep, text(("+" + std::to_string(margin)).c_str()));
+  keep_routing_nodes(r, 2 + around.size());
+  auto pin = [&](node_t* m, node_t* n) {
+    agxset(m, r->width, text(inches(ND_width(n)).c_str()));
+    agxset(m, r->height, text(inches(ND_height(n)).c_str()));
+    agxset(m, r->pos, text(point_text(ND_coord(n)).c_str()));
   };
-  node_t* tail = pinned(agtail(e), "tail");
-  node_t* head = pinned(aghead(e), "head");
+  pin(r->nodes[0], agtail(e));
+  pin(r->nodes[1], aghead(e));
   for (std::size_t i = 0; i < around.size(); ++i)
-    pinned(map.nodes[around[i]], std::to_string(i));
-  edge_t* line = agedge(g, tail, head, nullptr, 1);
-  for (const char* name : {"dir", "arrowsize", "arrowhead"}) {
-    const char* value = agget(e, text(name));
-    if (value && *value)
-      agsafeset(line, text(name), text(value), text(""));
+    pin(r->nodes[i + 2], map.nodes[around[i]]);
+  edge_t* line = agedge(r->g, r->nodes[0], r->nodes[1], nullptr, 1);
+  for (int i = 0; i < 3; ++i) {
+    const char* value = agget(e, text(kLineAttrs[i]));
+    agxset(line, r->line_attrs[i], text(value ? value : ""));
   }
   GVC_t* gvc = graphviz_context();
-  bool ok = gvLayout(gvc, g, "nop2") == 0 && route_of(line, route);
-  gvFreeLayout(gvc, g);
-  agclose(g);
+  bool ok = gvLayout(gvc, r->g, "nop2") == 0 && route_of(line, route);
+  gvFreeLayout(gvc, r->g);
+  agdeledge(r->g, line);
   return ok;
 }
 
@@ -381,7 +444,7 @@ bool route_among(const MapNodes& map, edge_t* e, const std::vector<int>& around,
 // meet systems that were left out: they join and it is routed again. The
 // margin shrinks where boxes stand too close for it (Graphviz then draws a
 // straight line, which does not pass the check).
-bool route_around(const MapNodes& map, edge_t* e, Route* route) {
+bool route_around(const MapNodes& map, RoutingGraph* r, edge_t* e, Route* route) {
   const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
   Point p{ND_coord(agtail(e)).x, ND_coord(agtail(e)).y};
   Point q{ND_coord(aghead(e)).x, ND_coord(aghead(e)).y};
@@ -390,7 +453,7 @@ bool route_around(const MapNodes& map, edge_t* e, Route* route) {
   int margin = 4;
   for (int attempt = 0; attempt < 8 && margin >= 0; ++attempt) {
     *route = Route();
-    if (!route_among(map, e, around, margin, route))
+    if (!route_among(map, r, e, around, margin, route))
       return false;
     std::vector<int> met;
     for (std::size_t i = 0; i + 1 < route->path.size(); ++i)
@@ -409,7 +472,7 @@ bool route_around(const MapNodes& map, edge_t* e, Route* route) {
 
 // After the layout: every route line that meets a box other than its ends',
 // as routed around, or nothing for it when no route was found.
-std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, MapNodes* map) {
+std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes* map) {
   for (node_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
     ND_id(n) = static_cast<int>(map->nodes.size());
     map->nodes.push_back(n);
@@ -417,10 +480,11 @@ std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, Ma
     map->grid.boxes.push_back({ND_coord(n).x - half_width, ND_coord(n).y - half_height,
                                ND_coord(n).x + half_width, ND_coord(n).y + half_height});
   }
-  std::vector<std::pair<edge_t*, std::string>> routed;
+  std::vector<std::pair<edge_t*, Route>> routed;
   if (map->nodes.empty())
     return routed;
   fill_grid(&map->grid);
+  RoutingGraph r = open_routing_graph();
   for (node_t* n : map->nodes) {
     for (edge_t* e = agfstout(g, n); e; e = agnxtout(g, e)) {
       const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
@@ -428,28 +492,74 @@ std::vector<std::pair<edge_t*, std::string>> route_blocked_edges(Agraph_t* g, Ma
       boxes_met(map->grid, {ND_coord(agtail(e)).x, ND_coord(agtail(e)).y},
                 {ND_coord(aghead(e)).x, ND_coord(aghead(e)).y}, 2, ends, &met);
       Route route;
-      if (!met.empty() && route_around(*map, e, &route))
-        routed.push_back({e, route.pos});
+      if (!met.empty() && route_around(*map, &r, e, &route))
+        routed.push_back({e, std::move(route)});
     }
   }
+  agclose(r.g);
   return routed;
 }
 
-// Lays the graph out again with every system where it stands and the routed
-// lines as given (Graphviz's "-n2"): the other lines stay straight, and the
-// map's size and legend follow the routes.
-bool pin_routes(Agraph_t* g, const MapNodes& map,
-                const std::vector<std::pair<edge_t*, std::string>>& routed) {
-  Agsym_t* node_pos = agattr(g, AGNODE, text("pos"), text(""));
-  Agsym_t* edge_pos = agattr(g, AGEDGE, text("pos"), text(""));
-  for (node_t* n : map.nodes)
-    agxset(n, node_pos, text(point_text(ND_coord(n)).c_str()));
-  for (const auto& r : routed)
-    agxset(r.first, edge_pos, text(r.second.c_str()));
-  GVC_t* gvc = graphviz_context();
-  gvFreeLayout(gvc, g);
-  agsafeset(g, text("layout"), text("nop2"), text(""));
-  return gvLayout(gvc, g, "nop2") == 0;
+void grow_box(boxf* b, pointf p) {
+  b->LL.x = std::min(b->LL.x, p.x);
+  b->LL.y = std::min(b->LL.y, p.y);
+  b->UR.x = std::max(b->UR.x, p.x);
+  b->UR.y = std::max(b->UR.y, p.y);
+}
+
+// The edge's drawing becomes the route, in the records Graphviz draws from
+// and frees (with the C library's free, as it allocates them). The route
+// stands among the map's systems, but may bend past its outermost ones:
+// the drawing's box grows to hold it.
+void install_route(Agraph_t* g, edge_t* e, const Route& route) {
+  splines* old = ED_spl(e);
+  if (old) {
+    for (int i = 0; i < old->size; ++i)
+      std::free(old->list[i].list);
+    std::free(old->list);
+    std::free(old);
+  }
+  auto* spl = static_cast<splines*>(std::calloc(1, sizeof(splines)));
+  spl->list = static_cast<bezier*>(std::calloc(route.pieces.size(), sizeof(bezier)));
+  spl->size = static_cast<int>(route.pieces.size());
+  spl->bb = {route.pieces[0].points[0], route.pieces[0].points[0]};
+  for (std::size_t i = 0; i < route.pieces.size(); ++i) {
+    const Piece& piece = route.pieces[i];
+    bezier& bz = spl->list[i];
+    bz.size = static_cast<int>(piece.points.size());
+    bz.list = static_cast<pointf*>(std::malloc(piece.points.size() * sizeof(pointf)));
+    std::copy(piece.points.begin(), piece.points.end(), bz.list);
+    bz.sflag = piece.sflag;
+    bz.eflag = piece.eflag;
+    bz.sp = piece.sp;
+    bz.ep = piece.ep;
+    for (const pointf& p : piece.points)
+      grow_box(&spl->bb, p);
+    if (bz.sflag)
+      grow_box(&spl->bb, bz.sp);
+    if (bz.eflag)
+      grow_box(&spl->bb, bz.ep);
+  }
+  ED_spl(e) = spl;
+  grow_box(&GD_bb(g), spl->bb.LL);
+  grow_box(&GD_bb(g), spl->bb.UR);
+}
+
+// The small graphs' layouts are over: Graphviz's attribute handles go back
+// to the map's own (see keep_layout). A layout starts the graph's drawing
+// record anew; the old one goes, and what frees the force layout's records
+// stays the graph's.
+bool point_graphviz_at_map(Agraph_t* g) {
+  void (*cleanup)(graph_t*) = GD_cleanup(g);
+  layout_t* drawing = GD_drawing(g);
+  agsafeset(g, text("layout"), text(kKeepLayout), text(""));
+  bool ok = gvLayout(graphviz_context(), g, kKeepLayout) == 0;
+  if (ok && drawing != GD_drawing(g)) {
+    std::free(drawing->id);
+    std::free(drawing);
+  }
+  GD_cleanup(g) = cleanup;
+  return ok;
 }
 
 bool lay_out(Agraph_t* g) {
@@ -466,13 +576,15 @@ bool lay_out(Agraph_t* g) {
   bool laid_out = gvLayout(graphviz_context(), g, engine && *engine ? engine : "dot") == 0;
   agseterr(AGERR);
   MapNodes map;
-  std::vector<std::pair<edge_t*, std::string>> routed;
+  std::vector<std::pair<edge_t*, Route>> routed;
   if (laid_out)
     routed = route_blocked_edges(g, &map);
   agseterr(level);
   if (!laid_out)
     return false;
-  return routed.empty() || pin_routes(g, map, routed);
+  for (const auto& r : routed)
+    install_route(g, r.first, r.second);
+  return point_graphviz_at_map(g);
 }
 
 }  // namespace
