@@ -24,37 +24,6 @@ const char kClose[] = ");\n";
 // one system's value was thousands of allocations. The bytes are those
 // the JSON library dumps: its escapes, its number texts and its key order.
 
-// `text` as a JSON string, escaped as the JSON library escapes UTF-8 text
-// (all that is appended here is UTF-8: names pass through shown()).
-void append_json_string(std::string* out, std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
-  out->push_back('"');
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\')
-      continue;
-    out->append(text, start, i - start);
-    start = i + 1;
-    out->push_back('\\');
-    switch (c) {
-      case '"': out->push_back('"'); break;
-      case '\\': out->push_back('\\'); break;
-      case '\b': out->push_back('b'); break;
-      case '\t': out->push_back('t'); break;
-      case '\n': out->push_back('n'); break;
-      case '\f': out->push_back('f'); break;
-      case '\r': out->push_back('r'); break;
-      default:
-        out->append("u00");
-        out->push_back(hex[c >> 4]);
-        out->push_back(hex[c & 15]);
-    }
-  }
-  out->append(text, start, std::string_view::npos);
-  out->push_back('"');
-}
-
 // A number as the JSON library dumps a double: its own shortest text.
 void append_json_number(std::string* out, double v) {
   if (!std::isfinite(v)) {
@@ -66,10 +35,46 @@ void append_json_number(std::string* out, double v) {
   out->append(buf, end);
 }
 
+// The JSON library's text of `tenths` / 10 (a whole number below 10^9 in
+// magnitude): the shortest text that reads back as that double is its
+// decimal with one digit after the point, for no other of as few digits
+// lies within half a unit in the last place of it; the library writes a
+// whole number with ".0".
+void append_tenths(std::string* out, long long tenths, bool negative) {
+  char buf[16];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long magnitude = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = '.';
+  magnitude /= 10;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative)
+    *--p = '-';
+  out->append(p, end);
+}
+
+bool needs_json_escape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
+
+// The bytes as mapdump shows them, as a JSON string: shown straight into
+// `out`, escaped again only when the shown text holds a quote or backslash.
 void append_shown(std::string* out, std::string_view bytes) {
-  std::string text;
-  append_escaped(&text, bytes, false);
-  append_json_string(out, text);
+  out->push_back('"');
+  std::size_t start = out->size();
+  append_escaped(out, bytes, false);
+  for (std::size_t i = start; i < out->size(); ++i)
+    if (needs_json_escape(static_cast<unsigned char>((*out)[i]))) {
+      std::string text = out->substr(start);
+      out->resize(start - 1);
+      append_json_string(out, text);
+      return;
+    }
+  out->push_back('"');
 }
 
 // The first key of a table for each code it gives, looked up by code: the
@@ -132,7 +137,16 @@ void append_distance(std::string* out, double d) {
 
 // A picture coordinate with one decimal.
 void append_coordinate(std::string* out, double v) {
-  append_json_number(out, std::isfinite(v) ? std::round(v * 10) / 10 : 0.0);
+  if (!std::isfinite(v)) {
+    append_json_number(out, 0.0);
+    return;
+  }
+  double tenths = std::round(v * 10);
+  double value = tenths / 10;
+  if (std::fabs(tenths) < 1e9)
+    append_tenths(out, static_cast<long long>(tenths), std::signbit(value));
+  else
+    append_json_number(out, value);
 }
 
 double distance(const double* a, const double* b) {
@@ -191,6 +205,35 @@ void append_file_station(std::string* out, const FileStation& st) {
 }
 
 }  // namespace
+
+void append_json_string(std::string* out, std::string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  out->push_back('"');
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\')
+      continue;
+    out->append(text, start, i - start);
+    start = i + 1;
+    out->push_back('\\');
+    switch (c) {
+      case '"': out->push_back('"'); break;
+      case '\\': out->push_back('\\'); break;
+      case '\b': out->push_back('b'); break;
+      case '\t': out->push_back('t'); break;
+      case '\n': out->push_back('n'); break;
+      case '\f': out->push_back('f'); break;
+      case '\r': out->push_back('r'); break;
+      default:
+        out->append("u00");
+        out->push_back(hex[c >> 4]);
+        out->push_back(hex[c & 15]);
+    }
+  }
+  out->append(text, start, std::string_view::npos);
+  out->push_back('"');
+}
 
 std::string picture_data_name(const std::string& system) {
   return system + ".objects.js";
