@@ -306,22 +306,27 @@ bool is_digit(char c) {
 // A string whose bytes are its text: UTF-8 with no control character,
 // quote or backslash.
 bool take_plain_string(Walk* w, std::string_view* text) {
-  if (!take(w, "\""))
+  if (w->at == w->end || *w->at != '"')
     return false;
-  const char* start = w->at;
-  while (w->at < w->end && *w->at != '"') {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(w->at);
-    if (*p < 0x20 || *p == '\\')
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(w->at + 1);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(w->end);
+  const unsigned char* start = p;
+  for (;;) {
+    // Plain ASCII goes by in a tight loop; the rest is looked at closely.
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+      ++p;
+    if (p == end || *p < 0x20 || *p == '\\')
       return false;
-    std::size_t n = *p < 0x80 ? 1 : utf8_sequence_length(p, w->end - w->at);
+    if (*p == '"')
+      break;
+    std::size_t n = utf8_sequence_length(p, static_cast<std::size_t>(end - p));
     if (n == 0)
       return false;
-    w->at += n;
+    p += n;
   }
-  if (w->at == w->end)
-    return false;
-  *text = std::string_view(start, w->at - start);
-  ++w->at;
+  *text = std::string_view(reinterpret_cast<const char*>(start),
+                           static_cast<std::size_t>(p - start));
+  w->at = reinterpret_cast<const char*>(p + 1);
   return true;
 }
 
