@@ -57,6 +57,34 @@ std::FILE* temporary_file() {
   return f;
 }
 
+bool read_file(const char* path, std::string* bytes) {
+  bytes->clear();
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0)
+    return false;
+  struct _stati64 st;
+  std::size_t size = _fstati64(fd, &st) == 0 && st.st_size > 0
+                         ? static_cast<std::size_t>(st.st_size) : 0;
+  bytes->resize(size + 1);
+  std::size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes->size())
+      bytes->resize(bytes->size() * 2);
+    std::size_t room = bytes->size() - got;
+    int n = _read(fd, &(*bytes)[got], room > (1u << 30) ? (1u << 30)
+                                                        : static_cast<unsigned int>(room));
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes->resize(got);
+  _close(fd);
+  return ok;
+}
+
 bool make_private_folder(const char*, PrivateFolder*) {
   errno = ENOSYS;
   return false;
@@ -226,6 +254,36 @@ bool write_new_file_at(int folder, const char* path, const char* data, std::size
 bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
                     bool* stamped) {
   return write_new_file_at(AT_FDCWD, path, data, size, stamp, stamped);
+}
+
+bool read_file(const char* path, std::string* bytes) {
+  bytes->clear();
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  // Read straight into a string of the file's size and one byte more, so
+  // that the read that finds the end is the second and last.
+  struct stat st;
+  std::size_t size = fstat(fd, &st) == 0 && st.st_size > 0
+                         ? static_cast<std::size_t>(st.st_size) : 0;
+  bytes->resize(size + 1);
+  std::size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes->size())
+      bytes->resize(bytes->size() * 2);
+    ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes->resize(got);
+  close(fd);
+  return ok;
 }
 
 bool make_private_folder(const char* path, PrivateFolder* folder) {

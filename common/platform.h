@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Which file a path names, links followed: two paths with equal identities
 // name one file on disk. False where there is no such file.
@@ -65,6 +66,11 @@ bool replace_file_from(const PrivateFolder& folder, const char* name, const char
 void remove_file_in(const PrivateFolder& folder, const char* name);
 // Lets go of the folder; `path` (where it was made) goes when empty.
 void remove_private_folder(PrivateFolder* folder, const char* path);
+
+// Reads the whole file at `path` into `bytes`: one open, one look at its
+// size and reads to its end (a file that grows meanwhile is read on to
+// its end all the same). False when it cannot be opened or read.
+bool read_file(const char* path, std::string* bytes);
 
 // An unnamed temporary file open for reading and writing in binary mode,
 // gone when closed (std::tmpfile where that is sound). On Windows the C

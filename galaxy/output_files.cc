@@ -254,28 +254,7 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
 }
 
 bool read_whole_file(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return false;
-  // Read straight into a string of the file's size: growing it block by
-  // block copied a big file many times over. A file that grows meanwhile
-  // is read on to its end all the same.
-  std::error_code ec;
-  std::uintmax_t expected = fs::file_size(utf8_path(path), ec);
-  std::size_t size = ec ? 0 : static_cast<std::size_t>(expected);
-  bytes->resize(size + 1);
-  std::size_t got = 0;
-  std::size_t n;
-  while ((n = std::fread(&(*bytes)[got], 1, bytes->size() - got, f)) > 0) {
-    got += n;
-    if (got == bytes->size())
-      bytes->resize(bytes->size() * 2);
-  }
-  bytes->resize(got);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  return read_file(path.c_str(), bytes);
 }
 
 bool file_holds(const std::string& path, const std::string& bytes) {
