@@ -57,6 +57,57 @@ std::FILE* temporary_file() {
   return f;
 }
 
+bool read_file(const char* path, std::string* bytes) {
+  bytes->clear();
+  int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0)
+    return false;
+  struct _stati64 st;
+  std::size_t size = _fstati64(fd, &st) == 0 && st.st_size > 0
+                         ? static_cast<std::size_t>(st.st_size) : 0;
+  bytes->resize(size + 1);
+  std::size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes->size())
+      bytes->resize(bytes->size() * 2);
+    std::size_t room = bytes->size() - got;
+    int n = _read(fd, &(*bytes)[got], room > (1u << 30) ? (1u << 30)
+                                                        : static_cast<unsigned int>(room));
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes->resize(got);
+  _close(fd);
+  return ok;
+}
+
+bool make_private_folder(const char*, PrivateFolder*) {
+  errno = ENOSYS;
+  return false;
+}
+
+bool write_new_file_in(const PrivateFolder&, const char*, const char*, std::size_t, FileStamp*,
+                       bool* stamped) {
+  *stamped = false;
+  errno = ENOSYS;
+  return false;
+}
+
+bool replace_file_from(const PrivateFolder&, const char*, const char*) {
+  errno = ENOSYS;
+  return false;
+}
+
+void remove_file_in(const PrivateFolder&, const char*) {}
+
+void remove_private_folder(PrivateFolder* folder, const char*) {
+  folder->fd = -1;
+}
+
 bool replace_file(const char* from, const char* to) {
   for (int attempt = 0;; ++attempt) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -160,12 +211,14 @@ std::FILE* temporary_file() {
   return std::tmpfile();
 }
 
-bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
-                    bool* stamped) {
+namespace {
+
+bool write_new_file_at(int folder, const char* path, const char* data, std::size_t size,
+                       FileStamp* stamp, bool* stamped) {
   *stamped = false;
   // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so
   // twice, for systems that would not.
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
   bool ok = true;
@@ -194,6 +247,85 @@ bool write_new_file(const char* path, const char* data, std::size_t size, FileSt
     return false;
   errno = saved;
   return ok;
+}
+
+}  // namespace
+
+bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
+                    bool* stamped) {
+  return write_new_file_at(AT_FDCWD, path, data, size, stamp, stamped);
+}
+
+bool read_file(const char* path, std::string* bytes) {
+  bytes->clear();
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  // Read straight into a string of the file's size and one byte more, so
+  // that the read that finds the end is the second and last.
+  struct stat st;
+  std::size_t size = fstat(fd, &st) == 0 && st.st_size > 0
+                         ? static_cast<std::size_t>(st.st_size) : 0;
+  bytes->resize(size + 1);
+  std::size_t got = 0;
+  bool ok = true;
+  for (;;) {
+    if (got == bytes->size())
+      bytes->resize(bytes->size() * 2);
+    ssize_t n = read(fd, &(*bytes)[got], bytes->size() - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes->resize(got);
+  close(fd);
+  return ok;
+}
+
+bool make_private_folder(const char* path, PrivateFolder* folder) {
+  if (mkdir(path, 0700) != 0)
+    return false;
+  // What stands at the name now may no longer be the folder just made: a
+  // link is refused, and a folder of another user's is let go.
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || st.st_uid != geteuid())) {
+    close(fd);
+    fd = -1;
+    errno = EPERM;
+  }
+  if (fd < 0) {
+    int saved = errno;
+    rmdir(path);
+    errno = saved;
+    return false;
+  }
+  folder->fd = fd;
+  return true;
+}
+
+bool write_new_file_in(const PrivateFolder& folder, const char* name, const char* data,
+                       std::size_t size, FileStamp* stamp, bool* stamped) {
+  return write_new_file_at(folder.fd, name, data, size, stamp, stamped);
+}
+
+bool replace_file_from(const PrivateFolder& folder, const char* name, const char* to) {
+  return renameat(folder.fd, name, AT_FDCWD, to) == 0;
+}
+
+void remove_file_in(const PrivateFolder& folder, const char* name) {
+  unlinkat(folder.fd, name, 0);
+}
+
+void remove_private_folder(PrivateFolder* folder, const char* path) {
+  if (folder->fd >= 0)
+    close(folder->fd);
+  folder->fd = -1;
+  rmdir(path);
 }
 
 bool replace_file(const char* from, const char* to) {

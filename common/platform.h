@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // Which file a path names, links followed: two paths with equal identities
 // name one file on disk. False where there is no such file.
@@ -43,6 +44,33 @@ bool folder_time(const char* path, long long* mtime);
 // elsewhere `*stamped` is false.
 bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
                     bool* stamped);
+
+// A folder made new for one writer's temporary files, and held open: files
+// are made in it and renamed out of it through the open folder, never
+// through whatever stands at its name since, so that a link put there
+// cannot turn the writes into ones elsewhere. Where folders cannot be held
+// so (Windows), make_private_folder is false and the caller writes as
+// before. The others take a folder that make_private_folder made.
+struct PrivateFolder {
+  int fd = -1;
+};
+// Makes `path` as a new folder that only this user may enter; false with
+// errno set when anything stood there or it cannot be made and held.
+bool make_private_folder(const char* path, PrivateFolder* folder);
+// write_new_file() for the file `name` inside `folder`.
+bool write_new_file_in(const PrivateFolder& folder, const char* name, const char* data,
+                       std::size_t size, FileStamp* stamp, bool* stamped);
+// replace_file() from the file `name` inside `folder` to `to`.
+bool replace_file_from(const PrivateFolder& folder, const char* name, const char* to);
+// Removes the file `name` inside `folder`.
+void remove_file_in(const PrivateFolder& folder, const char* name);
+// Lets go of the folder; `path` (where it was made) goes when empty.
+void remove_private_folder(PrivateFolder* folder, const char* path);
+
+// Reads the whole file at `path` into `bytes`: one open, one look at its
+// size and reads to its end (a file that grows meanwhile is read on to
+// its end all the same). False when it cannot be opened or read.
+bool read_file(const char* path, std::string* bytes);
 
 // An unnamed temporary file open for reading and writing in binary mode,
 // gone when closed (std::tmpfile where that is sound). On Windows the C

@@ -112,6 +112,27 @@ TEST(WriteNewFile, WritesOnlyWhereNothingStandsAndStampsWhatItWrote) {
   EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
+TEST(ReadFile, ReadsEveryByteOfAFileOfAnySize) {
+  ScratchDir dir;
+  std::string every_byte;
+  for (int i = 0; i < 70000; ++i)
+    every_byte.push_back(static_cast<char>(i * 7 & 255));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"empty.txt", ""}, {"one.txt", "x"}, {"zeros.map", std::string(9, '\0')},
+               {"big.svg", every_byte}};
+  for (const Case& c : cases) {
+    write_file_bytes(dir.file(c.name), c.bytes);
+    std::string read = "left from before";
+    EXPECT_TRUE(read_file(dir.file(c.name).c_str(), &read)) << c.name;
+    EXPECT_EQ(read, c.bytes) << c.name;
+  }
+  std::string read;
+  EXPECT_FALSE(read_file(dir.file("missing.txt").c_str(), &read));
+  EXPECT_FALSE(read_file(dir.path.u8string().c_str(), &read));  // a folder
+}
+
 // Renaming a new file over an old one replaces it in one step, also on
 // Windows, where the C library's rename refuses to.
 TEST(ReplaceFile, PutsTheNewFileWhereTheOldOneStood) {

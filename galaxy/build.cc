@@ -1499,7 +1499,9 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
     unlock_folder(&b);
     return report->busy ? 2 : stop(&b);
   }
+  open_temp_rooms(b.dir);
   int status = build_in_locked_folder(&b);
+  close_temp_rooms(b.dir);
   unlock_folder(&b);
   return status;
 }

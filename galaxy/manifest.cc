@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -18,13 +19,28 @@ const char kManifestName[] = "galaxy.lock";
 const char kSeedsPerSystem[] = "per system";
 
 std::string content_hash(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ull;  // FNV-1a 64 offset basis
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;  // FNV-1a 64 prime
+  const std::uint64_t prime = 1099511628211ull;  // FNV-1a 64
+  std::uint64_t h = 14695981039346656037ull;     // its offset basis
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  // Eight bytes a turn: each byte still waits for the one before it, but
+  // the loop's own counting and testing is paid once for eight.
+  for (; n >= 8; p += 8, n -= 8) {
+    h = (h ^ p[0]) * prime;
+    h = (h ^ p[1]) * prime;
+    h = (h ^ p[2]) * prime;
+    h = (h ^ p[3]) * prime;
+    h = (h ^ p[4]) * prime;
+    h = (h ^ p[5]) * prime;
+    h = (h ^ p[6]) * prime;
+    h = (h ^ p[7]) * prime;
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "fnv1a64:%016llx", static_cast<unsigned long long>(h));
+  for (; n > 0; ++p, --n)
+    h = (h ^ *p) * prime;
+  static const char hex[] = "0123456789abcdef";
+  std::string text = "fnv1a64:0000000000000000";
+  for (std::size_t i = text.size(); h != 0; h >>= 4)
+    text[--i] = hex[h & 15];
   return text;
 }
 

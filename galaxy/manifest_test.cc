@@ -82,6 +82,28 @@ void expect_same(const Manifest& a, const Manifest& b) {
   }
 }
 
+// galaxy.lock keeps these hashes from one version to the next: FNV-1a 64
+// of every byte, whatever the length and whatever the bytes.
+TEST(Manifest, ContentHashIsFnv1a64OfEveryByte) {
+  std::string every_byte;
+  for (int i = 0; i < 3 * 256; ++i)
+    every_byte.push_back(static_cast<char>(i & 255));
+  struct Case {
+    std::string bytes;
+    const char* hash;
+  } cases[] = {
+      {"", "fnv1a64:cbf29ce484222325"},
+      {"a", "fnv1a64:af63dc4c8601ec8c"},
+      {"foobar", "fnv1a64:85944171f73967e8"},
+      {"galaxy.lock holds", "fnv1a64:23b3a2741a873454"},
+      {std::string("\xff\0\xff\0\xff\0\xff\0\xff\0\xff\0\xff\0\xff\0\xff\0", 18),
+       "fnv1a64:8cd0505817b9af0a"},
+      {every_byte, "fnv1a64:4f33c513c2e95c25"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(galaxy::content_hash(c.bytes), c.hash) << c.bytes.size() << " bytes";
+}
+
 TEST(Manifest, ReadsBackEverythingItWrites) {
   LockFile lock;
   Manifest written = full_manifest(), read;

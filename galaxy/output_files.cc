@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "common/platform.h"
 #include "galaxy/utf8_path.h"
@@ -74,7 +78,138 @@ bool write_temp_file(const std::string& final_path, const std::string& bytes, bo
   return false;
 }
 
+// A folder of temporary files that one writer at a time borrows.
+struct TempRoom {
+  std::string path;
+  PrivateFolder folder;
+};
+
+// The folders whose writes go through rooms, each with the rooms made in
+// it and not lent out.
+struct RoomRegistry {
+  std::mutex mutex;
+  std::map<std::string, std::vector<TempRoom>> spare;
+  std::atomic<int> open{0};
+};
+
+RoomRegistry& rooms() {
+  static RoomRegistry registry;
+  return registry;
+}
+
+std::string folder_key(const fs::path& folder) {
+  std::string key = folder.lexically_normal().u8string();
+  while (key.size() > 1 && (key.back() == '/' || key.back() == '\\'))
+    key.pop_back();
+  return key;
+}
+
+// The registered folder that `final_path` stands in, or in a subfolder of;
+// empty when there is none.
+std::string room_folder_of(const std::string& final_path) {
+  if (rooms().open.load() == 0)
+    return "";
+  fs::path folder = utf8_path(final_path).parent_path();
+  std::lock_guard<std::mutex> lock(rooms().mutex);
+  for (int up = 0; up < 2 && !folder.empty(); ++up, folder = folder.parent_path()) {
+    auto it = rooms().spare.find(folder_key(folder));
+    if (it != rooms().spare.end())
+      return it->first;
+  }
+  return "";
+}
+
+bool borrow_room(const std::string& key, TempRoom* room) {
+  {
+    std::lock_guard<std::mutex> lock(rooms().mutex);
+    auto it = rooms().spare.find(key);
+    if (it == rooms().spare.end())
+      return false;
+    if (!it->second.empty()) {
+      *room = it->second.back();
+      it->second.pop_back();
+      return true;
+    }
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    room->path = (utf8_path(key) / utf8_path("." + random_token() + kTempSuffix)).u8string();
+    if (make_private_folder(room->path.c_str(), &room->folder))
+      return true;
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+void give_back_room(const std::string& key, TempRoom room) {
+  {
+    std::lock_guard<std::mutex> lock(rooms().mutex);
+    auto it = rooms().spare.find(key);
+    if (it != rooms().spare.end()) {
+      it->second.push_back(room);
+      return;
+    }
+  }
+  remove_private_folder(&room.folder, room.path.c_str());
+}
+
+// Writes through a room of the folder: made there, renamed out. Returns
+// false with `*tried` false when no room could be had or the rename
+// crossed to another file system, so that the caller writes beside the
+// file instead; nothing is left in the room then.
+bool write_through_room(const std::string& key, const std::string& final_path,
+                        const std::string& bytes, bool cut_short, FileStamp* stamp,
+                        bool* stamped, bool* tried) {
+  *tried = false;
+  TempRoom room;
+  if (!borrow_room(key, &room))
+    return false;
+  std::size_t n = cut_short ? bytes.size() / 2 : bytes.size();
+  std::string name;
+  bool made = false, ok = false;
+  for (int attempt = 0; attempt < 8 && !made; ++attempt) {
+    name = random_token();
+    errno = 0;
+    ok = write_new_file_in(room.folder, name.c_str(), bytes.data(), n, stamp, stamped);
+    made = ok || errno != EEXIST;
+  }
+  if (ok && cut_short) {
+    ok = false;
+    errno = ENOSPC;
+  }
+  if (ok && !replace_file_from(room.folder, name.c_str(), final_path.c_str()))
+    ok = false;
+  int saved = errno;
+  if (!ok && made)
+    remove_file_in(room.folder, name.c_str());
+  give_back_room(key, room);
+  *tried = made && saved != EXDEV;
+  errno = saved;
+  return ok;
+}
+
 }  // namespace
+
+void open_temp_rooms(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(rooms().mutex);
+  if (rooms().spare.emplace(folder_key(utf8_path(dir)), std::vector<TempRoom>()).second)
+    ++rooms().open;
+}
+
+void close_temp_rooms(const std::string& dir) {
+  std::vector<TempRoom> made;
+  {
+    std::lock_guard<std::mutex> lock(rooms().mutex);
+    auto it = rooms().spare.find(folder_key(utf8_path(dir)));
+    if (it == rooms().spare.end())
+      return;
+    made = std::move(it->second);
+    rooms().spare.erase(it);
+    --rooms().open;
+  }
+  for (TempRoom& room : made)
+    remove_private_folder(&room.folder, room.path.c_str());
+}
 
 std::string write_failure_reason(int error_number) {
   if (error_number == EBUSY)
@@ -93,11 +228,18 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
   std::string temp;
   bool cut_short = fault && fault(final_path);
   bool stamped = false;
-  bool ok = write_temp_file(final_path, bytes, cut_short, &temp, stamp, &stamped);
+  std::string room_key = room_folder_of(final_path);
+  bool tried = false;
+  bool ok = !room_key.empty() && write_through_room(room_key, final_path, bytes, cut_short,
+                                                     stamp, &stamped, &tried);
   int saved = errno;
-  if (ok && !replace_file(temp.c_str(), final_path.c_str())) {
+  if (!ok && !tried) {
+    ok = write_temp_file(final_path, bytes, cut_short, &temp, stamp, &stamped);
     saved = errno;
-    ok = false;
+    if (ok && !replace_file(temp.c_str(), final_path.c_str())) {
+      saved = errno;
+      ok = false;
+    }
   }
   if (!ok) {
     std::error_code ec;
@@ -112,28 +254,7 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
 }
 
 bool read_whole_file(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr)
-    return false;
-  // Read straight into a string of the file's size: growing it block by
-  // block copied a big file many times over. A file that grows meanwhile
-  // is read on to its end all the same.
-  std::error_code ec;
-  std::uintmax_t expected = fs::file_size(utf8_path(path), ec);
-  std::size_t size = ec ? 0 : static_cast<std::size_t>(expected);
-  bytes->resize(size + 1);
-  std::size_t got = 0;
-  std::size_t n;
-  while ((n = std::fread(&(*bytes)[got], 1, bytes->size() - got, f)) > 0) {
-    got += n;
-    if (got == bytes->size())
-      bytes->resize(bytes->size() * 2);
-  }
-  bytes->resize(got);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  return read_file(path.c_str(), bytes);
 }
 
 bool file_holds(const std::string& path, const std::string& bytes) {

@@ -23,6 +23,16 @@ using WriteFault = std::function<bool(const std::string& final_path)>;
 // temporary files.
 bool is_temp_name(const std::string& name);
 
+// While `dir` is open for rooms, each file written into it or into a
+// folder of it goes through a room: a folder of temporary files of its own
+// in `dir` (a temporary name), lent to one writer at a time. So threads
+// writing at once do not queue for `dir`'s entries to make their temporary
+// names, and each file changes `dir`'s entries once, at its rename, rather
+// than three times. Where no room can be had, files are written as before.
+// Closing removes the rooms; every write into `dir` must have ended then.
+void open_temp_rooms(const std::string& dir);
+void close_temp_rooms(const std::string& dir);
+
 // Writes `bytes` to `final_path` through a temporary file of its folder,
 // made new under a name no other program can foresee and never through a
 // link. False, with `err` naming `final_path` and the system's reason, when

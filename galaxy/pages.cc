@@ -287,8 +287,11 @@ std::string search_data(const Pages& p) {
         read_whole_file(path_in(p, picture_data_name(s.name)), &text))
       picture_data_names(text, &names);
     js += i ? ",\n[" : "\n[";
-    for (std::size_t k = 0; k < names.size(); ++k)
-      js += (k ? "," : "") + nlohmann::json(names[k]).dump();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (k)
+        js += ',';
+      append_json_string(&js, names[k]);
+    }
     js += "]";
   }
   return js + "]);\n";

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -18,20 +20,87 @@ using json = nlohmann::json;
 const char kOpen[] = "galaxyObjects(";
 const char kClose[] = ");\n";
 
-std::string shown(std::string_view bytes) {
-  std::string text;
-  append_escaped(&text, bytes, false);
-  return text;
+// The script is written as text, not built as a JSON value and dumped:
+// one system's value was thousands of allocations. The bytes are those
+// the JSON library dumps: its escapes, its number texts and its key order.
+
+// A number as the JSON library dumps a double: its own shortest text.
+void append_json_number(std::string* out, double v) {
+  if (!std::isfinite(v)) {
+    out->append("null");
+    return;
+  }
+  char buf[64];
+  char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+  out->append(buf, end);
 }
 
-// A code with the keyword of the table that gives it, when one does.
-std::string coded(int code, const char* (*key_at)(int), int32_t (*code_of)(const char*)) {
-  std::string text = std::to_string(code);
-  for (int i = 0; key_at(i) != nullptr; ++i)
-    if (code_of(key_at(i)) == code)
-      return text + " (" + key_at(i) + ")";
-  return text;
+// The JSON library's text of `tenths` / 10 (a whole number below 10^9 in
+// magnitude): the shortest text that reads back as that double is its
+// decimal with one digit after the point, for no other of as few digits
+// lies within half a unit in the last place of it; the library writes a
+// whole number with ".0".
+void append_tenths(std::string* out, long long tenths, bool negative) {
+  char buf[16];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  unsigned long long magnitude = static_cast<unsigned long long>(tenths < 0 ? -tenths : tenths);
+  *--p = static_cast<char>('0' + magnitude % 10);
+  *--p = '.';
+  magnitude /= 10;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative)
+    *--p = '-';
+  out->append(p, end);
 }
+
+bool needs_json_escape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
+
+// The bytes as mapdump shows them, as a JSON string: shown straight into
+// `out`, escaped again only when the shown text holds a quote or backslash.
+void append_shown(std::string* out, std::string_view bytes) {
+  out->push_back('"');
+  std::size_t start = out->size();
+  append_escaped(out, bytes, false);
+  for (std::size_t i = start; i < out->size(); ++i)
+    if (needs_json_escape(static_cast<unsigned char>((*out)[i]))) {
+      std::string text = out->substr(start);
+      out->resize(start - 1);
+      append_json_string(out, text);
+      return;
+    }
+  out->push_back('"');
+}
+
+// The first key of a table for each code it gives, looked up by code: the
+// tables are searched by keyword, and a search of every key for each
+// object's code was most of a picture's data.
+class KeyOfCode {
+ public:
+  KeyOfCode(const char* (*key_at)(int), int32_t (*code_of)(const char*)) {
+    for (int i = 0; key_at(i) != nullptr; ++i)
+      keys_.emplace_back(code_of(key_at(i)), i);
+    // Stable: of keys with one code, the first in the table's order stays first.
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const Key& a, const Key& b) { return a.first < b.first; });
+    key_at_ = key_at;
+  }
+  const char* find(int32_t code) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), code,
+                               [](const Key& k, int32_t c) { return k.first < c; });
+    return it != keys_.end() && it->first == code ? key_at_(it->second) : nullptr;
+  }
+
+ private:
+  using Key = std::pair<int32_t, int>;
+  std::vector<Key> keys_;
+  const char* (*key_at_)(int) = nullptr;
+};
 
 int32_t type_of(const char* keyword) {
   int32_t type = 0;
@@ -40,26 +109,44 @@ int32_t type_of(const char* keyword) {
   return type;
 }
 
-std::string station_type_text(int type) {
-  return coded(type, sheets::station_type_key, type_of);
+// A code with the keyword of the table that gives it, when one does.
+void append_coded(std::string* out, int code, const KeyOfCode& keys) {
+  std::string text = std::to_string(code);
+  if (const char* key = keys.find(code))
+    text = text + " (" + key + ")";
+  append_json_string(out, text);
 }
 
-std::string faction_text(int faction) {
-  return coded(faction, sheets::faction_key, sheets::faction_code);
+void append_station_type(std::string* out, int type) {
+  static const KeyOfCode keys(sheets::station_type_key, type_of);
+  append_coded(out, type, keys);
+}
+
+void append_faction(std::string* out, int faction) {
+  static const KeyOfCode keys(sheets::faction_key, sheets::faction_code);
+  append_coded(out, faction, keys);
 }
 
 // A distance as a whole number of map units: the same text everywhere.
-std::string distance_text(double d) {
+void append_distance(std::string* out, double d) {
   if (!std::isfinite(d) || std::fabs(d) > 9e15)
-    return "";
-  return std::to_string(static_cast<long long>(std::llround(d)));
+    append_json_string(out, "");
+  else
+    append_json_string(out, std::to_string(static_cast<long long>(std::llround(d))));
 }
 
 // A picture coordinate with one decimal.
-json coordinate(double v) {
-  if (!std::isfinite(v))
-    return 0.0;
-  return std::round(v * 10) / 10;
+void append_coordinate(std::string* out, double v) {
+  if (!std::isfinite(v)) {
+    append_json_number(out, 0.0);
+    return;
+  }
+  double tenths = std::round(v * 10);
+  double value = tenths / 10;
+  if (std::fabs(tenths) < 1e9)
+    append_tenths(out, static_cast<long long>(tenths), std::signbit(value));
+  else
+    append_json_number(out, value);
 }
 
 double distance(const double* a, const double* b) {
@@ -67,28 +154,86 @@ double distance(const double* a, const double* b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-json map_object(const mapfile::MapContents& map, int i, int parent) {
+// The six texts of a record of the map, each followed by a comma.
+void append_map_object(std::string* out, const mapfile::MapContents& map, int i, int parent) {
   const mapfile::EntityRecord& rec = map.entities[static_cast<std::size_t>(i)];
   bool station = rec.kind == mapfile::kKindStation;
   bool typed = station || rec.kind == mapfile::kKindStar ||
                (rec.kind == mapfile::kKindBody && !is_center_record(rec));
   const mapfile::EntityRecord* up =
       parent >= 0 ? &map.entities[static_cast<std::size_t>(parent)] : nullptr;
-  return json::array({shown(entity_name(rec)), entity_kind_name(rec),
-                      !typed ? "" : station ? station_type_text(rec.station_type)
-                                            : std::to_string(rec.type),
-                      station ? faction_text(rec.station_faction) : "",
-                      up ? shown(entity_name(*up)) : "",
-                      up ? distance_text(distance(rec.position, up->position)) : ""});
+  append_shown(out, entity_name(rec));
+  out->push_back(',');
+  append_json_string(out, entity_kind_name(rec));
+  out->push_back(',');
+  if (!typed)
+    append_json_string(out, "");
+  else if (station)
+    append_station_type(out, rec.station_type);
+  else
+    append_json_string(out, std::to_string(rec.type));
+  out->push_back(',');
+  if (station)
+    append_faction(out, rec.station_faction);
+  else
+    append_json_string(out, "");
+  out->push_back(',');
+  if (up)
+    append_shown(out, entity_name(*up));
+  else
+    append_json_string(out, "");
+  out->push_back(',');
+  if (up)
+    append_distance(out, distance(rec.position, up->position));
+  else
+    append_json_string(out, "");
+  out->push_back(',');
 }
 
-json file_station(const FileStation& st) {
-  return json::array({shown(st.name), "station", station_type_text(st.type),
-                      faction_text(st.faction), shown(st.parent_body),
-                      distance_text(st.distance)});
+// The same for a station of the station file.
+void append_file_station(std::string* out, const FileStation& st) {
+  append_shown(out, st.name);
+  out->append(",\"station\",");
+  append_station_type(out, st.type);
+  out->push_back(',');
+  append_faction(out, st.faction);
+  out->push_back(',');
+  append_shown(out, st.parent_body);
+  out->push_back(',');
+  append_distance(out, st.distance);
+  out->push_back(',');
 }
 
 }  // namespace
+
+void append_json_string(std::string* out, std::string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  out->push_back('"');
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\')
+      continue;
+    out->append(text, start, i - start);
+    start = i + 1;
+    out->push_back('\\');
+    switch (c) {
+      case '"': out->push_back('"'); break;
+      case '\\': out->push_back('\\'); break;
+      case '\b': out->push_back('b'); break;
+      case '\t': out->push_back('t'); break;
+      case '\n': out->push_back('n'); break;
+      case '\f': out->push_back('f'); break;
+      case '\r': out->push_back('r'); break;
+      default:
+        out->append("u00");
+        out->push_back(hex[c >> 4]);
+        out->push_back(hex[c & 15]);
+    }
+  }
+  out->append(text, start, std::string_view::npos);
+  out->push_back('"');
+}
 
 std::string picture_data_name(const std::string& system) {
   return system + ".objects.js";
@@ -97,41 +242,165 @@ std::string picture_data_name(const std::string& system) {
 std::string picture_data_js(const std::string& system, const mapfile::MapContents& map,
                             const std::vector<FileStation>& stations,
                             const PictureLayout& layout) {
-  json objects = json::array();
+  std::string js = kOpen;
+  js.reserve(64 + 104 * layout.spots.size());
+  // The keys in the order the JSON library keeps them: by name.
+  js += "{\"height\":";
+  append_coordinate(&js, layout.height);
+  js += ",\"objects\":[";
   // The picture draws the table's first entity_count records, then the
   // station file's stations.
   int map_count = std::min(static_cast<int>(map.entities.size()), map.entity_count);
   if (map_count < 0)
     map_count = 0;
+  bool first = true;
   for (std::size_t i = 0; i < layout.spots.size(); ++i) {
     const PictureSpot& spot = layout.spots[i];
     int n = static_cast<int>(i);
-    json o;
-    if (n < map_count)
-      o = map_object(map, n, spot.parent < map_count ? spot.parent : -1);
-    else if (n - map_count < static_cast<int>(stations.size()))
-      o = file_station(stations[static_cast<std::size_t>(n - map_count)]);
-    else
+    bool from_map = n < map_count;
+    if (!from_map && n - map_count >= static_cast<int>(stations.size()))
       continue;
-    o.push_back(coordinate(spot.x));
-    o.push_back(coordinate(spot.y));
-    o.push_back(coordinate(spot.r));
-    objects.push_back(std::move(o));
+    js += first ? "[" : ",[";
+    first = false;
+    if (from_map)
+      append_map_object(&js, map, n, spot.parent < map_count ? spot.parent : -1);
+    else
+      append_file_station(&js, stations[static_cast<std::size_t>(n - map_count)]);
+    append_coordinate(&js, spot.x);
+    js.push_back(',');
+    append_coordinate(&js, spot.y);
+    js.push_back(',');
+    append_coordinate(&js, spot.r);
+    js.push_back(']');
   }
-  json data = {{"system", shown(system)},
-               {"width", coordinate(layout.width)},
-               {"height", coordinate(layout.height)},
-               {"objects", std::move(objects)}};
-  return kOpen + data.dump() + kClose;
+  js += "],\"system\":";
+  append_shown(&js, system);
+  js += ",\"width\":";
+  append_coordinate(&js, layout.width);
+  js += "}";
+  return js + kClose;
 }
+
+namespace {
+
+// A walk over a script's text as picture_data_js writes it: no blanks,
+// strings without escapes, numbers without exponents. Anything else, hand
+// edited or not, is left to the JSON library's parser.
+struct Walk {
+  const char* at;
+  const char* end;
+};
+
+bool take(Walk* w, std::string_view word) {
+  if (static_cast<std::size_t>(w->end - w->at) < word.size() ||
+      std::string_view(w->at, word.size()) != word)
+    return false;
+  w->at += word.size();
+  return true;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A string whose bytes are its text: UTF-8 with no control character,
+// quote or backslash.
+bool take_plain_string(Walk* w, std::string_view* text) {
+  if (w->at == w->end || *w->at != '"')
+    return false;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(w->at + 1);
+  const unsigned char* end = reinterpret_cast<const unsigned char*>(w->end);
+  const unsigned char* start = p;
+  for (;;) {
+    // Plain ASCII goes by in a tight loop; the rest is looked at closely.
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
+      ++p;
+    if (p == end || *p < 0x20 || *p == '\\')
+      return false;
+    if (*p == '"')
+      break;
+    std::size_t n = utf8_sequence_length(p, static_cast<std::size_t>(end - p));
+    if (n == 0)
+      return false;
+    p += n;
+  }
+  *text = std::string_view(reinterpret_cast<const char*>(start),
+                           static_cast<std::size_t>(p - start));
+  w->at = reinterpret_cast<const char*>(p + 1);
+  return true;
+}
+
+// A JSON number of at most 15 whole digits and no exponent: one that the
+// parser reads as a finite number for certain.
+bool take_plain_number(Walk* w) {
+  take(w, "-");
+  const char* digits = w->at;
+  while (w->at < w->end && is_digit(*w->at))
+    ++w->at;
+  std::size_t whole = w->at - digits;
+  if (whole == 0 || whole > 15 || (whole > 1 && *digits == '0'))
+    return false;
+  if (take(w, ".")) {
+    const char* fraction = w->at;
+    while (w->at < w->end && is_digit(*w->at))
+      ++w->at;
+    if (w->at == fraction)
+      return false;
+  }
+  return w->at == w->end || (*w->at != 'e' && *w->at != 'E');
+}
+
+bool take_plain_value(Walk* w) {
+  std::string_view unused;
+  return w->at < w->end && *w->at == '"' ? take_plain_string(w, &unused)
+                                         : take_plain_number(w);
+}
+
+// One object: its name first, then texts and numbers.
+bool take_plain_object(Walk* w, std::vector<std::string>* names) {
+  std::string_view name;
+  if (!take(w, "[") || !take_plain_string(w, &name))
+    return false;
+  names->emplace_back(name);
+  while (take(w, ","))
+    if (!take_plain_value(w))
+      return false;
+  return take(w, "]");
+}
+
+// The names of a script's value as picture_data_js writes it; false when
+// the value is written otherwise.
+bool plain_names(std::string_view value, std::vector<std::string>* names) {
+  Walk w{value.data(), value.data() + value.size()};
+  std::string_view unused;
+  if (!take(&w, "{\"height\":") || !take_plain_number(&w) || !take(&w, ",\"objects\":["))
+    return false;
+  if (!take(&w, "]")) {
+    do {
+      if (!take_plain_object(&w, names))
+        return false;
+    } while (take(&w, ","));
+    if (!take(&w, "]"))
+      return false;
+  }
+  return take(&w, ",\"system\":") && take_plain_string(&w, &unused) &&
+         take(&w, ",\"width\":") && take_plain_number(&w) && take(&w, "}") && w.at == w.end;
+}
+
+}  // namespace
 
 bool picture_data_names(const std::string& js, std::vector<std::string>* names) {
   std::string_view text(js), open(kOpen), close(kClose);
   if (text.size() < open.size() + close.size() || text.substr(0, open.size()) != open ||
       text.substr(text.size() - close.size()) != close)
     return false;
-  json data = json::parse(text.substr(open.size(), text.size() - open.size() - close.size()),
-                          nullptr, false);
+  std::string_view value = text.substr(open.size(), text.size() - open.size() - close.size());
+  std::vector<std::string> plain;
+  if (plain_names(value, &plain)) {
+    *names = std::move(plain);
+    return true;
+  }
+  json data = json::parse(value, nullptr, false);
   if (!data.is_object() || !data["objects"].is_array())
     return false;
   names->clear();

@@ -17,6 +17,7 @@
 #define GALAXY_PICTURE_DATA_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mapdump/station_file.h"
@@ -33,6 +34,10 @@ std::string picture_data_name(const std::string& system);
 std::string picture_data_js(const std::string& system, const mapfile::MapContents& map,
                             const std::vector<FileStation>& stations,
                             const PictureLayout& layout);
+
+// Appends UTF-8 `text` as a JSON string, escaped as the JSON library
+// dumps it (the script's names are such strings).
+void append_json_string(std::string* out, std::string_view text);
 
 // The objects' names of such a script, in its order, for the pages'
 // search. False when `js` is not one.
