@@ -144,6 +144,9 @@ struct Build {
   std::unordered_set<std::string> others;   // its other entries: folders, links...
   bool listed = false;  // present and others hold every entry of the folder
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
+  // The hash galaxy.lock holds of each file whose record changed since it
+  // was loaded ("" for none).
+  std::unordered_map<std::string, std::string> hash_before;
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
 };
@@ -186,15 +189,32 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
   auto it = b->next.files.find(name);
   if (it == b->next.files.end()) {
     b->next.files.emplace(name, r);
+    b->hash_before.emplace(name, "");
     b->files_changed = true;
     return;
   }
+  if (it->second.hash != r.hash)
+    b->hash_before.emplace(name, it->second.hash);
   b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
   it->second = r;
 }
 
 void forget_file(Build* b, const std::string& name) {
-  b->files_changed = b->next.files.erase(name) > 0 || b->files_changed;
+  auto it = b->next.files.find(name);
+  if (it == b->next.files.end())
+    return;
+  b->hash_before.emplace(name, it->second.hash);
+  b->next.files.erase(it);
+  b->files_changed = true;
+}
+
+// The hash of `name` as galaxy.lock holds it; "" for none.
+std::string recorded_hash_before(const Build& b, const std::string& name) {
+  auto changed = b.hash_before.find(name);
+  if (changed != b.hash_before.end())
+    return changed->second;
+  const FileRecord* r = recorded(b, name);
+  return r ? r->hash : "";
 }
 
 // Whether `name` stood in the folder when the build began, or was written
@@ -1320,6 +1340,8 @@ std::vector<PageSystem> page_systems(const Build& b) {
     page.edit_kept = state_of(s) == SystemState::kEditKept;
     if (page.has_picture && output_stands(b, picture_data_name(s.name)))
       page.objects = recorded(b, picture_data_name(s.name))->hash;
+    if (!recorded_hash_before(b, s.name + ".svg").empty())
+      page.objects_before = recorded_hash_before(b, picture_data_name(s.name));
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());

@@ -65,6 +65,12 @@ std::string path_in(const Pages& p, const std::string& name) {
   return (utf8_path(p.dir) / utf8_path(name)).u8string();
 }
 
+// Records a page file that stands as this build would write it.
+void keep_file(Pages* p, const std::string& name, const std::string& bytes,
+               const std::string& hash) {
+  p->standing->push_back({name, file_record(path_in(*p, name), bytes, hash)});
+}
+
 // Writes `bytes` unless the file already holds them.
 bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
   std::string path = path_in(*p, name);
@@ -273,25 +279,86 @@ std::string system_data(const PageSystem& s) {
          ",\"objects\":" + (s.has_picture && !s.objects.empty() ? "true" : "false") + "});\n";
 }
 
+const char kSearchOpen[] = "galaxyPage.names([";
+const char kSearchClose[] = "]);\n";
+
+// One system's line of search.js: its object names, read back from its
+// objects file (every system's names held from its bake until here would
+// cost tens of megabytes at 20,000 systems).
+void append_search_line(std::string* js, const Pages& p, const PageSystem& s) {
+  std::string text;
+  std::vector<std::string> names;
+  if (!s.objects.empty() && read_whole_file(path_in(p, picture_data_name(s.name)), &text))
+    picture_data_names(text, &names);
+  *js += '[';
+  for (std::size_t k = 0; k < names.size(); ++k)
+    *js += (k ? "," : "") + nlohmann::json(names[k]).dump();
+  *js += ']';
+}
+
+// The lines of each system in search.js as `js` holds them, brackets
+// included; false unless it holds exactly `count` of them. (JSON text
+// escapes a line end, so each system's names stand on a line of their own.)
+bool search_lines(std::string_view js, std::size_t count, std::vector<std::string_view>* lines) {
+  std::string_view open = kSearchOpen, close = kSearchClose;
+  if (js.size() < open.size() + close.size() || js.substr(0, open.size()) != open ||
+      js.substr(js.size() - close.size()) != close)
+    return false;
+  std::string_view body = js.substr(open.size(), js.size() - open.size() - close.size());
+  lines->clear();
+  while (!body.empty()) {
+    if (body[0] != '\n')
+      return false;
+    std::size_t end = body.find('\n', 1);
+    std::string_view line = body.substr(1, end == std::string_view::npos ? end : end - 1);
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end);
+    if (!body.empty()) {
+      if (line.empty() || line.back() != ',')
+        return false;
+      line.remove_suffix(1);
+    }
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+      return false;
+    lines->push_back(line);
+  }
+  return lines->size() == count;
+}
+
 // systems/search.js: every system's object names, in design order, which
-// the index loads when a search first needs them.
-std::string search_data(const Pages& p) {
-  std::string js = "galaxyPage.names([";
+// the index loads when a search first needs them. `before` holds the
+// search.js of the build that wrote galaxy.lock, or "" when it cannot be
+// trusted: the line of a system whose objects file did not change since
+// is taken from it as it is.
+// Sets `same` when that is what it holds already: then nothing is made.
+std::string search_data(const Pages& p, const std::string& before, bool* same) {
+  std::vector<std::string_view> old_lines;
+  bool reuse = !before.empty() && search_lines(before, p.systems.size(), &old_lines);
+  // Of a big galaxy, tens of megabytes: the lines that changed are made
+  // first, and most often show the same names (an orbit moved).
+  std::vector<std::string> made(p.systems.size());
+  *same = reuse;
+  for (std::size_t i = 0; reuse && i < p.systems.size(); ++i) {
+    const PageSystem& s = p.systems[i];
+    if (s.objects == s.objects_before)
+      continue;
+    append_search_line(&made[i], p, s);
+    *same = *same && made[i] == old_lines[i];
+  }
+  if (*same)
+    return std::string();
+  std::string js = kSearchOpen;
+  js.reserve(before.size() + 4096);
   for (std::size_t i = 0; i < p.systems.size(); ++i) {
     const PageSystem& s = p.systems[i];
-    std::string text;
-    std::vector<std::string> names;
-    // Read back one at a time: every system's names held from its bake
-    // until here would cost tens of megabytes at 20,000 systems.
-    if (!s.objects.empty() &&
-        read_whole_file(path_in(p, picture_data_name(s.name)), &text))
-      picture_data_names(text, &names);
-    js += i ? ",\n[" : "\n[";
-    for (std::size_t k = 0; k < names.size(); ++k)
-      js += (k ? "," : "") + nlohmann::json(names[k]).dump();
-    js += "]";
+    js += i ? ",\n" : "\n";
+    if (reuse && s.objects == s.objects_before)
+      js += old_lines[i];
+    else if (reuse)
+      js += made[i];
+    else
+      append_search_line(&js, p, s);
   }
-  return js + "]);\n";
+  return js + kSearchClose;
 }
 
 // systems/map.js: the galaxy map's document, without its XML prologue,
@@ -499,10 +566,11 @@ std::string part_key(const PageSystem& s) {
 
 // search.js shows each system's object names, which its objects file
 // holds: the names of the systems and the hashes of those files key it.
-std::string search_key(const std::vector<PageSystem>& systems) {
+std::string search_key(const std::vector<PageSystem>& systems, bool before = false) {
   std::string text = "galaxyPage.names(";
   for (const PageSystem& s : systems)
-    text += s.name + '\0' + (s.has_picture ? s.objects : std::string()) + '\n';
+    text += s.name + '\0' + (before ? s.objects_before : s.has_picture ? s.objects : std::string()) +
+            '\n';
   return content_hash(text);
 }
 
@@ -625,7 +693,20 @@ bool write_system_pages(Pages* p) {
     p->keys->search = key;
     return true;
   }
-  ok = put_file(p, std::string(kSystemsFolder) + "/" + kSearchName, search_data(*p));
+  // The search.js that stands is taken up only where galaxy.lock's key
+  // says what it was made from.
+  std::string before;
+  std::string name = std::string(kSystemsFolder) + "/" + kSearchName;
+  if (!(p->parts_trusted && p->before.same_systems && !p->before.search.empty() &&
+        search_key(p->systems, true) == p->before.search &&
+        read_whole_file(path_in(*p, name), &before)))
+    before.clear();
+  bool same = false;
+  std::string js = search_data(*p, before, &same);
+  if (same)
+    keep_file(p, name, before, content_hash(before));
+  else
+    ok = put_file(p, name, js);
   if (ok)
     p->keys->search = key;
   return ok;
@@ -686,11 +767,6 @@ const std::vector<std::string>& page_file_names() {
   return names;
 }
 
-// Records a page file that stands as this build would write it.
-void keep_file(Pages* p, const std::string& name, const std::string& bytes,
-               const std::string& hash) {
-  p->standing->push_back({name, file_record(path_in(*p, name), bytes, hash)});
-}
 
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
                         const std::string& recorded_svg, const PagePartsBefore& before,
