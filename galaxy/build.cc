@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -1514,15 +1515,24 @@ int build_in_locked_folder(Build* b) {
 
 int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildReport* report) {
   *report = BuildReport();
-  Build b(opt, out, err, report);
-  if (!make_folder(&b))
-    return stop(&b);
-  if (!lock_folder(&b)) {
+  std::unique_ptr<Build> owned(new Build(opt, out, err, report));
+  Build& b = *owned;
+  int status = 0;
+  if (!make_folder(&b)) {
+    status = stop(&b);
+  } else if (!lock_folder(&b)) {
     unlock_folder(&b);
-    return report->busy ? 2 : stop(&b);
+    status = report->busy ? 2 : stop(&b);
+  } else {
+    status = build_in_locked_folder(&b);
+    unlock_folder(&b);
   }
-  int status = build_in_locked_folder(&b);
-  unlock_folder(&b);
+  // Freeing a big galaxy's records one by one cost a tenth of a build with
+  // nothing to do; a process about to end leaves them to the system, held
+  // here, where leak checks see them still reachable.
+  static Build* left_to_the_system = nullptr;
+  if (opt.process_ends && left_to_the_system == nullptr)
+    left_to_the_system = owned.release();
   return status;
 }
 
