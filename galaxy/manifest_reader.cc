@@ -326,6 +326,67 @@ struct Reader : nlohmann::json_sax<json> {
     return true;
   }
 
+  // A file's entry as galaxy.lock writes it, `"NAME": ["HASH",SIZE,MTIME]`
+  // with nothing to unescape, read in one go from `p`: most of the text of
+  // a big galaxy's galaxy.lock. Returns where it ends, or null (nothing
+  // taken) for any other text, which the walk then reads as JSON.
+  const char* quick_file_entry(const char* p, const char* end) {
+    const char* name = plain_string(p, end);
+    if (name == nullptr || end - name < 3 || name[0] != ':' || name[1] != ' ' || name[2] != '[')
+      return nullptr;
+    const char* hash = plain_string(name + 3, end);
+    if (hash == nullptr || hash == end || *hash != ',')
+      return nullptr;
+    std::uint64_t size = 0, mtime = 0;
+    bool negative = hash + 1 != end && hash[1] == '-';
+    const char* after_size = digits(hash + 1, end, &size);
+    const char* after_mtime =
+        after_size && after_size != end && *after_size == ',' ? digits(after_size + 1 + negative, end, &mtime)
+                                                            : nullptr;
+    if (after_mtime == nullptr || after_mtime == end || *after_mtime != ']' ||
+        mtime > static_cast<std::uint64_t>(INT64_MAX))
+      return nullptr;
+    std::size_t hash_size = static_cast<std::size_t>(hash - name - 3) - 2;
+    static const std::size_t kHashSize = content_hash("").size();
+    file_name.assign(p + 1, static_cast<std::size_t>(name - p) - 2);
+    if (hash_size != kHashSize || !is_plain_file_name(file_name))
+      return nullptr;
+    std::int64_t signed_mtime = static_cast<std::int64_t>(mtime);
+    FileRecord record{std::string(name + 4, hash_size), size, negative ? -signed_mtime : signed_mtime};
+    m->files.emplace(std::move(file_name), std::move(record));
+    return after_mtime + 1;
+  }
+
+  // Past a JSON string at `p` of printable ASCII alone, or null.
+  static const char* plain_string(const char* p, const char* end) {
+    if (p == end || *p != '"')
+      return nullptr;
+    for (++p; p != end; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '"')
+        return p + 1;
+      if (c < 0x20 || c >= 0x80 || c == '\\')
+        return nullptr;
+    }
+    return nullptr;
+  }
+
+  // Past a whole number at `p` that JSON writes so and that fits, or null.
+  static const char* digits(const char* p, const char* end, std::uint64_t* n) {
+    const char* start = p;
+    *n = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+      unsigned d = static_cast<unsigned>(*p - '0');
+      if (*n > (UINT64_MAX - d) / 10)
+        return nullptr;
+      *n = *n * 10 + d;
+    }
+    if (p == start || (*start == '0' && p - start > 1) ||
+        (p != end && (*p == '.' || *p == 'e' || *p == 'E')))
+      return nullptr;
+    return p;
+  }
+
   bool end_file() {
     bool whole = at() == At::kFileArray ? items == 3 : (file_fields & (kHash | kSize)) == (kHash | kSize);
     if (!whole || !is_plain_file_name(file_name))
@@ -433,6 +494,13 @@ class JsonWalk {
         ++p_;
         want = open_.back() == '{' ? kKey : kValue;
         continue;
+      }
+      if ((want == kKey || want == kFirstKey) && sax_->at() == At::kFiles) {
+        if (const char* next = sax_->quick_file_entry(p_, end_)) {
+          p_ = next;
+          want = kNext;
+          continue;
+        }
       }
       if (want == kKey || want == kFirstKey) {
         if (c != '"' || !string())

@@ -2,6 +2,7 @@
 
 #include <unistd.h>  // getpid: a folder of its own per test process
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -270,6 +271,50 @@ TEST(Manifest, RefusesWhatTheJsonLibraryRefuses) {
     bool refused = lock.load(text, &m, &why) == ManifestState::kDamaged &&
                    why == "it is not valid JSON";
     EXPECT_EQ(refused, !nlohmann::json::accept(text)) << c.to;
+  }
+}
+
+// A file's entry in galaxy's own layout is read by a shortcut, anything
+// else as JSON: both read the same record, and the first of two entries
+// of one name counts.
+TEST(Manifest, ReadsAFilesEntryAlikeInAnyLayout) {
+  const std::string good = galaxy::manifest_text(full_manifest());
+  const std::string own = "\"Sol.csv\": [\"" + kHashA + "\",1234,1797395030171096140]";
+  ASSERT_NE(good.find(own), std::string::npos) << good;
+  struct Case {
+    std::string entry;
+    std::string name;
+    std::uint64_t size;
+    std::int64_t mtime;
+  } cases[] = {
+      {"\"A.csv\": [\"" + kHashB + "\",0,0]", "A.csv", 0, 0},
+      {"\"A.csv\": [\"" + kHashB + "\",7,-5]", "A.csv", 7, -5},
+      {"\"A.csv\": [\"" + kHashB + "\",7,-0]", "A.csv", 7, 0},
+      {"\"A.csv\": [\"" + kHashB + "\",18446744073709551615,9223372036854775807]", "A.csv",
+       UINT64_MAX, INT64_MAX},
+      {"\"A.csv\": [\"" + kHashB + "\",1,-9223372036854775808]", "A.csv", 1, INT64_MIN},
+      {"\"A.csv\" : [ \"" + kHashB + "\" , 3 , 4 ]", "A.csv", 3, 4},
+      {"\"A.csv\":[\"" + kHashB + "\",3,4]", "A.csv", 3, 4},
+      {"\"A\\u002ecsv\": [\"" + kHashB + "\",3,4]", "A.csv", 3, 4},
+      {"\"Caf\xC3\xA9.csv\": [\"" + kHashB + "\",3,4]", "Caf\xC3\xA9.csv", 3, 4},
+      {"\"A.csv\": {\"hash\": \"" + kHashB + "\", \"size\": 3, \"mtime\": 4}", "A.csv", 3, 4},
+  };
+  LockFile lock;
+  for (const Case& c : cases) {
+    for (const std::string& second : {std::string(), "\"" + c.name + "\": [\"" + kHashA + "\",9,9]"}) {
+      std::string text = good;
+      std::string entries = c.entry + ",\n  " + (second.empty() ? "" : second + ",\n  ") + own;
+      text.replace(text.find(own), own.size(), entries);
+      Manifest m;
+      std::string why;
+      ASSERT_EQ(lock.load(text, &m, &why), ManifestState::kLoaded) << c.entry << ": " << why;
+      auto it = m.files.find(c.name);
+      ASSERT_NE(it, m.files.end()) << c.entry;
+      EXPECT_EQ(it->second.hash, kHashB) << c.entry;
+      EXPECT_EQ(it->second.size, c.size) << c.entry;
+      EXPECT_EQ(it->second.mtime, c.mtime) << c.entry;
+      EXPECT_EQ(m.files["Sol.csv"].mtime, 1797395030171096140) << c.entry;
+    }
   }
 }
 
