@@ -132,7 +132,9 @@ struct Build {
   std::vector<SystemWork> systems;
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
-  std::unordered_set<std::string> present;  // regular files in the folder
+  // Regular files in the folder that next.files does not record; those it
+  // records are marked there (FileRecord::present).
+  std::unordered_set<std::string> present_unrecorded;
   // Those of them named as workbooks are: a few, looked up for every system.
   std::unordered_set<std::string> workbooks;
   // The design check's findings, when it ran in this build.
@@ -189,7 +191,9 @@ const FileRecord* recorded(const Build& b, const std::string& name) {
 void record_file(Build* b, const std::string& name, const FileRecord& r) {
   auto it = b->next.files.find(name);
   if (it == b->next.files.end()) {
-    b->next.files.emplace(name, r);
+    FileRecord added = r;
+    added.present = b->present_unrecorded.erase(name) > 0;
+    b->next.files.emplace(name, added);
     b->hash_before.emplace(name, "");
     b->files_changed = true;
     return;
@@ -197,7 +201,9 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
   if (it->second.hash != r.hash)
     b->hash_before.emplace(name, it->second.hash);
   b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
+  bool was_present = it->second.present;
   it->second = r;
+  it->second.present = was_present;
 }
 
 void forget_file(Build* b, const std::string& name) {
@@ -205,8 +211,19 @@ void forget_file(Build* b, const std::string& name) {
   if (it == b->next.files.end())
     return;
   b->hash_before.emplace(name, it->second.hash);
+  if (it->second.present)
+    b->present_unrecorded.insert(name);
   b->next.files.erase(it);
   b->files_changed = true;
+}
+
+// Notes that `name` stands in the folder.
+void mark_present(Build* b, const std::string& name) {
+  auto it = b->next.files.find(name);
+  if (it != b->next.files.end())
+    it->second.present = true;
+  else
+    b->present_unrecorded.insert(name);
 }
 
 // The hash of `name` as galaxy.lock holds it; "" for none.
@@ -221,7 +238,8 @@ std::string recorded_hash_before(const Build& b, const std::string& name) {
 // Whether `name` stood in the folder when the build began, or was written
 // by it since.
 bool present(const Build& b, const std::string& name) {
-  return b.present.count(name) > 0;
+  const FileRecord* r = recorded(b, name);
+  return r ? r->present : b.present_unrecorded.count(name) > 0;
 }
 
 bool regenerate_asked(const Build& b, const std::string& name) {
@@ -354,7 +372,6 @@ void unlock_folder(Build* b) {
 void prepare_folder(Build* b) {
   std::error_code ec;
   fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
-  b->present.reserve(1024);
   b->listed = list_folder(b->dir, [b](const FolderEntry& entry) {
     if (is_temp_name(entry.name)) {
       std::error_code e;
@@ -368,7 +385,7 @@ void prepare_folder(Build* b) {
     }
     if (is_workbook_path(entry.name.c_str()))
       b->workbooks.insert(entry.name);
-    b->present.insert(entry.name);
+    mark_present(b, entry.name);
   });
 }
 
@@ -707,7 +724,7 @@ bool write_recorded(Build* b, SystemWork* s, const std::string& name, const std:
     return false;
   }
   record_file(b, name, file_record(path_in(*b, name), bytes));
-  b->present.insert(name);
+  mark_present(b, name);
   b->report->written.push_back(path_in(*b, name));
   return true;
 }
@@ -873,7 +890,8 @@ const SystemRecord* old_system(const Build& b, const std::string& name) {
 
 // Whether an output file that galaxy recorded stands.
 bool output_stands(const Build& b, const std::string& name) {
-  return recorded(b, name) != nullptr && present(b, name);
+  const FileRecord* r = recorded(b, name);
+  return r != nullptr && r->present;
 }
 
 // Whether a system's map stands as galaxy recorded it, by its stamp (its
@@ -1041,7 +1059,7 @@ void bake(Build* b) {
     }
     for (const BakedFile& f : r.files) {
       record_file(b, f.name, f.record);
-      b->present.insert(f.name);
+      mark_present(b, f.name);
       if (f.written)
         b->report->written.push_back(path_in(*b, f.name));
     }
@@ -1418,7 +1436,7 @@ void write_pages(Build* b) {
       all = false;
     } else {
       record_file(b, name, it->record);
-      b->present.insert(name);
+      mark_present(b, name);
     }
   }
   b->next.pages_key = all ? key : "";
@@ -1474,8 +1492,9 @@ bool stopped_at(const Build& b, const char* step) {
 }
 
 int build_in_locked_folder(Build* b) {
-  prepare_folder(b);
+  // galaxy.lock first: the listing marks the files it records.
   load_old_manifest(b);
+  prepare_folder(b);
   if (!hash_design_sheet(b))
     return stop(b);
   // An unchanged design sheet was checked by the build that recorded it, and
