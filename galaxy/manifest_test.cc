@@ -318,6 +318,38 @@ TEST(Manifest, ReadsAFilesEntryAlikeInAnyLayout) {
   }
 }
 
+// A system's entry in galaxy's own layout is read by a shortcut too: the
+// same text laid out otherwise, which the JSON walk reads, gives the same
+// systems, whatever each entry holds.
+TEST(Manifest, ReadsASystemAlikeInAnyLayout) {
+  Manifest m = full_manifest();
+  galaxy::SystemRecord s = m.systems[0];
+  s.findings = {"out/Caf\xC3\xA9.csv:1:1: warning: plain"};
+  s.routes = {{1, 2, "Caf\xC3\xA9"}, {2147483647, 0, ""}};
+  s.map.routes = {};
+  s.name = "Caf\xC3\xA9";
+  m.systems.push_back(s);
+  s.page.clear();
+  s.map_known = false;
+  s.map = galaxy::MapSummary();
+  s.name = "NoPage";
+  m.systems.push_back(s);
+  s.checked.clear();
+  s.findings.clear();
+  s.routes.clear();
+  s.name = "Bare";
+  m.systems.push_back(s);
+  const std::string own = galaxy::manifest_text(m);
+  const std::string other = nlohmann::json::parse(own).dump(1);
+  LockFile lock;
+  for (const std::string& text : {own, other}) {
+    Manifest read;
+    std::string why;
+    ASSERT_EQ(lock.load(text, &read, &why), ManifestState::kLoaded) << why;
+    EXPECT_TRUE(galaxy::same_systems_recorded(m, read)) << text;
+  }
+}
+
 // Text from sheets and maps may be any bytes; what is not UTF-8 cannot be
 // JSON text, and is left for the next build to work out again.
 TEST(Manifest, DropsWhatIsNotUtf8Text) {
