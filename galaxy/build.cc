@@ -105,6 +105,7 @@ struct SystemWork {
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
   std::string page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
+  const SystemRecord* before = nullptr;  // galaxy.lock's record of it, if any
 };
 
 struct Build {
@@ -150,6 +151,9 @@ struct Build {
   // The hash galaxy.lock holds of each file whose record changed since it
   // was loaded ("" for none).
   std::unordered_map<std::string, std::string> hash_before;
+  // Some name that next.files records is a side file (NAME.generated.EXT):
+  // without any, no system needs a look for its side files.
+  bool side_files_recorded = false;
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
 };
@@ -186,6 +190,10 @@ const FileRecord* recorded(const Build& b, const std::string& name) {
   return it == b.next.files.end() ? nullptr : &it->second;
 }
 
+bool is_side_name(const std::string& name) {
+  return name.find(kSideInfix) != std::string::npos;
+}
+
 // Every change of the files recorded goes through these two, which note
 // whether galaxy.lock needs writing.
 void record_file(Build* b, const std::string& name, const FileRecord& r) {
@@ -195,6 +203,7 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
     added.present = b->present_unrecorded.erase(name) > 0;
     b->next.files.emplace(name, added);
     b->hash_before.emplace(name, "");
+    b->side_files_recorded = b->side_files_recorded || is_side_name(name);
     b->files_changed = true;
     return;
   }
@@ -226,13 +235,13 @@ void mark_present(Build* b, const std::string& name) {
     b->present_unrecorded.insert(name);
 }
 
-// The hash of `name` as galaxy.lock holds it; "" for none.
-std::string recorded_hash_before(const Build& b, const std::string& name) {
-  auto changed = b.hash_before.find(name);
+// The hash of `name`, whose record is `now`, as galaxy.lock holds it; ""
+// for none.
+std::string recorded_hash_before(const Build& b, const std::string& name, const FileRecord* now) {
+  auto changed = b.hash_before.empty() ? b.hash_before.end() : b.hash_before.find(name);
   if (changed != b.hash_before.end())
     return changed->second;
-  const FileRecord* r = recorded(b, name);
-  return r ? r->hash : "";
+  return now ? now->hash : "";
 }
 
 // Whether `name` stood in the folder when the build began, or was written
@@ -419,6 +428,8 @@ void load_old_manifest(Build* b) {
   b->state = load_manifest(path, &b->old, &b->why);
   if (b->state == ManifestState::kLoaded) {
     b->next.files = std::move(b->old.files);
+    for (const auto& entry : b->next.files)
+      b->side_files_recorded = b->side_files_recorded || is_side_name(entry.first);
     for (const SystemRecord& r : b->old.systems)
       b->old_systems.emplace(r.name, &r);
   }
@@ -576,6 +587,17 @@ bool check_names(Build* b) {
   return !names_clash_on_some_system(b) && !design_among_outputs(b, design, known);
 }
 
+const SystemRecord* old_system(const Build& b, const std::string& name) {
+  auto it = b.old_systems.find(name);
+  return it == b.old_systems.end() ? nullptr : it->second;
+}
+
+// Each system's record in galaxy.lock, looked up once.
+void note_records_before(Build* b) {
+  for (SystemWork& s : b->systems)
+    s.before = old_system(*b, s.name);
+}
+
 // The systems and their generated hashes: from sheetgen, or, when the
 // design sheet is the one galaxy.lock records, from galaxy.lock alone.
 bool collect_systems(Build* b, bool run_generator) {
@@ -584,6 +606,7 @@ bool collect_systems(Build* b, bool run_generator) {
     b->systems.reserve(b->old.systems.size());
     for (const SystemRecord& r : b->old.systems)
       b->systems.push_back(system_work(r.name, r.sheet, r.list));
+    note_records_before(b);
     return true;
   }
   if (!b->have_bytes)
@@ -598,14 +621,14 @@ bool collect_systems(Build* b, bool run_generator) {
     w.gen = &g;
     b->systems.push_back(w);
   }
+  note_records_before(b);
   return true;
 }
 
 // The hash of the file that stands: from its stamp, when galaxy.lock
 // vouches for it, or else from its bytes.
-void look_at_file(const Build& b, const std::string& name, FilePlan* p) {
+void look_at_file(const Build& b, const std::string& name, const FileRecord* m, FilePlan* p) {
   std::string path = path_in(b, name);
-  const FileRecord* m = recorded(b, name);
   FileStamp stamp;
   if (m && b.state == ManifestState::kLoaded && file_stamp(path.c_str(), &stamp) &&
       stamp_vouches(*m, stamp.size, stamp.mtime, b.old.written)) {
@@ -637,19 +660,20 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   std::string path = path_in(b, name);
   std::error_code ec;
   const FileRecord* m = recorded(b, name);
+  bool stands = m ? m->present : b.present_unrecorded.count(name) > 0;
   if (m && m->hash == gen_hash && !regen && !must_look) {
-    if (!present(b, name))
+    if (!stands)
       p.action = FileAction::kWrite;
     return p;
   }
   // Nothing stood at the name when the build began: no look can find it
   // (a full build into an empty folder makes no call that can only fail).
-  if (b.listed && !present(b, name) && b.others.count(name) == 0) {
+  if (b.listed && !stands && b.others.count(name) == 0) {
     p.action = FileAction::kWrite;
     return p;
   }
   // Looking is the test for being there; only a failed read asks again.
-  look_at_file(b, name, &p);
+  look_at_file(b, name, m, &p);
   if (!p.read && !fs::exists(utf8_path(path), ec)) {
     p.action = FileAction::kWrite;
     return p;
@@ -731,6 +755,8 @@ bool write_recorded(Build* b, SystemWork* s, const std::string& name, const std:
 
 // A side file galaxy wrote earlier goes once the edit beside it is settled.
 void drop_side_file(Build* b, const std::string& side) {
+  if (!b->side_files_recorded)
+    return;
   const FileRecord* r = recorded(*b, side);
   if (r == nullptr)
     return;
@@ -783,7 +809,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
   const std::string empty;
   const std::string& bytes = s->gen ? (ext[1] == 'c' ? s->gen->sheet : s->gen->list) : empty;
   bool is_sheet = ext[1] == 'c';
-  if (p.action != FileAction::kKeepEdit)
+  if (p.action != FileAction::kKeepEdit && b->side_files_recorded)
     drop_side_file(b, side_name(s->name, ext));
   switch (p.action) {
     case FileAction::kUpToDate:
@@ -883,11 +909,6 @@ void take_kept_workbooks(Build* b) {
     take_kept_workbook(b, &s, design, known);
 }
 
-const SystemRecord* old_system(const Build& b, const std::string& name) {
-  auto it = b.old_systems.find(name);
-  return it == b.old_systems.end() ? nullptr : it->second;
-}
-
 // Whether an output file that galaxy recorded stands.
 bool output_stands(const Build& b, const std::string& name) {
   const FileRecord* r = recorded(b, name);
@@ -901,12 +922,12 @@ bool map_stands(const Build& b, const std::string& system) {
   std::string name = system + ".map";
   const FileRecord* r = recorded(b, name);
   FileStamp stamp;
-  return output_stands(b, name) && file_stamp(path_in(b, name).c_str(), &stamp) &&
+  return r != nullptr && r->present && file_stamp(path_in(b, name).c_str(), &stamp) &&
          stamp.size == r->size && (r->mtime == 0 || stamp.mtime == r->mtime);
 }
 
 bool up_to_date(const Build& b, const SystemWork& s) {
-  const SystemRecord* r = old_system(b, s.name);
+  const SystemRecord* r = s.before;
   // A map whose counts could not be recorded is baked again for them.
   return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
          r->map_known && output_stands(b, s.name + ".ini") &&
@@ -1012,7 +1033,7 @@ void bake(Build* b) {
   std::vector<BakeJob> jobs;
   std::vector<SystemWork*> owners;
   for (SystemWork& s : b->systems) {
-    const SystemRecord* r = old_system(*b, s.name);
+    const SystemRecord* r = s.before;
     if (r) {
       s.baked_from = r->baked_from;
       s.map_known = r->map_known;
@@ -1355,17 +1376,20 @@ std::vector<PageSystem> page_systems(const Build& b) {
                    (s.map_stood || map_stands(b, s.name));
     if (page.has_map)
       page.map = s.map;
-    page.has_picture = output_stands(b, s.name + ".svg");
+    std::string svg_name = s.name + ".svg", objects_name = picture_data_name(s.name);
+    const FileRecord* svg = recorded(b, svg_name);
+    const FileRecord* objects = recorded(b, objects_name);
+    page.has_picture = svg != nullptr && svg->present;
     page.edit_kept = state_of(s) == SystemState::kEditKept;
-    if (page.has_picture && output_stands(b, picture_data_name(s.name)))
-      page.objects = recorded(b, picture_data_name(s.name))->hash;
-    if (!recorded_hash_before(b, s.name + ".svg").empty())
-      page.objects_before = recorded_hash_before(b, picture_data_name(s.name));
+    if (page.has_picture && objects != nullptr && objects->present)
+      page.objects = objects->hash;
+    if (!recorded_hash_before(b, svg_name, svg).empty())
+      page.objects_before = recorded_hash_before(b, objects_name, objects);
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
-      if (recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
+      if (b.side_files_recorded && recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);
@@ -1373,8 +1397,8 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.notices.push_back(s.workbook + " is the edited sheet of " + s.name +
                              ", kept and baked from; the generated version is in " + s.name +
                              ".csv; to take it: move " + s.workbook + " out of the folder");
-    if (const SystemRecord* r = old_system(b, s.name))
-      page.part_key_before = r->page;
+    if (s.before)
+      page.part_key_before = s.before->page;
     pages.push_back(std::move(page));
   }
   return pages;
@@ -1392,7 +1416,7 @@ bool same_systems_as_recorded(const Build& b) {
 // The keys of the page parts as galaxy.lock records them, for the next.
 void carry_part_keys(Build* b, const PagePartKeys* now) {
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
-    const SystemRecord* r = old_system(*b, b->systems[i].name);
+    const SystemRecord* r = b->systems[i].before;
     b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
   }
   b->next.map_part_key = now ? now->map : b->old.map_part_key;
