@@ -2,6 +2,7 @@
 
 #include <unistd.h>  // getpid: a folder of its own per test process
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -271,6 +272,28 @@ TEST(Manifest, RefusesWhatTheJsonLibraryRefuses) {
     bool refused = lock.load(text, &m, &why) == ManifestState::kDamaged &&
                    why == "it is not valid JSON";
     EXPECT_EQ(refused, !nlohmann::json::accept(text)) << c.to;
+  }
+}
+
+// Files are listed in byte order of their names, however long the part
+// two names share.
+TEST(Manifest, ListsFilesInNameOrder) {
+  Manifest m = full_manifest();
+  std::vector<std::string> names = {"b", "a", "Z.csv", "abcdefghijklmnopq2", "abcdefghijklmnopq1",
+                                    "abcdefghijklmnop", "abcdefghijklmno", "abcdefgh", "abcdefgh.",
+                                    "\xC3\xA9.csv", "\x7F", "abcdefghijklmnopq10"};
+  for (const std::string& n : names)
+    m.files[n] = {kHashA, 1, 2};
+  const std::string text = galaxy::manifest_text(m);
+  std::vector<std::string> all;
+  for (const auto& entry : m.files)
+    all.push_back(entry.first);
+  std::sort(all.begin(), all.end());
+  std::size_t at = 0;
+  for (const std::string& n : all) {
+    std::size_t found = text.find("\n  \"" + n + "\": [", at);
+    ASSERT_NE(found, std::string::npos) << n << "\n" << text;
+    at = found + 1;
   }
 }
 

@@ -703,9 +703,9 @@ bool write_system_pages(Pages* p) {
     before.clear();
   bool same = false;
   std::string js = search_data(*p, before, &same);
-  if (same)
-    keep_file(p, name, before, content_hash(before));
-  else
+  // (Kept as it stands, it needs no record: galaxy.lock records the
+  // parts by their keys, not by their bytes' hash.)
+  if (!same)
     ok = put_file(p, name, js);
   if (ok)
     p->keys->search = key;
