@@ -381,7 +381,10 @@ std::string manifest_text(const Manifest& m) {
     text += ",\n \"seeds\": " + text_of(json(m.seeds));
   text += ",\n \"systems\": ";
   append_systems(m.systems, &text);
-  return text + "\n}\n";
+  // Appended in place: `text + ...` made a copy of it all (of a big
+  // galaxy, twice its 17 MB at the peak of the build).
+  text += "\n}\n";
+  return text;
 }
 
 }  // namespace galaxy

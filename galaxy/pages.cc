@@ -324,28 +324,61 @@ bool search_lines(std::string_view js, std::size_t count, std::vector<std::strin
   return lines->size() == count;
 }
 
+// Whether the search.js at `path`, a piece at a time, holds the lines of
+// `made.size()` systems, and for each system with a line in `made` that
+// very line: then it shows what this build would make. (Of a big galaxy
+// tens of megabytes, never held whole for this.)
+bool search_file_holds(const std::string& path, const std::vector<std::string>& made,
+                       const std::vector<bool>& changed) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr)
+    return false;
+  const std::string open = kSearchOpen;
+  std::string line;
+  std::size_t number = 0;  // of the line being read: 0 the opening, 1.. the systems
+  bool ok = true, ended = false;
+  auto take = [&](bool last) {
+    if (number == 0) {
+      ok = line == open && !last;
+    } else {
+      std::string_view l(line), tail = last ? "]);" : ",";
+      ok = number <= made.size() && l.size() >= tail.size() + 2 &&
+           l.substr(l.size() - tail.size()) == tail && l.front() == '[' &&
+           l[l.size() - tail.size() - 1] == ']' &&
+           (!changed[number - 1] || l.substr(0, l.size() - tail.size()) == made[number - 1]);
+      ended = last;
+    }
+    ++number;
+    line.clear();
+  };
+  char chunk[1 << 16];
+  std::size_t n;
+  while (ok && !ended && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    for (std::size_t i = 0; ok && i < n; ++i) {
+      if (ended) {
+        ok = false;  // anything after the closing line
+      } else if (chunk[i] != '\n') {
+        line.push_back(chunk[i]);
+      } else {
+        bool last = line.size() >= 3 && line.compare(line.size() - 3, 3, "]);") == 0 &&
+                    number == made.size();
+        take(last);
+      }
+    }
+  }
+  ok = ok && ended && line.empty() && std::fgetc(f) == EOF && !std::ferror(f);
+  std::fclose(f);
+  return ok && number == made.size() + 1;
+}
+
 // systems/search.js: every system's object names, in design order, which
 // the index loads when a search first needs them. `before` holds the
 // search.js of the build that wrote galaxy.lock, or "" when it cannot be
 // trusted: the line of a system whose objects file did not change since
 // is taken from it as it is.
-// Sets `same` when that is what it holds already: then nothing is made.
-std::string search_data(const Pages& p, const std::string& before, bool* same) {
+std::string search_data(const Pages& p, const std::string& before) {
   std::vector<std::string_view> old_lines;
   bool reuse = !before.empty() && search_lines(before, p.systems.size(), &old_lines);
-  // Of a big galaxy, tens of megabytes: the lines that changed are made
-  // first, and most often show the same names (an orbit moved).
-  std::vector<std::string> made(p.systems.size());
-  *same = reuse;
-  for (std::size_t i = 0; reuse && i < p.systems.size(); ++i) {
-    const PageSystem& s = p.systems[i];
-    if (s.objects == s.objects_before)
-      continue;
-    append_search_line(&made[i], p, s);
-    *same = *same && made[i] == old_lines[i];
-  }
-  if (*same)
-    return std::string();
   std::string js = kSearchOpen;
   js.reserve(before.size() + 4096);
   for (std::size_t i = 0; i < p.systems.size(); ++i) {
@@ -353,8 +386,6 @@ std::string search_data(const Pages& p, const std::string& before, bool* same) {
     js += i ? ",\n" : "\n";
     if (reuse && s.objects == s.objects_before)
       js += old_lines[i];
-    else if (reuse)
-      js += made[i];
     else
       append_search_line(&js, p, s);
   }
@@ -694,19 +725,28 @@ bool write_system_pages(Pages* p) {
     return true;
   }
   // The search.js that stands is taken up only where galaxy.lock's key
-  // says what it was made from.
-  std::string before;
+  // says what it was made from. The lines of the systems whose objects
+  // changed are made first: most often they show the same names (an
+  // orbit moved), and the file stands as it should. (Kept so, it needs no
+  // record: galaxy.lock records the parts by their keys.)
   std::string name = std::string(kSystemsFolder) + "/" + kSearchName;
-  if (!(p->parts_trusted && p->before.same_systems && !p->before.search.empty() &&
-        search_key(p->systems, true) == p->before.search &&
-        read_whole_file(path_in(*p, name), &before)))
+  bool trusted = p->parts_trusted && p->before.same_systems && !p->before.search.empty() &&
+                 search_key(p->systems, true) == p->before.search;
+  std::vector<bool> changed(p->systems.size());
+  std::vector<std::string> made(p->systems.size());
+  for (std::size_t i = 0; trusted && i < p->systems.size(); ++i) {
+    changed[i] = p->systems[i].objects != p->systems[i].objects_before;
+    if (changed[i])
+      append_search_line(&made[i], *p, p->systems[i]);
+  }
+  if (trusted && search_file_holds(path_in(*p, name), made, changed)) {
+    p->keys->search = key;
+    return true;
+  }
+  std::string before;
+  if (!trusted || !read_whole_file(path_in(*p, name), &before))
     before.clear();
-  bool same = false;
-  std::string js = search_data(*p, before, &same);
-  // (Kept as it stands, it needs no record: galaxy.lock records the
-  // parts by their keys, not by their bytes' hash.)
-  if (!same)
-    ok = put_file(p, name, js);
+  ok = put_file(p, name, search_data(*p, before));
   if (ok)
     p->keys->search = key;
   return ok;
