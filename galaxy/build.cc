@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -536,7 +537,8 @@ std::string folded_file_name(const std::string& name) {
 // Two systems whose files would be one on Windows or macOS: an error on
 // every platform, so that a galaxy built on one builds on all.
 bool names_clash_on_some_system(Build* b) {
-  std::map<std::string, const std::string*> seen;
+  std::unordered_map<std::string, const std::string*> seen;
+  seen.reserve(b->systems.size());
   for (const SystemWork& s : b->systems) {
     auto [it, fresh] = seen.insert({folded_file_name(s.name), &s.name});
     if (fresh)
@@ -558,7 +560,8 @@ bool check_names(Build* b) {
   FileIdentity design;
   bool known = file_identity(b->opt.design_sheet.c_str(), &design) &&
                design_may_be_in_folder(*b, design);
-  std::set<std::string> names;
+  std::unordered_set<std::string_view> names;
+  names.reserve(b->systems.size());
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
   for (const SystemWork& s : b->systems) {
@@ -1118,8 +1121,13 @@ const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
 // as they were does not check the whole galaxy again.
 void add_route_key(std::string* key, const std::string& name,
                    const std::vector<SheetRoute>* routes) {
-  auto add = [key](const std::string& text) {
-    *key += std::to_string(text.size());
+  auto number = [key](long long n) {
+    char digits[24];
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+    key->append(digits, static_cast<std::size_t>(r.ptr - digits));
+  };
+  auto add = [key, &number](const std::string& text) {
+    number(static_cast<long long>(text.size()));
     key->push_back(':');
     *key += text;
   };
@@ -1129,7 +1137,11 @@ void add_route_key(std::string* key, const std::string& name,
     return;
   }
   for (const SheetRoute& r : *routes) {
-    *key += ' ' + std::to_string(r.line) + ',' + std::to_string(r.column) + ',';
+    key->push_back(' ');
+    number(r.line);
+    key->push_back(',');
+    number(r.column);
+    key->push_back(',');
     add(r.to);
   }
   key->push_back('\n');

@@ -481,9 +481,10 @@ struct Reader : nlohmann::json_sax<json> {
   static const char* digits(const char* p, const char* end, std::uint64_t* n) {
     const char* start = p;
     *n = 0;
+    // Nineteen digits always fit; a twentieth only below the largest.
     for (; p != end && *p >= '0' && *p <= '9'; ++p) {
       unsigned d = static_cast<unsigned>(*p - '0');
-      if (*n > (UINT64_MAX - d) / 10)
+      if (p - start >= 19 && *n > (UINT64_MAX - d) / 10)
         return nullptr;
       *n = *n * 10 + d;
     }
