@@ -1,6 +1,7 @@
 #include "galaxy/pages.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -354,16 +355,21 @@ bool search_file_holds(const std::string& path, const std::vector<std::string>& 
   char chunk[1 << 16];
   std::size_t n;
   while (ok && !ended && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    for (std::size_t i = 0; ok && i < n; ++i) {
+    const char* at = chunk;
+    const char* stop = chunk + n;
+    while (ok && at != stop) {
       if (ended) {
         ok = false;  // anything after the closing line
-      } else if (chunk[i] != '\n') {
-        line.push_back(chunk[i]);
-      } else {
-        bool last = line.size() >= 3 && line.compare(line.size() - 3, 3, "]);") == 0 &&
-                    number == made.size();
-        take(last);
+        break;
       }
+      const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(stop - at)));
+      line.append(at, static_cast<std::size_t>((newline ? newline : stop) - at));
+      if (newline == nullptr)
+        break;
+      at = newline + 1;
+      bool last = line.size() >= 3 && line.compare(line.size() - 3, 3, "]);") == 0 &&
+                  number == made.size();
+      take(last);
     }
   }
   ok = ok && ended && line.empty() && std::fgetc(f) == EOF && !std::ferror(f);
