@@ -147,10 +147,10 @@ struct Build {
   bool design_cells_read = false;
   std::unordered_map<std::string, DesignSystemCells> design_cells;
   std::unordered_set<std::string> others;   // its other entries: folders, links...
-  bool listed = false;  // present and others hold every entry of the folder
+  bool listed = false;  // the listing noted every entry of the folder
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
   // The hash galaxy.lock holds of each file whose record changed since it
-  // was loaded ("" for none).
+  // was loaded ("" for none); kept only when galaxy.lock was loaded.
   std::unordered_map<std::string, std::string> hash_before;
   // Some name that next.files records is a side file (NAME.generated.EXT):
   // without any, no system needs a look for its side files.
@@ -203,12 +203,13 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
     FileRecord added = r;
     added.present = b->present_unrecorded.erase(name) > 0;
     b->next.files.emplace(name, added);
-    b->hash_before.emplace(name, "");
+    if (b->state == ManifestState::kLoaded)
+      b->hash_before.emplace(name, "");
     b->side_files_recorded = b->side_files_recorded || is_side_name(name);
     b->files_changed = true;
     return;
   }
-  if (it->second.hash != r.hash)
+  if (it->second.hash != r.hash && b->state == ManifestState::kLoaded)
     b->hash_before.emplace(name, it->second.hash);
   b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
   bool was_present = it->second.present;
@@ -220,7 +221,8 @@ void forget_file(Build* b, const std::string& name) {
   auto it = b->next.files.find(name);
   if (it == b->next.files.end())
     return;
-  b->hash_before.emplace(name, it->second.hash);
+  if (b->state == ManifestState::kLoaded)
+    b->hash_before.emplace(name, it->second.hash);
   if (it->second.present)
     b->present_unrecorded.insert(name);
   b->next.files.erase(it);
