@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -104,6 +106,7 @@ struct SystemWork {
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
   std::string page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
+  const SystemRecord* before = nullptr;  // galaxy.lock's record of it, if any
 };
 
 struct Build {
@@ -131,7 +134,9 @@ struct Build {
   std::vector<SystemWork> systems;
   bool warned_unproven = false;
   bool links_in_folder = false;  // some entry of the folder is a symbolic link
-  std::unordered_set<std::string> present;  // regular files in the folder
+  // Regular files in the folder that next.files does not record; those it
+  // records are marked there (FileRecord::present).
+  std::unordered_set<std::string> present_unrecorded;
   // Those of them named as workbooks are: a few, looked up for every system.
   std::unordered_set<std::string> workbooks;
   // The design check's findings, when it ran in this build.
@@ -142,8 +147,14 @@ struct Build {
   bool design_cells_read = false;
   std::unordered_map<std::string, DesignSystemCells> design_cells;
   std::unordered_set<std::string> others;   // its other entries: folders, links...
-  bool listed = false;  // present and others hold every entry of the folder
+  bool listed = false;  // the listing noted every entry of the folder
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
+  // The hash galaxy.lock holds of each file whose record changed since it
+  // was loaded ("" for none); kept only when galaxy.lock was loaded.
+  std::unordered_map<std::string, std::string> hash_before;
+  // Some name that next.files records is a side file (NAME.generated.EXT):
+  // without any, no system needs a look for its side files.
+  bool side_files_recorded = false;
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
 };
@@ -180,27 +191,67 @@ const FileRecord* recorded(const Build& b, const std::string& name) {
   return it == b.next.files.end() ? nullptr : &it->second;
 }
 
+bool is_side_name(const std::string& name) {
+  return name.find(kSideInfix) != std::string::npos;
+}
+
 // Every change of the files recorded goes through these two, which note
 // whether galaxy.lock needs writing.
 void record_file(Build* b, const std::string& name, const FileRecord& r) {
   auto it = b->next.files.find(name);
   if (it == b->next.files.end()) {
-    b->next.files.emplace(name, r);
+    FileRecord added = r;
+    added.present = b->present_unrecorded.erase(name) > 0;
+    b->next.files.emplace(name, added);
+    if (b->state == ManifestState::kLoaded)
+      b->hash_before.emplace(name, "");
+    b->side_files_recorded = b->side_files_recorded || is_side_name(name);
     b->files_changed = true;
     return;
   }
+  if (it->second.hash != r.hash && b->state == ManifestState::kLoaded)
+    b->hash_before.emplace(name, it->second.hash);
   b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
+  bool was_present = it->second.present;
   it->second = r;
+  it->second.present = was_present;
 }
 
 void forget_file(Build* b, const std::string& name) {
-  b->files_changed = b->next.files.erase(name) > 0 || b->files_changed;
+  auto it = b->next.files.find(name);
+  if (it == b->next.files.end())
+    return;
+  if (b->state == ManifestState::kLoaded)
+    b->hash_before.emplace(name, it->second.hash);
+  if (it->second.present)
+    b->present_unrecorded.insert(name);
+  b->next.files.erase(it);
+  b->files_changed = true;
+}
+
+// Notes that `name` stands in the folder.
+void mark_present(Build* b, const std::string& name) {
+  auto it = b->next.files.find(name);
+  if (it != b->next.files.end())
+    it->second.present = true;
+  else
+    b->present_unrecorded.insert(name);
+}
+
+// The hash of `name`, whose record is `now`, as galaxy.lock holds it; ""
+// for none.
+std::string recorded_hash_before(const Build& b, const std::string& name, const FileRecord* now) {
+  auto changed = b.hash_before.empty() ? b.hash_before.end() : b.hash_before.find(name);
+  if (changed != b.hash_before.end())
+    return changed->second;
+  return now ? now->hash : "";
 }
 
 // Whether `name` stood in the folder when the build began, or was written
 // by it since.
 bool present(const Build& b, const std::string& name) {
-  return b.present.count(name) > 0;
+  const FileRecord* r = recorded(b, name);
+  return r ? r->present : b.present_unrecorded.count(name) > 0;
 }
 
 bool regenerate_asked(const Build& b, const std::string& name) {
@@ -333,7 +384,6 @@ void unlock_folder(Build* b) {
 void prepare_folder(Build* b) {
   std::error_code ec;
   fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
-  b->present.reserve(1024);
   b->listed = list_folder(b->dir, [b](const FolderEntry& entry) {
     if (is_temp_name(entry.name)) {
       std::error_code e;
@@ -347,7 +397,7 @@ void prepare_folder(Build* b) {
     }
     if (is_workbook_path(entry.name.c_str()))
       b->workbooks.insert(entry.name);
-    b->present.insert(entry.name);
+    mark_present(b, entry.name);
   });
 }
 
@@ -381,6 +431,8 @@ void load_old_manifest(Build* b) {
   b->state = load_manifest(path, &b->old, &b->why);
   if (b->state == ManifestState::kLoaded) {
     b->next.files = std::move(b->old.files);
+    for (const auto& entry : b->next.files)
+      b->side_files_recorded = b->side_files_recorded || is_side_name(entry.first);
     for (const SystemRecord& r : b->old.systems)
       b->old_systems.emplace(r.name, &r);
   }
@@ -487,7 +539,8 @@ std::string folded_file_name(const std::string& name) {
 // Two systems whose files would be one on Windows or macOS: an error on
 // every platform, so that a galaxy built on one builds on all.
 bool names_clash_on_some_system(Build* b) {
-  std::map<std::string, const std::string*> seen;
+  std::unordered_map<std::string, const std::string*> seen;
+  seen.reserve(b->systems.size());
   for (const SystemWork& s : b->systems) {
     auto [it, fresh] = seen.insert({folded_file_name(s.name), &s.name});
     if (fresh)
@@ -509,7 +562,8 @@ bool check_names(Build* b) {
   FileIdentity design;
   bool known = file_identity(b->opt.design_sheet.c_str(), &design) &&
                design_may_be_in_folder(*b, design);
-  std::set<std::string> names;
+  std::unordered_set<std::string_view> names;
+  names.reserve(b->systems.size());
   for (const SystemWork& s : b->systems)
     names.insert(s.name);
   for (const SystemWork& s : b->systems) {
@@ -538,6 +592,17 @@ bool check_names(Build* b) {
   return !names_clash_on_some_system(b) && !design_among_outputs(b, design, known);
 }
 
+const SystemRecord* old_system(const Build& b, const std::string& name) {
+  auto it = b.old_systems.find(name);
+  return it == b.old_systems.end() ? nullptr : it->second;
+}
+
+// Each system's record in galaxy.lock, looked up once.
+void note_records_before(Build* b) {
+  for (SystemWork& s : b->systems)
+    s.before = old_system(*b, s.name);
+}
+
 // The systems and their generated hashes: from sheetgen, or, when the
 // design sheet is the one galaxy.lock records, from galaxy.lock alone.
 bool collect_systems(Build* b, bool run_generator) {
@@ -546,6 +611,7 @@ bool collect_systems(Build* b, bool run_generator) {
     b->systems.reserve(b->old.systems.size());
     for (const SystemRecord& r : b->old.systems)
       b->systems.push_back(system_work(r.name, r.sheet, r.list));
+    note_records_before(b);
     return true;
   }
   if (!b->have_bytes)
@@ -560,14 +626,14 @@ bool collect_systems(Build* b, bool run_generator) {
     w.gen = &g;
     b->systems.push_back(w);
   }
+  note_records_before(b);
   return true;
 }
 
 // The hash of the file that stands: from its stamp, when galaxy.lock
 // vouches for it, or else from its bytes.
-void look_at_file(const Build& b, const std::string& name, FilePlan* p) {
+void look_at_file(const Build& b, const std::string& name, const FileRecord* m, FilePlan* p) {
   std::string path = path_in(b, name);
-  const FileRecord* m = recorded(b, name);
   FileStamp stamp;
   if (m && b.state == ManifestState::kLoaded && file_stamp(path.c_str(), &stamp) &&
       stamp_vouches(*m, stamp.size, stamp.mtime, b.old.written)) {
@@ -599,19 +665,20 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
   std::string path = path_in(b, name);
   std::error_code ec;
   const FileRecord* m = recorded(b, name);
+  bool stands = m ? m->present : b.present_unrecorded.count(name) > 0;
   if (m && m->hash == gen_hash && !regen && !must_look) {
-    if (!present(b, name))
+    if (!stands)
       p.action = FileAction::kWrite;
     return p;
   }
   // Nothing stood at the name when the build began: no look can find it
   // (a full build into an empty folder makes no call that can only fail).
-  if (b.listed && !present(b, name) && b.others.count(name) == 0) {
+  if (b.listed && !stands && b.others.count(name) == 0) {
     p.action = FileAction::kWrite;
     return p;
   }
   // Looking is the test for being there; only a failed read asks again.
-  look_at_file(b, name, &p);
+  look_at_file(b, name, m, &p);
   if (!p.read && !fs::exists(utf8_path(path), ec)) {
     p.action = FileAction::kWrite;
     return p;
@@ -686,13 +753,15 @@ bool write_recorded(Build* b, SystemWork* s, const std::string& name, const std:
     return false;
   }
   record_file(b, name, file_record(path_in(*b, name), bytes));
-  b->present.insert(name);
+  mark_present(b, name);
   b->report->written.push_back(path_in(*b, name));
   return true;
 }
 
 // A side file galaxy wrote earlier goes once the edit beside it is settled.
 void drop_side_file(Build* b, const std::string& side) {
+  if (!b->side_files_recorded)
+    return;
   const FileRecord* r = recorded(*b, side);
   if (r == nullptr)
     return;
@@ -745,7 +814,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
   const std::string empty;
   const std::string& bytes = s->gen ? (ext[1] == 'c' ? s->gen->sheet : s->gen->list) : empty;
   bool is_sheet = ext[1] == 'c';
-  if (p.action != FileAction::kKeepEdit)
+  if (p.action != FileAction::kKeepEdit && b->side_files_recorded)
     drop_side_file(b, side_name(s->name, ext));
   switch (p.action) {
     case FileAction::kUpToDate:
@@ -845,14 +914,10 @@ void take_kept_workbooks(Build* b) {
     take_kept_workbook(b, &s, design, known);
 }
 
-const SystemRecord* old_system(const Build& b, const std::string& name) {
-  auto it = b.old_systems.find(name);
-  return it == b.old_systems.end() ? nullptr : it->second;
-}
-
 // Whether an output file that galaxy recorded stands.
 bool output_stands(const Build& b, const std::string& name) {
-  return recorded(b, name) != nullptr && present(b, name);
+  const FileRecord* r = recorded(b, name);
+  return r != nullptr && r->present;
 }
 
 // Whether a system's map stands as galaxy recorded it, by its stamp (its
@@ -862,12 +927,12 @@ bool map_stands(const Build& b, const std::string& system) {
   std::string name = system + ".map";
   const FileRecord* r = recorded(b, name);
   FileStamp stamp;
-  return output_stands(b, name) && file_stamp(path_in(b, name).c_str(), &stamp) &&
+  return r != nullptr && r->present && file_stamp(path_in(b, name).c_str(), &stamp) &&
          stamp.size == r->size && (r->mtime == 0 || stamp.mtime == r->mtime);
 }
 
 bool up_to_date(const Build& b, const SystemWork& s) {
-  const SystemRecord* r = old_system(b, s.name);
+  const SystemRecord* r = s.before;
   // A map whose counts could not be recorded is baked again for them.
   return r && b.old.version == kGalaxyVersion && r->baked_from == s.sheet_now_hash &&
          r->map_known && output_stands(b, s.name + ".ini") &&
@@ -973,7 +1038,7 @@ void bake(Build* b) {
   std::vector<BakeJob> jobs;
   std::vector<SystemWork*> owners;
   for (SystemWork& s : b->systems) {
-    const SystemRecord* r = old_system(*b, s.name);
+    const SystemRecord* r = s.before;
     if (r) {
       s.baked_from = r->baked_from;
       s.map_known = r->map_known;
@@ -1020,7 +1085,7 @@ void bake(Build* b) {
     }
     for (const BakedFile& f : r.files) {
       record_file(b, f.name, f.record);
-      b->present.insert(f.name);
+      mark_present(b, f.name);
       if (f.written)
         b->report->written.push_back(path_in(*b, f.name));
     }
@@ -1058,8 +1123,13 @@ const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
 // as they were does not check the whole galaxy again.
 void add_route_key(std::string* key, const std::string& name,
                    const std::vector<SheetRoute>* routes) {
-  auto add = [key](const std::string& text) {
-    *key += std::to_string(text.size());
+  auto number = [key](long long n) {
+    char digits[24];
+    std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
+    key->append(digits, static_cast<std::size_t>(r.ptr - digits));
+  };
+  auto add = [key, &number](const std::string& text) {
+    number(static_cast<long long>(text.size()));
     key->push_back(':');
     *key += text;
   };
@@ -1069,7 +1139,11 @@ void add_route_key(std::string* key, const std::string& name,
     return;
   }
   for (const SheetRoute& r : *routes) {
-    *key += ' ' + std::to_string(r.line) + ',' + std::to_string(r.column) + ',';
+    key->push_back(' ');
+    number(r.line);
+    key->push_back(',');
+    number(r.column);
+    key->push_back(',');
     add(r.to);
   }
   key->push_back('\n');
@@ -1316,15 +1390,20 @@ std::vector<PageSystem> page_systems(const Build& b) {
                    (s.map_stood || map_stands(b, s.name));
     if (page.has_map)
       page.map = s.map;
-    page.has_picture = output_stands(b, s.name + ".svg");
+    std::string svg_name = s.name + ".svg", objects_name = picture_data_name(s.name);
+    const FileRecord* svg = recorded(b, svg_name);
+    const FileRecord* objects = recorded(b, objects_name);
+    page.has_picture = svg != nullptr && svg->present;
     page.edit_kept = state_of(s) == SystemState::kEditKept;
-    if (page.has_picture && output_stands(b, picture_data_name(s.name)))
-      page.objects = recorded(b, picture_data_name(s.name))->hash;
+    if (page.has_picture && objects != nullptr && objects->present)
+      page.objects = objects->hash;
+    if (!recorded_hash_before(b, svg_name, svg).empty())
+      page.objects_before = recorded_hash_before(b, objects_name, objects);
     if (s.sheet_known && s.checked == s.sheet_now_hash)
       page.findings = s.findings;
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
-      if (recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
+      if (b.side_files_recorded && recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);
@@ -1332,8 +1411,8 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.notices.push_back(s.workbook + " is the edited sheet of " + s.name +
                              ", kept and baked from; the generated version is in " + s.name +
                              ".csv; to take it: move " + s.workbook + " out of the folder");
-    if (const SystemRecord* r = old_system(b, s.name))
-      page.part_key_before = r->page;
+    if (s.before)
+      page.part_key_before = s.before->page;
     pages.push_back(std::move(page));
   }
   return pages;
@@ -1351,7 +1430,7 @@ bool same_systems_as_recorded(const Build& b) {
 // The keys of the page parts as galaxy.lock records them, for the next.
 void carry_part_keys(Build* b, const PagePartKeys* now) {
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
-    const SystemRecord* r = old_system(*b, b->systems[i].name);
+    const SystemRecord* r = b->systems[i].before;
     b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
   }
   b->next.map_part_key = now ? now->map : b->old.map_part_key;
@@ -1395,7 +1474,7 @@ void write_pages(Build* b) {
       all = false;
     } else {
       record_file(b, name, it->record);
-      b->present.insert(name);
+      mark_present(b, name);
     }
   }
   b->next.pages_key = all ? key : "";
@@ -1451,8 +1530,9 @@ bool stopped_at(const Build& b, const char* step) {
 }
 
 int build_in_locked_folder(Build* b) {
-  prepare_folder(b);
+  // galaxy.lock first: the listing marks the files it records.
   load_old_manifest(b);
+  prepare_folder(b);
   if (!hash_design_sheet(b))
     return stop(b);
   // An unchanged design sheet was checked by the build that recorded it, and
@@ -1492,17 +1572,26 @@ int build_in_locked_folder(Build* b) {
 
 int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildReport* report) {
   *report = BuildReport();
-  Build b(opt, out, err, report);
-  if (!make_folder(&b))
-    return stop(&b);
-  if (!lock_folder(&b)) {
+  std::unique_ptr<Build> owned(new Build(opt, out, err, report));
+  Build& b = *owned;
+  int status = 0;
+  if (!make_folder(&b)) {
+    status = stop(&b);
+  } else if (!lock_folder(&b)) {
     unlock_folder(&b);
-    return report->busy ? 2 : stop(&b);
+    status = report->busy ? 2 : stop(&b);
+  } else {
+    open_temp_rooms(b.dir);
+    status = build_in_locked_folder(&b);
+    close_temp_rooms(b.dir);
+    unlock_folder(&b);
   }
-  open_temp_rooms(b.dir);
-  int status = build_in_locked_folder(&b);
-  close_temp_rooms(b.dir);
-  unlock_folder(&b);
+  // Freeing a big galaxy's records one by one cost a tenth of a build with
+  // nothing to do; a process about to end leaves them to the system, held
+  // here, where leak checks see them still reachable.
+  static Build* left_to_the_system = nullptr;
+  if (opt.process_ends && left_to_the_system == nullptr)
+    left_to_the_system = owned.release();
   return status;
 }
 

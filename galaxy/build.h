@@ -24,6 +24,9 @@ struct BuildOptions {
   bool progress = true;           // a progress line on a terminal
   bool no_wait = false;           // another build holds the folder: stop, do not wait
   bool stable_seeds = false;      // each system's draws seeded by its name
+  // The process ends with this build: what it holds is left to the system
+  // rather than freed a record at a time.
+  bool process_ends = false;
   WriteFault write_fault;         // tests: make chosen writes fail
   // Tests: asked after each step of the build ("files", "bake", "stale",
   // "pages"); true ends the build there as a killed process would end.

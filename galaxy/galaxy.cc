@@ -182,7 +182,8 @@ bool parse_command_line(int argc, const char* const* argv, CommandLine* c, std::
 
 }  // namespace
 
-int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+               bool process_ends) {
   CommandLine c;
   std::string why;
   if (!parse_command_line(argc, argv, &c, &why)) {
@@ -200,6 +201,7 @@ int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err
   galaxy::ignore_file_size_signal();
   if (c.command == "build") {
     galaxy::BuildReport report;
+    c.build.process_ends = process_ends;
     return galaxy::build_galaxy(c.build, out, err, &report);
   }
   galaxy::catch_interrupt();

@@ -8,8 +8,10 @@
 // Runs galaxy on main's arguments (argv[0] is the program name): help and
 // version on `out` as well as each build's summary line, findings and
 // notices on `err`. Returns the exit status: 0, 1 after any error, 2 for a
-// wrong command line.
-int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// wrong command line. `process_ends`: main returns right after, and a build
+// leaves its memory to the system (see BuildOptions).
+int run_galaxy(int argc, const char* const* argv, std::FILE* out, std::FILE* err,
+               bool process_ends = false);
 
 // Whether a command line is one the desktop gives: none (the program was
 // double-clicked) or one file (a design sheet dropped on it). Any other is

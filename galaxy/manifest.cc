@@ -301,15 +301,35 @@ void append_files(const std::unordered_map<std::string, FileRecord>& files, std:
     *text += "{}";
     return;
   }
-  std::vector<const std::pair<const std::string, FileRecord>*> sorted;
+  // Sorted by the first bytes of each name, held beside it, and only on a
+  // tie by the names themselves: 120,000 names compared where they stand
+  // were a cache miss a comparison.
+  struct Sorted {
+    std::uint64_t head[2];
+    const std::pair<const std::string, FileRecord>* entry;
+  };
+  std::vector<Sorted> sorted;
   sorted.reserve(files.size());
-  for (const auto& entry : files)
-    sorted.push_back(&entry);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const auto* a, const auto* b) { return a->first < b->first; });
+  for (const auto& entry : files) {
+    Sorted s{{0, 0}, &entry};
+    const std::string& name = entry.first;
+    for (std::size_t i = 0; i < 16; ++i) {
+      unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+      s.head[i / 8] = s.head[i / 8] << 8 | c;
+    }
+    sorted.push_back(s);
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+    if (a.head[0] != b.head[0])
+      return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1])
+      return a.head[1] < b.head[1];
+    return a.entry->first < b.entry->first;
+  });
   *text += "{";
   bool first = true;
-  for (const auto* entry : sorted) {
+  for (const Sorted& s : sorted) {
+    const auto* entry = s.entry;
     const FileRecord& f = entry->second;
     *text += first ? "\n  " : ",\n  ";
     append_string(text, entry->first);
@@ -377,7 +397,10 @@ std::string manifest_text(const Manifest& m) {
     text += ",\n \"seeds\": " + text_of(json(m.seeds));
   text += ",\n \"systems\": ";
   append_systems(m.systems, &text);
-  return text + "\n}\n";
+  // Appended in place: `text + ...` made a copy of it all (of a big
+  // galaxy, twice its 17 MB at the peak of the build).
+  text += "\n}\n";
+  return text;
 }
 
 }  // namespace galaxy

@@ -78,6 +78,9 @@ struct FileRecord {
   std::string hash;
   std::uint64_t size = 0;
   std::int64_t mtime = 0;  // of the file as recorded, in ns; 0: unknown
+  // Not in the text: a build's note that the file stands in the folder,
+  // kept beside the record so that one lookup tells both.
+  bool present = false;
 };
 
 // What a map file and its station file hold, as the pages show it.

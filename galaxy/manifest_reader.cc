@@ -71,6 +71,112 @@ bool take_string(const Scalar& v, std::string* out) {
   return true;
 }
 
+// Text in the layout manifest_text writes it, read a piece at a time: each
+// step either takes what it expects and moves on, or says false.
+struct Layout {
+  const char* p;
+  const char* end;
+
+  bool word(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, text, n) != 0)
+      return false;
+    p += n;
+    return true;
+  }
+
+  // A string with nothing to unescape: UTF-8 without control bytes.
+  bool text(std::string* out) {
+    if (p == end || *p != '"')
+      return false;
+    const char* start = ++p;
+    bool wide = false;
+    for (; p != end && *p != '"'; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c < 0x20 || c == '\\')
+        return false;
+      wide = wide || c >= 0x80;
+    }
+    std::size_t n = static_cast<std::size_t>(p - start);
+    if (p == end || (wide && !is_utf8(start, n)))
+      return false;
+    out->assign(start, n);
+    ++p;
+    return true;
+  }
+
+  bool hash(std::string* out) { return text(out) && is_hash_text(*out); }
+
+  // A whole number from 0 to INT32_MAX, written as JSON writes it.
+  bool number(int* out) {
+    const char* start = p;
+    std::uint64_t n = 0;
+    for (; p != end && *p >= '0' && *p <= '9' && n <= static_cast<std::uint64_t>(INT32_MAX); ++p)
+      n = n * 10 + static_cast<unsigned>(*p - '0');
+    if (p == start || n > static_cast<std::uint64_t>(INT32_MAX) || (*start == '0' && p - start > 1) ||
+        (p != end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E')))
+      return false;
+    *out = static_cast<int>(n);
+    return true;
+  }
+
+  bool texts(std::vector<std::string>* out) {
+    if (!word("["))
+      return false;
+    if (word("]"))
+      return true;
+    do {
+      out->emplace_back();
+      if (!text(&out->back()))
+        return false;
+    } while (word(","));
+    return word("]");
+  }
+
+  bool routes(std::vector<SheetRoute>* out) {
+    if (!word("["))
+      return false;
+    if (word("]"))
+      return true;
+    do {
+      out->push_back(SheetRoute{0, 0, ""});
+      SheetRoute& r = out->back();
+      if (!word("[") || !number(&r.line) || !word(",") || !number(&r.column) || !word(",") ||
+          !text(&r.to) || !word("]"))
+        return false;
+    } while (word(","));
+    return word("]");
+  }
+
+  bool map(MapSummary* m) {
+    return word("{\"bodies\":") && number(&m->bodies) && word(",\"entities\":") &&
+           number(&m->entities) && word(",\"route_lists\":") && number(&m->route_lists) &&
+           word(",\"routes\":") && texts(&m->routes) && word(",\"stations\":") &&
+           number(&m->stations) && word("}");
+  }
+
+  // A system's entry, its fields in the order manifest_text writes them.
+  bool system(SystemRecord* s) {
+    if (!word("{\"baked_from\":") || !hash(&s->baked_from))
+      return false;
+    bool checked = word(",\"checked\":");
+    if (checked && !(hash(&s->checked) && word(",\"findings\":") && texts(&s->findings)))
+      return false;
+    if (!word(",\"list\":") || !hash(&s->list))
+      return false;
+    s->map_known = word(",\"map\":");
+    if (s->map_known && !map(&s->map))
+      return false;
+    if (!word(",\"name\":") || !text(&s->name) || !is_plain_file_name(s->name))
+      return false;
+    if (word(",\"page\":") && !hash(&s->page))
+      return false;
+    if (checked && !(word(",\"routes\":") && routes(&s->routes)))
+      return false;
+    return word(",\"sheet\":") && hash(&s->sheet) && word("}");
+  }
+};
+
 // Bits of the fields an entry has shown so far.
 enum Field : unsigned {
   kVersion = 1, kDesign = 2, kSystemsSeen = 4, kFilesSeen = 8,
@@ -326,6 +432,80 @@ struct Reader : nlohmann::json_sax<json> {
     return true;
   }
 
+  // A file's entry as galaxy.lock writes it, `"NAME": ["HASH",SIZE,MTIME]`
+  // with nothing to unescape, read in one go from `p`: most of the text of
+  // a big galaxy's galaxy.lock. Returns where it ends, or null (nothing
+  // taken) for any other text, which the walk then reads as JSON.
+  const char* quick_file_entry(const char* p, const char* end) {
+    const char* name = plain_string(p, end);
+    if (name == nullptr || end - name < 3 || name[0] != ':' || name[1] != ' ' || name[2] != '[')
+      return nullptr;
+    const char* hash = plain_string(name + 3, end);
+    if (hash == nullptr || hash == end || *hash != ',')
+      return nullptr;
+    std::uint64_t size = 0, mtime = 0;
+    bool negative = hash + 1 != end && hash[1] == '-';
+    const char* after_size = digits(hash + 1, end, &size);
+    const char* after_mtime =
+        after_size && after_size != end && *after_size == ',' ? digits(after_size + 1 + negative, end, &mtime)
+                                                            : nullptr;
+    if (after_mtime == nullptr || after_mtime == end || *after_mtime != ']' ||
+        mtime > static_cast<std::uint64_t>(INT64_MAX))
+      return nullptr;
+    std::size_t hash_size = static_cast<std::size_t>(hash - name - 3) - 2;
+    static const std::size_t kHashSize = content_hash("").size();
+    file_name.assign(p + 1, static_cast<std::size_t>(name - p) - 2);
+    if (hash_size != kHashSize || !is_plain_file_name(file_name))
+      return nullptr;
+    std::int64_t signed_mtime = static_cast<std::int64_t>(mtime);
+    FileRecord record{std::string(name + 4, hash_size), size, negative ? -signed_mtime : signed_mtime};
+    m->files.emplace(std::move(file_name), std::move(record));
+    return after_mtime + 1;
+  }
+
+  // Past a JSON string at `p` of printable ASCII alone, or null.
+  static const char* plain_string(const char* p, const char* end) {
+    if (p == end || *p != '"')
+      return nullptr;
+    for (++p; p != end; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c == '"')
+        return p + 1;
+      if (c < 0x20 || c >= 0x80 || c == '\\')
+        return nullptr;
+    }
+    return nullptr;
+  }
+
+  // Past a whole number at `p` that JSON writes so and that fits, or null.
+  static const char* digits(const char* p, const char* end, std::uint64_t* n) {
+    const char* start = p;
+    *n = 0;
+    // Nineteen digits always fit; a twentieth only below the largest.
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+      unsigned d = static_cast<unsigned>(*p - '0');
+      if (p - start >= 19 && *n > (UINT64_MAX - d) / 10)
+        return nullptr;
+      *n = *n * 10 + d;
+    }
+    if (p == start || (*start == '0' && p - start > 1) ||
+        (p != end && (*p == '.' || *p == 'e' || *p == 'E')))
+      return nullptr;
+    return p;
+  }
+
+  // A system's entry in the layout manifest_text writes, read in one go
+  // from `p`; returns where it ends, or null (nothing taken) for any other
+  // text, which the walk then reads as JSON.
+  const char* quick_system(const char* p, const char* end) {
+    Layout text{p, end};
+    SystemRecord s;
+    if (!text.system(&s))
+      return nullptr;
+    m->systems.push_back(std::move(s));
+    return text.p;
+  }
+
   bool end_file() {
     bool whole = at() == At::kFileArray ? items == 3 : (file_fields & (kHash | kSize)) == (kHash | kSize);
     if (!whole || !is_plain_file_name(file_name))
@@ -434,6 +614,13 @@ class JsonWalk {
         want = open_.back() == '{' ? kKey : kValue;
         continue;
       }
+      if ((want == kKey || want == kFirstKey) && sax_->at() == At::kFiles) {
+        if (const char* next = sax_->quick_file_entry(p_, end_)) {
+          p_ = next;
+          want = kNext;
+          continue;
+        }
+      }
       if (want == kKey || want == kFirstKey) {
         if (c != '"' || !string())
           return Walk::kNotJson;
@@ -445,6 +632,13 @@ class JsonWalk {
         ++p_;
         want = kValue;
         continue;
+      }
+      if (c == '{' && sax_->at() == At::kSystems) {
+        if (const char* next = sax_->quick_system(p_, end_)) {
+          p_ = next;
+          want = kNext;
+          continue;
+        }
       }
       Walk w = value(c, &want);
       if (w != Walk::kDone)

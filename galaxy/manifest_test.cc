@@ -2,6 +2,8 @@
 
 #include <unistd.h>  // getpid: a folder of its own per test process
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -292,6 +294,104 @@ TEST(Manifest, RefusesWhatTheJsonLibraryRefuses) {
     bool refused = lock.load(text, &m, &why) == ManifestState::kDamaged &&
                    why == "it is not valid JSON";
     EXPECT_EQ(refused, !nlohmann::json::accept(text)) << c.to;
+  }
+}
+
+// Files are listed in byte order of their names, however long the part
+// two names share.
+TEST(Manifest, ListsFilesInNameOrder) {
+  Manifest m = full_manifest();
+  std::vector<std::string> names = {"b", "a", "Z.csv", "abcdefghijklmnopq2", "abcdefghijklmnopq1",
+                                    "abcdefghijklmnop", "abcdefghijklmno", "abcdefgh", "abcdefgh.",
+                                    "\xC3\xA9.csv", "\x7F", "abcdefghijklmnopq10"};
+  for (const std::string& n : names)
+    m.files[n] = {kHashA, 1, 2};
+  const std::string text = galaxy::manifest_text(m);
+  std::vector<std::string> all;
+  for (const auto& entry : m.files)
+    all.push_back(entry.first);
+  std::sort(all.begin(), all.end());
+  std::size_t at = 0;
+  for (const std::string& n : all) {
+    std::size_t found = text.find("\n  \"" + n + "\": [", at);
+    ASSERT_NE(found, std::string::npos) << n << "\n" << text;
+    at = found + 1;
+  }
+}
+
+// A file's entry in galaxy's own layout is read by a shortcut, anything
+// else as JSON: both read the same record, and the first of two entries
+// of one name counts.
+TEST(Manifest, ReadsAFilesEntryAlikeInAnyLayout) {
+  const std::string good = galaxy::manifest_text(full_manifest());
+  const std::string own = "\"Sol.csv\": [\"" + kHashA + "\",1234,1797395030171096140]";
+  ASSERT_NE(good.find(own), std::string::npos) << good;
+  struct Case {
+    std::string entry;
+    std::string name;
+    std::uint64_t size;
+    std::int64_t mtime;
+  } cases[] = {
+      {"\"A.csv\": [\"" + kHashB + "\",0,0]", "A.csv", 0, 0},
+      {"\"A.csv\": [\"" + kHashB + "\",7,-5]", "A.csv", 7, -5},
+      {"\"A.csv\": [\"" + kHashB + "\",7,-0]", "A.csv", 7, 0},
+      {"\"A.csv\": [\"" + kHashB + "\",18446744073709551615,9223372036854775807]", "A.csv",
+       UINT64_MAX, INT64_MAX},
+      {"\"A.csv\": [\"" + kHashB + "\",1,-9223372036854775808]", "A.csv", 1, INT64_MIN},
+      {"\"A.csv\" : [ \"" + kHashB + "\" , 3 , 4 ]", "A.csv", 3, 4},
+      {"\"A.csv\":[\"" + kHashB + "\",3,4]", "A.csv", 3, 4},
+      {"\"A\\u002ecsv\": [\"" + kHashB + "\",3,4]", "A.csv", 3, 4},
+      {"\"Caf\xC3\xA9.csv\": [\"" + kHashB + "\",3,4]", "Caf\xC3\xA9.csv", 3, 4},
+      {"\"A.csv\": {\"hash\": \"" + kHashB + "\", \"size\": 3, \"mtime\": 4}", "A.csv", 3, 4},
+  };
+  LockFile lock;
+  for (const Case& c : cases) {
+    for (const std::string& second : {std::string(), "\"" + c.name + "\": [\"" + kHashA + "\",9,9]"}) {
+      std::string text = good;
+      std::string entries = c.entry + ",\n  " + (second.empty() ? "" : second + ",\n  ") + own;
+      text.replace(text.find(own), own.size(), entries);
+      Manifest m;
+      std::string why;
+      ASSERT_EQ(lock.load(text, &m, &why), ManifestState::kLoaded) << c.entry << ": " << why;
+      auto it = m.files.find(c.name);
+      ASSERT_NE(it, m.files.end()) << c.entry;
+      EXPECT_EQ(it->second.hash, kHashB) << c.entry;
+      EXPECT_EQ(it->second.size, c.size) << c.entry;
+      EXPECT_EQ(it->second.mtime, c.mtime) << c.entry;
+      EXPECT_EQ(m.files["Sol.csv"].mtime, 1797395030171096140) << c.entry;
+    }
+  }
+}
+
+// A system's entry in galaxy's own layout is read by a shortcut too: the
+// same text laid out otherwise, which the JSON walk reads, gives the same
+// systems, whatever each entry holds.
+TEST(Manifest, ReadsASystemAlikeInAnyLayout) {
+  Manifest m = full_manifest();
+  galaxy::SystemRecord s = m.systems[0];
+  s.findings = {"out/Caf\xC3\xA9.csv:1:1: warning: plain"};
+  s.routes = {{1, 2, "Caf\xC3\xA9"}, {2147483647, 0, ""}};
+  s.map.routes = {};
+  s.name = "Caf\xC3\xA9";
+  m.systems.push_back(s);
+  s.page.clear();
+  s.map_known = false;
+  s.map = galaxy::MapSummary();
+  s.name = "NoPage";
+  m.systems.push_back(s);
+  s.checked.clear();
+  s.findings.clear();
+  s.routes.clear();
+  s.name = "Bare";
+  m.systems.push_back(s);
+  const std::string own = galaxy::manifest_text(m);
+  const std::string other = nlohmann::json::parse(own).dump(1);
+  LockFile lock;
+  for (const std::string& text : {own, other}) {
+    Manifest read;
+    std::string why;
+    ASSERT_EQ(lock.load(text, &read, &why), ManifestState::kLoaded) << why;
+    EXPECT_TRUE(galaxy::same_systems_recorded(m, read)) << text;
   }
 }
 

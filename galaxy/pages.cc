@@ -1,6 +1,7 @@
 #include "galaxy/pages.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string_view>
@@ -63,6 +64,12 @@ bool may_stand(const Pages& p, const std::string& name) {
 
 std::string path_in(const Pages& p, const std::string& name) {
   return (utf8_path(p.dir) / utf8_path(name)).u8string();
+}
+
+// Records a page file that stands as this build would write it.
+void keep_file(Pages* p, const std::string& name, const std::string& bytes,
+               const std::string& hash) {
+  p->standing->push_back({name, file_record(path_in(*p, name), bytes, hash)});
 }
 
 // Writes `bytes` unless the file already holds them.
@@ -273,28 +280,127 @@ std::string system_data(const PageSystem& s) {
          ",\"objects\":" + (s.has_picture && !s.objects.empty() ? "true" : "false") + "});\n";
 }
 
+const char kSearchOpen[] = "galaxyPage.names([";
+const char kSearchClose[] = "]);\n";
+
+// One system's line of search.js: its object names, read back from its
+// objects file (every system's names held from its bake until here would
+// cost tens of megabytes at 20,000 systems).
+void append_search_line(std::string* js, const Pages& p, const PageSystem& s) {
+  std::string text;
+  std::vector<std::string> names;
+  // Read back one at a time: every system's names held from its bake
+  // until here would cost tens of megabytes at 20,000 systems.
+  if (!s.objects.empty() && read_whole_file(path_in(p, picture_data_name(s.name)), &text))
+    picture_data_names(text, &names);
+  *js += '[';
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k)
+      *js += ',';
+    append_json_string(js, names[k]);
+  }
+  *js += ']';
+}
+
+// The lines of each system in search.js as `js` holds them, brackets
+// included; false unless it holds exactly `count` of them. (JSON text
+// escapes a line end, so each system's names stand on a line of their own.)
+bool search_lines(std::string_view js, std::size_t count, std::vector<std::string_view>* lines) {
+  std::string_view open = kSearchOpen, close = kSearchClose;
+  if (js.size() < open.size() + close.size() || js.substr(0, open.size()) != open ||
+      js.substr(js.size() - close.size()) != close)
+    return false;
+  std::string_view body = js.substr(open.size(), js.size() - open.size() - close.size());
+  lines->clear();
+  while (!body.empty()) {
+    if (body[0] != '\n')
+      return false;
+    std::size_t end = body.find('\n', 1);
+    std::string_view line = body.substr(1, end == std::string_view::npos ? end : end - 1);
+    body = end == std::string_view::npos ? std::string_view() : body.substr(end);
+    if (!body.empty()) {
+      if (line.empty() || line.back() != ',')
+        return false;
+      line.remove_suffix(1);
+    }
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+      return false;
+    lines->push_back(line);
+  }
+  return lines->size() == count;
+}
+
+// Whether the search.js at `path`, a piece at a time, holds the lines of
+// `made.size()` systems, and for each system with a line in `made` that
+// very line: then it shows what this build would make. (Of a big galaxy
+// tens of megabytes, never held whole for this.)
+bool search_file_holds(const std::string& path, const std::vector<std::string>& made,
+                       const std::vector<bool>& changed) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr)
+    return false;
+  const std::string open = kSearchOpen;
+  std::string line;
+  std::size_t number = 0;  // of the line being read: 0 the opening, 1.. the systems
+  bool ok = true, ended = false;
+  auto take = [&](bool last) {
+    if (number == 0) {
+      ok = line == open && !last;
+    } else {
+      std::string_view l(line), tail = last ? "]);" : ",";
+      ok = number <= made.size() && l.size() >= tail.size() + 2 &&
+           l.substr(l.size() - tail.size()) == tail && l.front() == '[' &&
+           l[l.size() - tail.size() - 1] == ']' &&
+           (!changed[number - 1] || l.substr(0, l.size() - tail.size()) == made[number - 1]);
+      ended = last;
+    }
+    ++number;
+    line.clear();
+  };
+  char chunk[1 << 16];
+  std::size_t n;
+  while (ok && !ended && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    const char* at = chunk;
+    const char* stop = chunk + n;
+    while (ok && at != stop) {
+      if (ended) {
+        ok = false;  // anything after the closing line
+        break;
+      }
+      const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(stop - at)));
+      line.append(at, static_cast<std::size_t>((newline ? newline : stop) - at));
+      if (newline == nullptr)
+        break;
+      at = newline + 1;
+      bool last = line.size() >= 3 && line.compare(line.size() - 3, 3, "]);") == 0 &&
+                  number == made.size();
+      take(last);
+    }
+  }
+  ok = ok && ended && line.empty() && std::fgetc(f) == EOF && !std::ferror(f);
+  std::fclose(f);
+  return ok && number == made.size() + 1;
+}
+
 // systems/search.js: every system's object names, in design order, which
-// the index loads when a search first needs them.
-std::string search_data(const Pages& p) {
-  std::string js = "galaxyPage.names([";
+// the index loads when a search first needs them. `before` holds the
+// search.js of the build that wrote galaxy.lock, or "" when it cannot be
+// trusted: the line of a system whose objects file did not change since
+// is taken from it as it is.
+std::string search_data(const Pages& p, const std::string& before) {
+  std::vector<std::string_view> old_lines;
+  bool reuse = !before.empty() && search_lines(before, p.systems.size(), &old_lines);
+  std::string js = kSearchOpen;
+  js.reserve(before.size() + 4096);
   for (std::size_t i = 0; i < p.systems.size(); ++i) {
     const PageSystem& s = p.systems[i];
-    std::string text;
-    std::vector<std::string> names;
-    // Read back one at a time: every system's names held from its bake
-    // until here would cost tens of megabytes at 20,000 systems.
-    if (!s.objects.empty() &&
-        read_whole_file(path_in(p, picture_data_name(s.name)), &text))
-      picture_data_names(text, &names);
-    js += i ? ",\n[" : "\n[";
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      if (k)
-        js += ',';
-      append_json_string(&js, names[k]);
-    }
-    js += "]";
+    js += i ? ",\n" : "\n";
+    if (reuse && s.objects == s.objects_before)
+      js += old_lines[i];
+    else
+      append_search_line(&js, p, s);
   }
-  return js + "]);\n";
+  return js + kSearchClose;
 }
 
 // systems/map.js: the galaxy map's document, without its XML prologue,
@@ -502,10 +608,11 @@ std::string part_key(const PageSystem& s) {
 
 // search.js shows each system's object names, which its objects file
 // holds: the names of the systems and the hashes of those files key it.
-std::string search_key(const std::vector<PageSystem>& systems) {
+std::string search_key(const std::vector<PageSystem>& systems, bool before = false) {
   std::string text = "galaxyPage.names(";
   for (const PageSystem& s : systems)
-    text += s.name + '\0' + (s.has_picture ? s.objects : std::string()) + '\n';
+    text += s.name + '\0' + (before ? s.objects_before : s.has_picture ? s.objects : std::string()) +
+            '\n';
   return content_hash(text);
 }
 
@@ -628,7 +735,29 @@ bool write_system_pages(Pages* p) {
     p->keys->search = key;
     return true;
   }
-  ok = put_file(p, std::string(kSystemsFolder) + "/" + kSearchName, search_data(*p));
+  // The search.js that stands is taken up only where galaxy.lock's key
+  // says what it was made from. The lines of the systems whose objects
+  // changed are made first: most often they show the same names (an
+  // orbit moved), and the file stands as it should. (Kept so, it needs no
+  // record: galaxy.lock records the parts by their keys.)
+  std::string name = std::string(kSystemsFolder) + "/" + kSearchName;
+  bool trusted = p->parts_trusted && p->before.same_systems && !p->before.search.empty() &&
+                 search_key(p->systems, true) == p->before.search;
+  std::vector<bool> changed(p->systems.size());
+  std::vector<std::string> made(p->systems.size());
+  for (std::size_t i = 0; trusted && i < p->systems.size(); ++i) {
+    changed[i] = p->systems[i].objects != p->systems[i].objects_before;
+    if (changed[i])
+      append_search_line(&made[i], *p, p->systems[i]);
+  }
+  if (trusted && search_file_holds(path_in(*p, name), made, changed)) {
+    p->keys->search = key;
+    return true;
+  }
+  std::string before;
+  if (!trusted || !read_whole_file(path_in(*p, name), &before))
+    before.clear();
+  ok = put_file(p, name, search_data(*p, before));
   if (ok)
     p->keys->search = key;
   return ok;
@@ -689,11 +818,6 @@ const std::vector<std::string>& page_file_names() {
   return names;
 }
 
-// Records a page file that stands as this build would write it.
-void keep_file(Pages* p, const std::string& name, const std::string& bytes,
-               const std::string& hash) {
-  p->standing->push_back({name, file_record(path_in(*p, name), bytes, hash)});
-}
 
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
                         const std::string& recorded_svg, const PagePartsBefore& before,

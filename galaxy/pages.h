@@ -33,6 +33,9 @@ struct PageSystem {
   std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
   std::vector<std::string> notices;   // about edits kept
   std::string part_key_before;  // of its page parts, as galaxy.lock records them
+  // `objects` as the build that wrote galaxy.lock showed it (while that
+  // build's search.js stands, its line of this system shows those names).
+  std::string objects_before;
 };
 
 // Keys of the page parts that a galaxy holds one of for every system or

@@ -152,6 +152,45 @@ TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   EXPECT_NE(read_file_bytes(b.path("Beta.svg")).find(">Beta Dock<"), std::string::npos);
 }
 
+// search.js is made again from the objects files of the systems whose
+// pictures changed alone, the other lines taken as they stand; an edit
+// that leaves every name as it was leaves the file alone.
+TEST(GalaxyPages, SearchTakesTheNamesOfTheChangedSystemsAlone) {
+  Built b;
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  std::string beta = read_file_bytes(b.path("Beta.csv"));
+  write_file_bytes(b.path("Beta.csv"), beta + "Station,Beta Dock,Beta I,1,0,0,1,0,0,0,0,0,2,1,1,\n");
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  ASSERT_TRUE(b.wrote("systems/search.js"));
+  std::string search = read_file_bytes(b.path("systems/search.js"));
+  EXPECT_NE(search.find("\"Beta Dock\""), std::string::npos) << search;
+  EXPECT_NE(search.find("\"Alpha Dock\""), std::string::npos) << search;
+  // As a build that reads every objects file makes it.
+  fs::remove(b.path("systems/search.js"));
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_EQ(read_file_bytes(b.path("systems/search.js")), search);
+
+  // The station moved: a new picture, the same names.
+  std::string moved = beta + "Station,Beta Dock,Beta I,2,0,0,1,0,0,0,0,0,2,1,1,\n";
+  write_file_bytes(b.path("Beta.csv"), moved);
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  EXPECT_TRUE(b.wrote("Beta.objects.js"));
+  EXPECT_FALSE(b.wrote("systems/search.js"));
+  EXPECT_EQ(read_file_bytes(b.path("systems/search.js")), search);
+
+  // A search.js changed behind the build's back, within its lines, is not
+  // taken up once the folder shows a change.
+  std::string broken = search;
+  broken.replace(broken.find("\"Alpha Dock\""), 12, "\"Alpha Dick\"");
+  write_file_bytes(b.path("systems/search.js.tmp"), broken);
+  fs::rename(b.path("systems/search.js.tmp"), b.path("systems/search.js"));
+  write_file_bytes(b.path("Beta.csv"), beta);
+  ASSERT_EQ(b.build(), 0) << b.err.text();
+  std::string undone = read_file_bytes(b.path("systems/search.js"));
+  EXPECT_NE(undone.find("\"Alpha Dock\""), std::string::npos) << undone;
+  EXPECT_EQ(undone.find("\"Beta Dock\""), std::string::npos) << undone;
+}
+
 // galaxy.dot and index.html are kept by the keys galaxy.lock records of
 // what they were made from, but only while their stamps show them as
 // written: a file changed behind the build's back, even at its size, is
