@@ -16,27 +16,24 @@ uint64_t link(int from_id, int to_id) {
          static_cast<uint32_t>(to_id);
 }
 
+// One hash of the name, whether it is new or not.
 int name_id(RouteBook* b, const std::string& name) {
-  auto found = b->name_ids.find(name);
-  if (found != b->name_ids.end())
-    return found->second;
-  int id = static_cast<int>(b->name_ids.size());
-  b->name_ids.emplace(name, id);
-  b->system_of_name.push_back(-1);
-  return id;
+  auto added = b->name_ids.try_emplace(name, static_cast<int>(b->name_ids.size()));
+  if (added.second)
+    b->system_of_name.push_back(-1);
+  return added.first->second;
 }
 
+// A system is known by its name's number: each system's name has one.
 int add_system(RouteBook* b, const std::string& name) {
-  auto found = b->system_index.find(name);
-  if (found != b->system_index.end())
-    return found->second;
-  int index = static_cast<int>(b->systems.size());
-  b->systems.push_back(name);
-  b->system_index.emplace(name, index);
   int id = name_id(b, name);
+  int& system = b->system_of_name[static_cast<std::size_t>(id)];
+  if (system >= 0)
+    return system;
+  system = static_cast<int>(b->systems.size());
+  b->systems.push_back(name);
   b->system_name_ids.push_back(id);
-  b->system_of_name[static_cast<std::size_t>(id)] = index;
-  return index;
+  return system;
 }
 
 // Reads the route count and names behind a row's fixed cells. Rows whose
@@ -211,6 +208,10 @@ bool has_link(const LinkSet& s, uint64_t link) {
   if (link == kFreeLink)
     return s.has_free_word;
   return !s.slots.empty() && s.slots[link_slot(s.slots, link)] == link;
+}
+
+bool names_system(const RouteBook& b, const RouteMention& m) {
+  return m.to_id >= 0 && b.system_of_name[static_cast<std::size_t>(m.to_id)] >= 0;
 }
 
 void start_route_sheet(RouteBook* b, SheetKind kind) {
