@@ -177,14 +177,22 @@ std::size_t link_slot(const std::vector<uint64_t>& slots, uint64_t link) {
   return slot;
 }
 
-void grow_links(LinkSet* s) {
-  if (!s->slots.empty() && (s->count + 1) * 2 <= s->slots.size())
+// Makes room for `count` links, at most half filling the slots.
+void make_room(LinkSet* s, std::size_t count) {
+  std::size_t size = s->slots.empty() ? 1024 : s->slots.size();
+  while (count * 2 > size)
+    size *= 2;
+  if (size == s->slots.size())
     return;
-  std::vector<uint64_t> slots(s->slots.empty() ? 1024 : s->slots.size() * 2, kFreeLink);
+  std::vector<uint64_t> slots(size, kFreeLink);
   for (uint64_t link : s->slots)
     if (link != kFreeLink)
       slots[link_slot(slots, link)] = link;
   s->slots.swap(slots);
+}
+
+void grow_links(LinkSet* s) {
+  make_room(s, s->count + 1);
 }
 
 }  // namespace
@@ -267,6 +275,10 @@ void end_sheet_of(RouteBook* b, int from) {
 }
 
 void link_sheet_mentions(RouteBook* b, const char* file) {
+  // Sized once for the sheet's routes rather than doubled as they come:
+  // every route of a sheet is linked here and reported once.
+  make_room(&b->links, b->links.count + (b->mentions.size() - b->sheet_first));
+  make_room(&b->reported, b->mentions.size());
   for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i) {
     RouteMention& m = b->mentions[i];
     m.file = file;
