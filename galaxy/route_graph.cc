@@ -14,7 +14,7 @@ std::unordered_set<std::string> reached_systems(const RouteBook& book) {
   std::unordered_set<std::string> reached;
   for (const RouteMention& m : book.mentions) {
     const std::string& from = book.systems[static_cast<std::size_t>(m.from)];
-    if (m.to != from && book.system_index.count(m.to))
+    if (m.to != from && names_system(book, m))
       reached.insert(m.to);
   }
   return reached;

@@ -420,13 +420,34 @@ KeySet key_set(const char* (*key)(int)) {
   return set;
 }
 
+// Whether `n` bytes at `a` and at `b` are the same: a keyword of 4 to 16
+// bytes as two words that may overlap, read within its bytes; a call of
+// memcmp cost as much as the rest of the look-up.
+template <typename Word>
+SHEETLINT_EVERY_ROW bool same_ends(const char* a, const char* b, std::size_t n) {
+  Word a0, b0, a1, b1;
+  std::memcpy(&a0, a, sizeof a0);
+  std::memcpy(&b0, b, sizeof b0);
+  std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+  std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+SHEETLINT_EVERY_ROW bool same_key_bytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16)
+    return same_ends<uint64_t>(a, b, n);
+  if (n >= 4 && n < 8)
+    return same_ends<uint32_t>(a, b, n);
+  return std::memcmp(a, b, n) == 0;
+}
+
 // Whether the `length` bytes at `word` are one of the keys.
-bool has_key(const KeySet& set, const char* word, int length) {
+SHEETLINT_EVERY_ROW bool has_key(const KeySet& set, const char* word, int length) {
   std::size_t mask = set.slots.size() - 1;
   for (std::size_t slot = key_slot(set, word, static_cast<std::size_t>(length));
        set.slots[slot] != nullptr; slot = (slot + 1) & mask)
     if (set.lengths[slot] == length &&
-        std::memcmp(set.slots[slot], word, static_cast<std::size_t>(length)) == 0)
+        same_key_bytes(set.slots[slot], word, static_cast<std::size_t>(length)))
       return true;
   return false;
 }

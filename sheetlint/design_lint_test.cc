@@ -10,6 +10,7 @@
 #include "sheetgen/sheetgen.h"
 #include "sheetlint/design_lint.h"
 #include "sheetlint/lint_test_util.h"
+#include "sheets/code_tables.h"
 
 namespace {
 
@@ -76,6 +77,51 @@ TEST(DesignLint, StationKeywords) {
         "5:4: error: the faction keyword cell is blank: sheetgen writes faction 8"},
        "3 errors, 0 warnings in 1 file"},
   });
+}
+
+// Every keyword of both tables is found as it stands, and none with any
+// one of its bytes changed: a row per change, in one sheet.
+TEST(DesignLint, KeywordsDifferingInOneByteAreInNoTable) {
+  struct Table {
+    const char* (*key)(int);
+    int column;  // 3 station type, 4 faction
+    const char* what;
+  };
+  const Table tables[] = {{sheets::station_type_key, 3, "station type"},
+                          {sheets::faction_key, 4, "faction"}};
+  for (const Table& t : tables) {
+    auto is_key = [&](const std::string& w) {
+      for (int i = 0; t.key(i) != nullptr; ++i)
+        if (w == t.key(i))
+          return true;
+      return false;
+    };
+    std::string sheet = "Center,Sol\nStar,Sun\n";
+    std::vector<std::string> want;
+    int line = 2;
+    for (int k = 0; t.key(k) != nullptr; ++k) {
+      std::string key = t.key(k);
+      for (std::size_t i = 0; i <= key.size(); ++i) {
+        std::string word = key;
+        if (i < key.size())
+          word[i] = word[i] == 'x' ? 'y' : 'x';
+        if (i < key.size() && is_key(word))
+          continue;
+        std::string type = t.column == 3 ? word : "Shipyard";
+        std::string faction = t.column == 4 ? word : "Solvane";
+        sheet += "Station,S" + std::to_string(++line) + "," + type + "," + faction + "\n";
+        if (i < key.size())
+          want.push_back(std::to_string(line) + ":" + std::to_string(t.column) + ": error: " +
+                         t.what + " keyword '" + word + "' is in no table");
+      }
+    }
+    Linted l = lint_text(sheet, {"--design"});
+    for (const std::string& w : want)
+      EXPECT_NE(l.output.find("sheet.csv:" + w), std::string::npos) << w;
+    EXPECT_NE(l.output.find(std::to_string(want.size()) + " errors, "), std::string::npos)
+        << t.what;
+    EXPECT_EQ(l.status, 1);
+  }
 }
 
 TEST(DesignLint, SystemsAndTheirNames) {

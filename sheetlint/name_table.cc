@@ -4,52 +4,10 @@
 #include <cstring>
 #include <utility>
 
-
-// The look-up of a slot and the hash it starts from, made part of each
-// caller: every name of a sheet goes through them once or more, and a
-// call costs a third of the look-up.
-#if defined(__GNUC__)
-#define SLOT_LOOKUP inline __attribute__((always_inline))
-#else
-#define SLOT_LOOKUP inline
-#endif
-
 namespace {
 
 const std::size_t kFirstSlotCount = 1024;  // a power of two, doubled as needed
 const std::size_t kNameBlockSize = 64 * 1024;
-
-
-
-uint64_t hash_full_name(const char* name) {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
-  for (; *name; ++name) {
-    h ^= static_cast<unsigned char>(*name);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-// The slot that holds the entry `same` accepts, or the free slot where it
-// would go. The slots are never more than half full.
-template <typename Same>
-SLOT_LOOKUP std::size_t find_slot(const NameSlots& slots, uint32_t hash, Same same) {
-  std::size_t mask = slots.size() - 1;
-  std::size_t slot = hash & mask;
-  while (slots[slot] >= 0 && !same(slots[slot]))
-    slot = (slot + 1) & mask;
-  return slot;
-}
-
-// `hash` is hash_text of `name`: the entries keep theirs, so the
-// slot tables grow without hashing any name again.
-SLOT_LOOKUP std::size_t name_slot(const NameTable& t, const NameSlots& slots, const char* name,
-                                  uint32_t hash) {
-  return find_slot(slots, hash, [&](int i) {
-    const NameEntry& e = t.entries[i];
-    return e.name_hash == hash && std::strcmp(e.name, name) == 0;
-  });
-}
 
 // `size` free slots, a power of two of them (1024 or more), marked four
 // at a time: a loop of one int each costs four instructions a slot, and
@@ -66,23 +24,6 @@ NameSlots free_slots(std::size_t size) {
     slots[i + 3] = -1;
   }
   return s;
-}
-
-// Doubles the slot table once the entries fill half of it, so that it
-// stays at most half full.
-void grow_slots(NameTable* t) {
-  if (static_cast<std::size_t>(t->count) * 2 < t->slots.size())
-    return;
-  std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
-  NameSlots slots = free_slots(size);
-  for (std::size_t k = 0; k < t->slots.size(); ++k) {
-    int i = t->slots[k];
-    if (i >= 0) {
-      const NameEntry& e = t->entries[i];
-      slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
-    }
-  }
-  t->slots = std::move(slots);
 }
 
 // A copy of the first `n` bytes of `name` that stays where it is.
@@ -106,36 +47,33 @@ bool too_long(const char* name) {
 
 static_assert(mapfile::kMaxStoredName + 1 <= kNameBlockSize, "a name fits a block");
 
-namespace {
+using name_table_detail::hash_full_name;
+using name_table_detail::name_slot;
 
-// hash_text's work, made part of the add of a name too.
-SLOT_LOOKUP uint32_t hash_words(const char* text, std::size_t size) {
-  const uint64_t kMix = 0xFF51AFD7ED558CCDull;
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  const char* end = text + size;
-  for (; end - text > 8; text += 8) {
-    uint64_t word;
-    std::memcpy(&word, text, 8);
-    h = (h ^ word) * kMix;
-    h ^= h >> 32;
+uint64_t name_table_detail::hash_full_name(const char* name) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a, 64 bits
+  for (; *name; ++name) {
+    h ^= static_cast<unsigned char>(*name);
+    h *= 1099511628211ull;
   }
-  // The last eight bytes, which may overlap those before, or the few
-  // bytes of a short text.
-  uint64_t rest = 0;
-  if (size >= 8)
-    std::memcpy(&rest, end - 8, 8);
-  else
-    for (std::size_t i = 0; i < size; ++i)
-      rest |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-  h = (h ^ rest) * kMix;
-  h ^= h >> 29;
-  return static_cast<uint32_t>(h);
+  return h;
 }
 
-}  // namespace
+void name_table_detail::double_slots(NameTable* t) {
+  std::size_t size = t->slots.empty() ? kFirstSlotCount : t->slots.size() * 2;
+  NameSlots slots = free_slots(size);
+  for (std::size_t k = 0; k < t->slots.size(); ++k) {
+    int i = t->slots[k];
+    if (i >= 0) {
+      const NameEntry& e = t->entries[i];
+      slots[name_slot(*t, slots, e.name, e.name_hash)] = i;
+    }
+  }
+  t->slots = std::move(slots);
+}
 
 uint32_t hash_text(const char* text, std::size_t size) {
-  return hash_words(text, size);
+  return name_table_detail::hash_words(text, size);
 }
 
 void clear_names(NameTable* t) {
@@ -168,46 +106,6 @@ void expect_names(NameTable* t, std::size_t count) {
 NameEntry* add_name(NameTable* t, const char* name, const char* kind, int group, int row,
                     int line, int column) {
   return add_sized_name(t, name, std::strlen(name), kind, group, row, line, column);
-}
-
-NameEntry* add_kept_name(NameTable* t, const char* name, std::size_t n, const char* kind,
-                         int group, int row, int line, int column) {
-  grow_slots(t);
-  int index = t->count++;
-  // Made whole before it goes in: an entry made empty in place is cleared
-  // first, for every name of the sheet.
-  NameEntry e;
-  e.cut = n > static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e.name = name;
-  // Only a name that fills a record needs the hash of all of it to be
-  // told from the longer names that it starts.
-  bool fills = n >= static_cast<std::size_t>(mapfile::kMaxStoredName);
-  e.full_hash = fills ? hash_full_name(name) : 0;
-  e.name_hash = hash_words(e.name, e.cut ? mapfile::kMaxStoredName : n);
-  e.group = group;
-  e.kind = kind;
-  e.row = row;
-  e.line = line;
-  e.column = column;
-  e.next_same = -1;
-  e.last_same = index;
-  e.position[0] = e.position[1] = e.position[2] = 0.0;
-
-  // Chain it behind the last entry of the same name. Groups come one after
-  // another, so that entry is of this group, or there is none before.
-  std::size_t slot = name_slot(*t, t->slots, e.name, e.name_hash);
-  int first = t->slots[slot];
-  int last = first >= 0 ? t->entries[first].last_same : -1;
-  e.first_in_group =
-      last >= 0 && t->entries[last].group == group ? t->entries[last].first_in_group : index;
-  t->entries.push_back(e);
-  if (first < 0) {
-    t->slots[slot] = index;
-    return &t->entries.back();
-  }
-  t->entries[last].next_same = index;
-  t->entries[first].last_same = index;
-  return &t->entries.back();
 }
 
 NameEntry* add_sized_name(NameTable* t, const char* name, std::size_t n, const char* kind,

@@ -16,27 +16,24 @@ uint64_t link(int from_id, int to_id) {
          static_cast<uint32_t>(to_id);
 }
 
+// One hash of the name, whether it is new or not.
 int name_id(RouteBook* b, const std::string& name) {
-  auto found = b->name_ids.find(name);
-  if (found != b->name_ids.end())
-    return found->second;
-  int id = static_cast<int>(b->name_ids.size());
-  b->name_ids.emplace(name, id);
-  b->system_of_name.push_back(-1);
-  return id;
+  auto added = b->name_ids.try_emplace(name, static_cast<int>(b->name_ids.size()));
+  if (added.second)
+    b->system_of_name.push_back(-1);
+  return added.first->second;
 }
 
+// A system is known by its name's number: each system's name has one.
 int add_system(RouteBook* b, const std::string& name) {
-  auto found = b->system_index.find(name);
-  if (found != b->system_index.end())
-    return found->second;
-  int index = static_cast<int>(b->systems.size());
-  b->systems.push_back(name);
-  b->system_index.emplace(name, index);
   int id = name_id(b, name);
+  int& system = b->system_of_name[static_cast<std::size_t>(id)];
+  if (system >= 0)
+    return system;
+  system = static_cast<int>(b->systems.size());
+  b->systems.push_back(name);
   b->system_name_ids.push_back(id);
-  b->system_of_name[static_cast<std::size_t>(id)] = index;
-  return index;
+  return system;
 }
 
 // Reads the route count and names behind a row's fixed cells. Rows whose
@@ -180,14 +177,22 @@ std::size_t link_slot(const std::vector<uint64_t>& slots, uint64_t link) {
   return slot;
 }
 
-void grow_links(LinkSet* s) {
-  if (!s->slots.empty() && (s->count + 1) * 2 <= s->slots.size())
+// Makes room for `count` links, at most half filling the slots.
+void make_room(LinkSet* s, std::size_t count) {
+  std::size_t size = s->slots.empty() ? 1024 : s->slots.size();
+  while (count * 2 > size)
+    size *= 2;
+  if (size == s->slots.size())
     return;
-  std::vector<uint64_t> slots(s->slots.empty() ? 1024 : s->slots.size() * 2, kFreeLink);
+  std::vector<uint64_t> slots(size, kFreeLink);
   for (uint64_t link : s->slots)
     if (link != kFreeLink)
       slots[link_slot(slots, link)] = link;
   s->slots.swap(slots);
+}
+
+void grow_links(LinkSet* s) {
+  make_room(s, s->count + 1);
 }
 
 }  // namespace
@@ -211,6 +216,10 @@ bool has_link(const LinkSet& s, uint64_t link) {
   if (link == kFreeLink)
     return s.has_free_word;
   return !s.slots.empty() && s.slots[link_slot(s.slots, link)] == link;
+}
+
+bool names_system(const RouteBook& b, const RouteMention& m) {
+  return m.to_id >= 0 && b.system_of_name[static_cast<std::size_t>(m.to_id)] >= 0;
 }
 
 void start_route_sheet(RouteBook* b, SheetKind kind) {
@@ -266,6 +275,10 @@ void end_sheet_of(RouteBook* b, int from) {
 }
 
 void link_sheet_mentions(RouteBook* b, const char* file) {
+  // Sized once for the sheet's routes rather than doubled as they come:
+  // every route of a sheet is linked here and reported once.
+  make_room(&b->links, b->links.count + (b->mentions.size() - b->sheet_first));
+  make_room(&b->reported, b->mentions.size());
   for (std::size_t i = b->sheet_first; i < b->mentions.size(); ++i) {
     RouteMention& m = b->mentions[i];
     m.file = file;

@@ -44,7 +44,6 @@ struct RouteMention {
 
 struct RouteBook {
   std::vector<std::string> systems;  // in the order they are defined
-  std::unordered_map<std::string, int> system_index;
   std::vector<RouteMention> mentions;          // in sheet and row order
   // Every system and route name, numbered, so that a link between two is
   // a pair of numbers: its system's index, or -1, by each name's number.
@@ -60,6 +59,9 @@ struct RouteBook {
   bool center_seen = false;
   int system_sheets = 0;
 };
+
+// Whether a route names one of the book's systems, once its sheet ended.
+bool names_system(const RouteBook& b, const RouteMention& m);
 
 // Starts a sheet. For a design sheet everything noted before is dropped:
 // each design sheet is a galaxy of its own.
