@@ -45,7 +45,10 @@ std::string content_hash(const std::string& bytes) {
 }
 
 bool is_plain_file_name(const std::string& name) {
-  if (name.empty() || name == "." || name == "..")
+  // Looked at for every entry of galaxy.lock: by size first, not by
+  // comparing the name with "." and ".." as text.
+  std::size_t n = name.size();
+  if (n == 0 || (n <= 2 && name[0] == '.' && name[n - 1] == '.'))
     return false;
   for (char c : name)
     if (c == '/' || c == '\\' || c == ':' || c == '\0')
