@@ -1,6 +1,7 @@
 #include "galaxy/pages.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -577,26 +578,45 @@ const std::string& part_template_key() {
 }
 
 // Everything the pages show of one system, as text to hash.
+void add_field(std::string* text, const char* bytes, std::size_t n) {
+  text->append(bytes, n);
+  text->push_back('\0');
+}
+
+void add_field(std::string* text, const std::string& field) {
+  add_field(text, field.data(), field.size());
+}
+
+void add_number(std::string* text, int n) {
+  char digits[16];
+  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// Made for every system whenever the pages' key is: appended in place,
+// with no text made for a field on its way.
 void append_system_text(std::string* text, const PageSystem& s) {
-  auto add = [text](const std::string& field) {
-    *text += field;
-    text->push_back('\0');
-  };
-  add(s.name);
-  add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
-  add(s.objects);
+  add_field(text, s.name);
+  const char flags[] = {s.has_map ? '1' : '0', s.has_picture ? '1' : '0', s.edit_kept ? '1' : '0'};
+  add_field(text, flags, sizeof flags);
+  add_field(text, s.objects);
   if (s.has_map) {
-    add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
-        std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
+    add_number(text, s.map.bodies);
+    text->push_back(' ');
+    add_number(text, s.map.stations);
+    text->push_back(' ');
+    add_number(text, s.map.entities);
+    text->push_back(' ');
+    add_number(text, s.map.route_lists);
+    text->push_back('\0');
     for (const std::string& r : s.map.routes)
-      add(r);
+      add_field(text, r);
   }
-  add("findings");
+  add_field(text, "findings", 8);
   for (const std::string& f : s.findings)
-    add(f);
-  add("notices");
+    add_field(text, f);
+  add_field(text, "notices", 7);
   for (const std::string& n : s.notices)
-    add(n);
+    add_field(text, n);
   text->push_back('\n');
 }
 
@@ -788,6 +808,7 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
   // The pages' own style and script count too: a galaxy that draws its
   // pages differently writes them again.
   std::string text = std::string(kStyle) + '\0' + kScript + '\0';
+  text.reserve(text.size() + 128 * systems.size());
   for (const PageSystem& s : systems)
     append_system_text(&text, s);
   return content_hash(text);
