@@ -630,9 +630,12 @@ std::string part_key(const PageSystem& s) {
 // holds: the names of the systems and the hashes of those files key it.
 std::string search_key(const std::vector<PageSystem>& systems, bool before = false) {
   std::string text = "galaxyPage.names(";
-  for (const PageSystem& s : systems)
-    text += s.name + '\0' + (before ? s.objects_before : s.has_picture ? s.objects : std::string()) +
-            '\n';
+  text.reserve(text.size() + 48 * systems.size());
+  for (const PageSystem& s : systems) {
+    add_field(&text, s.name);
+    text += before ? s.objects_before : s.has_picture ? s.objects : std::string();
+    text.push_back('\n');
+  }
   return content_hash(text);
 }
 
@@ -667,7 +670,9 @@ std::string graph_key(const std::vector<MapSystem>& nodes) {
     add_keyed(&text, n.name);
     add_keyed(&text, n.link);
     add_keyed(&text, n.id);
-    text += std::to_string(n.bodies) + ' ' + std::to_string(n.stations);
+    add_number(&text, n.bodies);
+    text.push_back(' ');
+    add_number(&text, n.stations);
     for (const std::string& r : n.routes)
       add_keyed(&text, r);
   }
@@ -695,9 +700,15 @@ std::string index_key(const std::vector<PageSystem>& systems,
     text.push_back('\n');
     add_keyed(&text, s.name);
     add_keyed(&text, marks[i]);
-    text += std::to_string(s.has_map) + ' ' + std::to_string(s.map.bodies) + ' ' +
-            std::to_string(s.map.stations) + ' ' + std::to_string(s.findings.size()) + ' ' +
-            std::to_string(s.edit_kept);
+    text.push_back(s.has_map ? '1' : '0');
+    text.push_back(' ');
+    add_number(&text, s.map.bodies);
+    text.push_back(' ');
+    add_number(&text, s.map.stations);
+    text.push_back(' ');
+    text += std::to_string(s.findings.size());
+    text.push_back(' ');
+    text.push_back(s.edit_kept ? '1' : '0');
   }
   return content_hash(text);
 }
