@@ -1299,13 +1299,17 @@ void write_manifest(Build* b) {
   b->next.design_sheet = b->design_hash;
   b->next.systems.clear();
   b->next.systems.reserve(b->systems.size());
-  // The last use of each system's findings, routes and map: moved, not
-  // copied, as a big galaxy holds them all.
-  for (SystemWork& s : b->systems)
-    b->next.systems.push_back({s.name, s.sheet_hash, s.list_hash, s.baked_from,
-                               s.map_known && !s.baked_from.empty(),
-                               s.baked_from.empty() ? MapSummary() : std::move(s.map), s.checked,
-                               std::move(s.findings), std::move(s.routes), s.page_key});
+  // The last use of each system's name, findings, routes, map and keys:
+  // moved, not copied, as a big galaxy holds them all (the summary after
+  // this looks at the plans and the two generated hashes alone).
+  for (SystemWork& s : b->systems) {
+    bool baked = !s.baked_from.empty();
+    b->next.systems.push_back({std::move(s.name), s.sheet_hash, s.list_hash,
+                               std::move(s.baked_from), s.map_known && baked,
+                               baked ? std::move(s.map) : MapSummary(), std::move(s.checked),
+                               std::move(s.findings), std::move(s.routes),
+                               std::move(s.page_key)});
+  }
   drop_unrecordable(&b->next);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
@@ -1381,6 +1385,7 @@ void count_state(const SystemWork& s, BuildReport* r) {
 // What the pages show of each system, from this build and the last.
 std::vector<PageSystem> page_systems(const Build& b) {
   std::vector<PageSystem> pages;
+  pages.reserve(b.systems.size());
   std::error_code ec;
   for (const SystemWork& s : b.systems) {
     PageSystem page;

@@ -45,7 +45,10 @@ std::string content_hash(const std::string& bytes) {
 }
 
 bool is_plain_file_name(const std::string& name) {
-  if (name.empty() || name == "." || name == "..")
+  // Looked at for every entry of galaxy.lock: by size first, not by
+  // comparing the name with "." and ".." as text.
+  std::size_t n = name.size();
+  if (n == 0 || (n <= 2 && name[0] == '.' && name[n - 1] == '.'))
     return false;
   for (char c : name)
     if (c == '/' || c == '\\' || c == ':' || c == '\0')
@@ -162,8 +165,11 @@ void append_strings(std::string* out, const std::vector<std::string>& list) {
   out->push_back(']');
 }
 
-void append_field(std::string* out, const char* key, const std::string& value) {
-  *out += key;
+// Keys are literals, their lengths known where they are written: a big
+// galaxy's galaxy.lock is some million of them.
+template <std::size_t N>
+void append_field(std::string* out, const char (&key)[N], const std::string& value) {
+  out->append(key, N - 1);
   append_string(out, value);
 }
 
@@ -173,8 +179,9 @@ void append_number(std::string* out, long long n) {
   out->append(digits, static_cast<std::size_t>(r.ptr - digits));
 }
 
-void append_number(std::string* out, const char* key, long long n) {
-  *out += key;
+template <std::size_t N>
+void append_number(std::string* out, const char (&key)[N], long long n) {
+  out->append(key, N - 1);
   append_number(out, n);
 }
 
@@ -203,7 +210,9 @@ void append_system(std::string* out, const SystemRecord& s) {
   if (checked) {
     *out += ",\"routes\":[";
     for (std::size_t i = 0; i < s.routes.size(); ++i) {
-      append_number(out, i == 0 ? "[" : ",[", s.routes[i].line);
+      if (i > 0)
+        out->push_back(',');
+      append_number(out, "[", s.routes[i].line);
       append_number(out, ",", s.routes[i].column);
       out->push_back(',');
       append_string(out, s.routes[i].to);
@@ -331,7 +340,10 @@ void append_files(const std::unordered_map<std::string, FileRecord>& files, std:
   for (const Sorted& s : sorted) {
     const auto* entry = s.entry;
     const FileRecord& f = entry->second;
-    *text += first ? "\n  " : ",\n  ";
+    if (first)
+      text->append("\n  ", 3);
+    else
+      text->append(",\n  ", 4);
     append_string(text, entry->first);
     append_field(text, ": [", f.hash);
     text->push_back(',');

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -77,8 +78,10 @@ struct Layout {
   const char* p;
   const char* end;
 
-  bool word(const char* text) {
-    std::size_t n = std::strlen(text);
+  // Of a literal: its length is known where it is written.
+  template <std::size_t N>
+  bool word(const char (&text)[N]) {
+    const std::size_t n = N - 1;
     if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, text, n) != 0)
       return false;
     p += n;
@@ -120,16 +123,24 @@ struct Layout {
     return true;
   }
 
+  // Lists are read into a vector kept from one entry to the next and then
+  // moved into one of their own size: growing each from empty cost a few
+  // allocations an entry, and a big galaxy.lock holds tens of thousands.
   bool texts(std::vector<std::string>* out) {
     if (!word("["))
       return false;
     if (word("]"))
       return true;
+    thread_local std::vector<std::string> read;
+    read.clear();
     do {
-      out->emplace_back();
-      if (!text(&out->back()))
+      read.emplace_back();
+      if (!text(&read.back()))
         return false;
     } while (word(","));
+    out->reserve(out->size() + read.size());
+    out->insert(out->end(), std::make_move_iterator(read.begin()),
+                std::make_move_iterator(read.end()));
     return word("]");
   }
 
@@ -138,13 +149,18 @@ struct Layout {
       return false;
     if (word("]"))
       return true;
+    thread_local std::vector<SheetRoute> read;
+    read.clear();
     do {
-      out->push_back(SheetRoute{0, 0, ""});
-      SheetRoute& r = out->back();
+      read.push_back(SheetRoute{0, 0, ""});
+      SheetRoute& r = read.back();
       if (!word("[") || !number(&r.line) || !word(",") || !number(&r.column) || !word(",") ||
           !text(&r.to) || !word("]"))
         return false;
     } while (word(","));
+    out->reserve(out->size() + read.size());
+    out->insert(out->end(), std::make_move_iterator(read.begin()),
+                std::make_move_iterator(read.end()));
     return word("]");
   }
 

@@ -1,6 +1,7 @@
 #include "galaxy/pages.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -577,26 +578,45 @@ const std::string& part_template_key() {
 }
 
 // Everything the pages show of one system, as text to hash.
+void add_field(std::string* text, const char* bytes, std::size_t n) {
+  text->append(bytes, n);
+  text->push_back('\0');
+}
+
+void add_field(std::string* text, const std::string& field) {
+  add_field(text, field.data(), field.size());
+}
+
+void add_number(std::string* text, int n) {
+  char digits[16];
+  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
+// Made for every system whenever the pages' key is: appended in place,
+// with no text made for a field on its way.
 void append_system_text(std::string* text, const PageSystem& s) {
-  auto add = [text](const std::string& field) {
-    *text += field;
-    text->push_back('\0');
-  };
-  add(s.name);
-  add(std::to_string(s.has_map) + std::to_string(s.has_picture) + std::to_string(s.edit_kept));
-  add(s.objects);
+  add_field(text, s.name);
+  const char flags[] = {s.has_map ? '1' : '0', s.has_picture ? '1' : '0', s.edit_kept ? '1' : '0'};
+  add_field(text, flags, sizeof flags);
+  add_field(text, s.objects);
   if (s.has_map) {
-    add(std::to_string(s.map.bodies) + ' ' + std::to_string(s.map.stations) + ' ' +
-        std::to_string(s.map.entities) + ' ' + std::to_string(s.map.route_lists));
+    add_number(text, s.map.bodies);
+    text->push_back(' ');
+    add_number(text, s.map.stations);
+    text->push_back(' ');
+    add_number(text, s.map.entities);
+    text->push_back(' ');
+    add_number(text, s.map.route_lists);
+    text->push_back('\0');
     for (const std::string& r : s.map.routes)
-      add(r);
+      add_field(text, r);
   }
-  add("findings");
+  add_field(text, "findings", 8);
   for (const std::string& f : s.findings)
-    add(f);
-  add("notices");
+    add_field(text, f);
+  add_field(text, "notices", 7);
   for (const std::string& n : s.notices)
-    add(n);
+    add_field(text, n);
   text->push_back('\n');
 }
 
@@ -610,9 +630,12 @@ std::string part_key(const PageSystem& s) {
 // holds: the names of the systems and the hashes of those files key it.
 std::string search_key(const std::vector<PageSystem>& systems, bool before = false) {
   std::string text = "galaxyPage.names(";
-  for (const PageSystem& s : systems)
-    text += s.name + '\0' + (before ? s.objects_before : s.has_picture ? s.objects : std::string()) +
-            '\n';
+  text.reserve(text.size() + 48 * systems.size());
+  for (const PageSystem& s : systems) {
+    add_field(&text, s.name);
+    text += before ? s.objects_before : s.has_picture ? s.objects : std::string();
+    text.push_back('\n');
+  }
   return content_hash(text);
 }
 
@@ -647,7 +670,9 @@ std::string graph_key(const std::vector<MapSystem>& nodes) {
     add_keyed(&text, n.name);
     add_keyed(&text, n.link);
     add_keyed(&text, n.id);
-    text += std::to_string(n.bodies) + ' ' + std::to_string(n.stations);
+    add_number(&text, n.bodies);
+    text.push_back(' ');
+    add_number(&text, n.stations);
     for (const std::string& r : n.routes)
       add_keyed(&text, r);
   }
@@ -675,9 +700,15 @@ std::string index_key(const std::vector<PageSystem>& systems,
     text.push_back('\n');
     add_keyed(&text, s.name);
     add_keyed(&text, marks[i]);
-    text += std::to_string(s.has_map) + ' ' + std::to_string(s.map.bodies) + ' ' +
-            std::to_string(s.map.stations) + ' ' + std::to_string(s.findings.size()) + ' ' +
-            std::to_string(s.edit_kept);
+    text.push_back(s.has_map ? '1' : '0');
+    text.push_back(' ');
+    add_number(&text, s.map.bodies);
+    text.push_back(' ');
+    add_number(&text, s.map.stations);
+    text.push_back(' ');
+    text += std::to_string(s.findings.size());
+    text.push_back(' ');
+    text.push_back(s.edit_kept ? '1' : '0');
   }
   return content_hash(text);
 }
@@ -788,6 +819,7 @@ std::string pages_key(const std::vector<PageSystem>& systems) {
   // The pages' own style and script count too: a galaxy that draws its
   // pages differently writes them again.
   std::string text = std::string(kStyle) + '\0' + kScript + '\0';
+  text.reserve(text.size() + 128 * systems.size());
   for (const PageSystem& s : systems)
     append_system_text(&text, s);
   return content_hash(text);
