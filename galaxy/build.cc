@@ -281,6 +281,10 @@ void generate(Build* b) {
   b->have_bytes = true;
   b->generated_ok = generate_streamed(b->opt.design_sheet, b->opt.stable_seeds, nullptr,
                                       &b->generated, &b->generate_error);
+  // sheetgen's lines go only into the logs.
+  if (!b->opt.log)
+    for (GeneratedSystem& g : b->generated)
+      std::string().swap(g.progress);
 }
 
 // The bytes sheetgen makes again for the systems that `wanted` takes, as
@@ -1137,7 +1141,8 @@ void bake(Build* b) {
     s.map_stood = s.sheet_known && !bake;
     if (!bake && s.writes.empty())
       continue;
-    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", s.writes, bake,
+    // The writes go to the job: a big galaxy's names and hashes, held once.
+    jobs.push_back({s.name, b->dir, s.gen ? s.gen->progress : "", std::move(s.writes), bake,
                     outputs_absent(*b, s.name), s.workbook});
     owners.push_back(&s);
   }
