@@ -161,7 +161,7 @@ void bake_walked_row(void* bake, const char* raw, int line) {
 // finds no error (a sheet with errors is not baked).
 bool check_and_bake_written(const std::string& sheet, const FileToWrite& written, bool keep,
                             MapTables* tables, BakedBytes* baked, BakeResult* r) {
-  const std::string& bytes = *written.bytes;
+  const std::string& bytes = written.bytes;
   Capture station, out;
   std::string err;
   RowBake bake;
@@ -221,12 +221,18 @@ const FileToWrite* write_first(const BakeJob& job, const WriteFault& fault, Bake
   for (const FileToWrite& w : job.writes) {
     std::string path = path_in(job.dir, w.name), err;
     FileStamp stamp;
-    if (!write_file_atomically(path, *w.bytes, fault, &err, &stamp)) {
+    if (w.pending) {
+      r->errors.push_back("cannot write " + path +
+                          ": the design sheet no longer makes it as it did when the build began");
+      r->failed_writes.push_back(w.name);
+      continue;
+    }
+    if (!write_file_atomically(path, w.bytes, fault, &err, &stamp)) {
       r->errors.push_back(err);
       r->failed_writes.push_back(w.name);
       continue;
     }
-    r->files.push_back({w.name, file_record(stamp, *w.bytes, w.hash), true});
+    r->files.push_back({w.name, file_record(stamp, w.bytes, w.hash), true});
     if (w.name == job.name + ".csv")
       sheet = &w;
   }
@@ -263,49 +269,147 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, MapTables* tables, Bak
     draw_system(job, map, ini, opt.write_fault, r);
 }
 
-// One job after the other on the calling thread: no thread to start.
-void bake_here(const std::vector<BakeJob>& jobs, const BakeOptions& opt,
+bool waits_for_bytes(const BakeJob& job) {
+  for (const FileToWrite& w : job.writes)
+    if (w.pending)
+      return true;
+  return false;
+}
+
+void drop_bytes(BakeJob* job) {
+  for (FileToWrite& w : job->writes)
+    std::string().swap(w.bytes);
+}
+
+// Where each job stands while a feed hands over the bytes.
+enum class JobBytes : char { kWaiting, kReady, kFed };
+
+// One job after the other on the calling thread: no thread to start. The
+// feed runs here too, and each job is baked as soon as it and those before
+// it are ready.
+void bake_here(std::vector<BakeJob>* jobs, const BakeOptions& opt, const BytesFeed& feed,
                std::vector<BakeResult>* results) {
   std::unique_ptr<MapTables> tables = borrow_tables();
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    bake_one(jobs[i], opt, tables.get(), &(*results)[i]);
-    if (opt.tick)
-      opt.tick(static_cast<int>(i + 1), static_cast<int>(jobs.size()));
-  }
+  std::vector<JobBytes> state(jobs->size(), JobBytes::kReady);
+  for (std::size_t i = 0; i < jobs->size(); ++i)
+    if (feed && waits_for_bytes((*jobs)[i]))
+      state[i] = JobBytes::kWaiting;
+  std::size_t next = 0;
+  auto bake_ready = [&] {
+    for (; next < jobs->size() && state[next] != JobBytes::kWaiting; ++next) {
+      bake_one((*jobs)[next], opt, tables.get(), &(*results)[next]);
+      drop_bytes(&(*jobs)[next]);
+      if (opt.tick)
+        opt.tick(static_cast<int>(next + 1), static_cast<int>(jobs->size()));
+    }
+  };
+  if (feed)
+    feed([&](std::size_t index) {
+      if (index < state.size())
+        state[index] = JobBytes::kFed;
+      bake_ready();
+    });
+  std::fill(state.begin(), state.end(), JobBytes::kReady);
+  bake_ready();
   give_back(std::move(tables));
 }
 
-// The jobs shared out among `threads` new threads.
-void bake_in_pool(const std::vector<BakeJob>& jobs, const BakeOptions& opt, int threads,
-                  std::vector<BakeResult>* results) {
-  std::atomic<std::size_t> next{0};
+// What the bake threads and the feed share.
+struct Pool {
   std::mutex mutex;
-  std::condition_variable all_done;
+  std::condition_variable all_done;  // the calling thread waits here
+  std::condition_variable bytes;     // workers wait for bytes, the feed for room
+  std::vector<JobBytes> state;
   std::size_t done = 0;
+  std::size_t fed_unbaked = 0;  // jobs fed and not yet done
+  int waiting_workers = 0;
+  bool feed_waits = false;
+};
+
+// The feed's side: a job's bytes are in place. It then waits while enough
+// fed jobs are still to bake, unless some worker has nothing to do.
+void job_fed(Pool* pool, std::size_t index) {
+  std::unique_lock<std::mutex> lock(pool->mutex);
+  if (index >= pool->state.size() || pool->state[index] != JobBytes::kWaiting)
+    return;
+  pool->state[index] = JobBytes::kFed;
+  ++pool->fed_unbaked;
+  if (pool->waiting_workers > 0)
+    pool->bytes.notify_all();
+  pool->feed_waits = true;
+  while (pool->fed_unbaked >= kJobsFedAhead && pool->waiting_workers == 0)
+    pool->bytes.wait(lock);
+  pool->feed_waits = false;
+}
+
+void feed_ended(Pool* pool) {
+  std::lock_guard<std::mutex> lock(pool->mutex);
+  for (JobBytes& s : pool->state)
+    if (s == JobBytes::kWaiting)
+      s = JobBytes::kReady;
+  pool->bytes.notify_all();
+}
+
+// The jobs shared out among `threads` new threads, and the feed on one
+// more.
+void bake_in_pool(std::vector<BakeJob>* jobs, const BakeOptions& opt, const BytesFeed& feed,
+                  int threads, std::vector<BakeResult>* results) {
+  std::atomic<std::size_t> next{0};
+  Pool pool;
+  pool.state.assign(jobs->size(), JobBytes::kReady);
+  for (std::size_t i = 0; i < jobs->size(); ++i)
+    if (feed && waits_for_bytes((*jobs)[i]))
+      pool.state[i] = JobBytes::kWaiting;
+  const std::size_t total = jobs->size();
   auto worker = [&] {
     std::unique_ptr<MapTables> tables = borrow_tables();
-    for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      bake_one(jobs[i], opt, tables.get(), &(*results)[i]);
-      std::lock_guard<std::mutex> lock(mutex);
+    for (std::size_t i = next++; i < total; i = next++) {
+      {
+        std::unique_lock<std::mutex> lock(pool.mutex);
+        if (pool.state[i] == JobBytes::kWaiting) {
+          ++pool.waiting_workers;
+          if (pool.feed_waits)
+            pool.bytes.notify_all();
+          while (pool.state[i] == JobBytes::kWaiting)
+            pool.bytes.wait(lock);
+          --pool.waiting_workers;
+        }
+      }
+      bake_one((*jobs)[i], opt, tables.get(), &(*results)[i]);
+      drop_bytes(&(*jobs)[i]);
+      std::lock_guard<std::mutex> lock(pool.mutex);
+      if (pool.state[i] == JobBytes::kFed) {
+        --pool.fed_unbaked;
+        if (pool.feed_waits)
+          pool.bytes.notify_all();
+      }
       // The waiter looks every 100 ms for its progress line anyway: woken
       // for the last job alone, not with a system call for each.
-      if (++done == jobs.size())
-        all_done.notify_one();
+      if (++pool.done == total)
+        pool.all_done.notify_one();
     }
     give_back(std::move(tables));
   };
-  std::vector<std::thread> pool;
+  std::vector<std::thread> threads_running;
   for (int t = 0; t < threads; ++t)
-    pool.emplace_back(worker);
+    threads_running.emplace_back(worker);
+  std::thread feeder;
+  if (feed)
+    feeder = std::thread([&] {
+      feed([&](std::size_t index) { job_fed(&pool, index); });
+      feed_ended(&pool);
+    });
   {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (done < jobs.size()) {
-      all_done.wait_for(lock, std::chrono::milliseconds(100));
+    std::unique_lock<std::mutex> lock(pool.mutex);
+    while (pool.done < total) {
+      pool.all_done.wait_for(lock, std::chrono::milliseconds(100));
       if (opt.tick)
-        opt.tick(static_cast<int>(done), static_cast<int>(jobs.size()));
+        opt.tick(static_cast<int>(pool.done), static_cast<int>(total));
     }
   }
-  for (std::thread& t : pool)
+  if (feeder.joinable())
+    feeder.join();
+  for (std::thread& t : threads_running)
     t.join();
 }
 
@@ -321,17 +425,18 @@ int default_bake_threads() {
   return std::max(1, std::min(cores, kMaxDefaultBakeThreads));
 }
 
-std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt) {
-  std::vector<BakeResult> results(jobs.size());
+std::vector<BakeResult> bake_systems(std::vector<BakeJob>* jobs, const BakeOptions& opt,
+                                     const BytesFeed& feed) {
+  std::vector<BakeResult> results(jobs->size());
   int threads = opt.jobs > 0 ? opt.jobs : default_bake_threads();
   if (threads < 1)
     threads = 1;
-  if (threads > static_cast<int>(jobs.size()))
-    threads = static_cast<int>(jobs.size());
+  if (threads > static_cast<int>(jobs->size()))
+    threads = static_cast<int>(jobs->size());
   if (threads <= 1)
-    bake_here(jobs, opt, &results);
+    bake_here(jobs, opt, feed, &results);
   else
-    bake_in_pool(jobs, opt, threads, &results);
+    bake_in_pool(jobs, opt, feed, threads, &results);
   return results;
 }
 

@@ -17,11 +17,13 @@
 namespace galaxy {
 
 // A file to write before the system is checked and baked: its system
-// sheet or name list, whose bytes (and their hash) the build holds.
+// sheet or name list. Its bytes may come while the bake runs (see
+// BytesFeed); they are dropped once the job is done.
 struct FileToWrite {
   std::string name;
-  const std::string* bytes;
+  std::string bytes;
   std::string hash;
+  bool pending = false;  // the bytes are not here yet
 };
 
 struct BakeJob {
@@ -70,8 +72,22 @@ struct BakeOptions {
 constexpr int kMaxDefaultBakeThreads = 4;
 int default_bake_threads();
 
+// Says that job `index`'s pending writes now hold their bytes.
+using BytesReady = std::function<void(std::size_t index)>;
+// Fills the pending writes of jobs, in job order, calling `ready` after
+// each job; it may be held in `ready` while enough jobs wait for their
+// bake, so that only a few jobs' bytes are held at a time. A write still
+// pending when it returns is not made, and says so.
+using BytesFeed = std::function<void(const BytesReady& ready)>;
+
+// Jobs that may bake at once while the feed waits for room.
+constexpr std::size_t kJobsFedAhead = 32;
+
 // Runs every job; results come back in job order whatever the timing.
-std::vector<BakeResult> bake_systems(const std::vector<BakeJob>& jobs, const BakeOptions& opt);
+// With `feed`, a job waits for its pending writes' bytes, and each job's
+// bytes are dropped once it is done.
+std::vector<BakeResult> bake_systems(std::vector<BakeJob>* jobs, const BakeOptions& opt,
+                                     const BytesFeed& feed = nullptr);
 
 }  // namespace galaxy
 

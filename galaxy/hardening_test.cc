@@ -413,3 +413,39 @@ TEST(GalaxyStableSeeds, SwitchingRegeneratesAndKeepsEdits) {
 }
 
 }  // namespace
+
+// The bytes a build writes are made again by sheetgen while the systems
+// are baked. A design sheet saved meanwhile makes other bytes for the
+// system it changed: those are not written (they are not what the build
+// planned, checked and reported), the others are, and the next build
+// takes the change up like any other. On one thread and on several.
+TEST(GalaxyHardening, ADesignSheetChangedDuringTheBakeIsNotWrittenHalfway) {
+  // The last system changes: the draws of those before it stay the same.
+  const std::string changed =
+      replaced(replaced(kSmallGalaxy, "Gamma I\n", "Gamma Prime\n"), "Gamma I,", "Gamma Prime,");
+  Galaxy clean(kSmallGalaxy);
+  ASSERT_EQ(clean.build(), 0) << clean.err_text;
+  const Files wanted = clean_build(changed);
+  for (int jobs : {1, 3}) {
+    Galaxy g(kSmallGalaxy);
+    g.opt.jobs = jobs;
+    g.opt.stop_after = [&](const std::string& step) {
+      if (step == "files")
+        g.save(g.design, changed);
+      return false;
+    };
+    EXPECT_EQ(g.build(), 1) << jobs;
+    for (const char* file : {"Gamma.csv", "Gamma.txt"})
+      EXPECT_NE(g.err_text.find("Error: cannot write " + g.path(file) +
+                                ": the design sheet no longer makes it"),
+                std::string::npos)
+          << jobs << g.err_text;
+    EXPECT_EQ(g.report.failed, 1) << jobs << g.out_text;
+    EXPECT_FALSE(fs::exists(g.path("Gamma.csv"))) << jobs;
+    for (const char* file : {"Alpha.csv", "Beta.txt", "Beta.map"})
+      EXPECT_EQ(g.read(file), clean.read(file)) << jobs << file;
+    g.opt.stop_after = nullptr;
+    EXPECT_EQ(g.build(), 0) << jobs << g.err_text;
+    EXPECT_EQ(differences(outputs_of(g.out), wanted), "") << jobs;
+  }
+}

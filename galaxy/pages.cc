@@ -401,7 +401,9 @@ std::string search_data(const Pages& p, const std::string& before) {
     else
       append_search_line(&js, p, s);
   }
-  return js + kSearchClose;
+  // Closed in place: a copy of tens of megabytes was the build's peak.
+  js += kSearchClose;
+  return js;
 }
 
 // systems/map.js: the galaxy map's document, without its XML prologue,
@@ -410,8 +412,16 @@ std::string search_data(const Pages& p, const std::string& before) {
 // place a part at a time.
 std::string map_data(const std::string& svg) {
   std::size_t start = svg.find("<svg");
-  std::string inline_svg = start == std::string::npos ? "" : svg.substr(start);
-  return "galaxyPage.map(" + nlohmann::json(inline_svg).dump() + ");\n";
+  std::string_view inline_svg =
+      start == std::string::npos ? std::string_view() : std::string_view(svg).substr(start);
+  // Escaped straight into the one string: of a big galaxy the map is tens
+  // of megabytes, and each copy on the way (the part, a JSON value, its
+  // text, the call around it) was held at once, the build's peak.
+  std::string js = "galaxyPage.map(";
+  js.reserve(inline_svg.size() + inline_svg.size() / 16 + 32);
+  append_json_string(&js, inline_svg);
+  js += ");\n";
+  return js;
 }
 
 std::string count_cell(const PageSystem& s, int n) {
