@@ -126,16 +126,18 @@ struct Layout {
   // Lists are read into a vector kept from one entry to the next and then
   // moved into one of their own size: growing each from empty cost a few
   // allocations an entry, and a big galaxy.lock holds tens of thousands.
-  bool texts(std::vector<std::string>* out) {
+  // `item` reads one element into the blank one it is given.
+  template <typename T, typename ReadItem>
+  bool list(std::vector<T>* out, const T& blank, ReadItem item) {
     if (!word("["))
       return false;
     if (word("]"))
       return true;
-    thread_local std::vector<std::string> read;
+    thread_local std::vector<T> read;
     read.clear();
     do {
-      read.emplace_back();
-      if (!text(&read.back()))
+      read.push_back(blank);
+      if (!item(&read.back()))
         return false;
     } while (word(","));
     out->reserve(out->size() + read.size());
@@ -144,24 +146,15 @@ struct Layout {
     return word("]");
   }
 
+  bool texts(std::vector<std::string>* out) {
+    return list(out, std::string(), [this](std::string* t) { return text(t); });
+  }
+
   bool routes(std::vector<SheetRoute>* out) {
-    if (!word("["))
-      return false;
-    if (word("]"))
-      return true;
-    thread_local std::vector<SheetRoute> read;
-    read.clear();
-    do {
-      read.push_back(SheetRoute{0, 0, ""});
-      SheetRoute& r = read.back();
-      if (!word("[") || !number(&r.line) || !word(",") || !number(&r.column) || !word(",") ||
-          !text(&r.to) || !word("]"))
-        return false;
-    } while (word(","));
-    out->reserve(out->size() + read.size());
-    out->insert(out->end(), std::make_move_iterator(read.begin()),
-                std::make_move_iterator(read.end()));
-    return word("]");
+    return list(out, SheetRoute{0, 0, ""}, [this](SheetRoute* r) {
+      return word("[") && number(&r->line) && word(",") && number(&r->column) && word(",") &&
+             text(&r->to) && word("]");
+    });
   }
 
   bool map(MapSummary* m) {

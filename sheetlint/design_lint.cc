@@ -595,21 +595,6 @@ std::size_t plain_run(const char* text) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// The first `length` bytes at `text` (eight of which can be read) as a
-// key, zeros behind them, whatever the byte order.
-uint64_t kind_key(const char* text, int length) {
-  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  uint64_t word;
-  uint64_t mask;
-  std::memcpy(&word, text, 8);
-  std::memcpy(&mask, kOnes + 8 - length, 8);
-  return word & mask;
-}
-
 // The row kind of a plain row's first cell (in the sheet's bytes, which
 // eight bytes can be read from), as sheets::find_design_row tells it: a
 // few kinds come again and again, and an answer kept is found again
@@ -618,7 +603,7 @@ const sheets::DesignRowKind* design_kind(DesignLint* d, const char* text, int le
   if (length < 1 || length > 8)
     return sheets::find_design_row(text, static_cast<std::size_t>(length));
   KnownKind& known = d->known_kinds[length][static_cast<unsigned char>(text[0]) & 31];
-  uint64_t key = kind_key(text, length);
+  uint64_t key = sheets::token_key(text, static_cast<std::size_t>(length));
   if (known.kind != nullptr && known.key == key)
     return known.kind;
   const sheets::DesignRowKind* kind = sheets::find_design_row(text, static_cast<std::size_t>(length));

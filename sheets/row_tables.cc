@@ -165,17 +165,6 @@ DesignKindKeys design_kind_keys() {
   return x;
 }
 
-// The first `length` bytes of `token` as a key, the rest zero: a mask of
-// ones over those bytes in memory order, whatever the byte order.
-uint64_t token_key(const char* token, std::size_t length) {
-  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  uint64_t word;
-  uint64_t mask;
-  std::memcpy(&word, token, 8);
-  std::memcpy(&mask, kOnes + 8 - length, 8);
-  return word & mask;
-}
-
 }  // namespace
 
 const DesignRowKind* find_design_row(const char* token, std::size_t length) {

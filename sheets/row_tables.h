@@ -10,6 +10,8 @@
 #define SHEETS_ROW_TABLES_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace sheets {
 
@@ -68,6 +70,19 @@ const DesignRowKind* find_design_row(const char* token);
 // The same for a token of `length` bytes, which need not end there but
 // must have eight bytes or more that can be read.
 const DesignRowKind* find_design_row(const char* token, std::size_t length);
+
+// The first `length` bytes (1 to 8) of `token`, which must have eight bytes
+// that can be read, as a key with zeros behind them: a mask of ones over
+// those bytes in memory order, whatever the byte order. Inline, as the
+// check of every design row takes it.
+inline uint64_t token_key(const char* token, std::size_t length) {
+  static const unsigned char kOnes[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  uint64_t word;
+  uint64_t mask;
+  std::memcpy(&word, token, 8);
+  std::memcpy(&mask, kOnes + 8 - length, 8);
+  return word & mask;
+}
 
 }  // namespace sheets
 
