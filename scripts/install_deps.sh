@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake make g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev git clang
           libclang-rt-14-dev libmpfr-dev libgraphviz-dev pkg-config chromium
           python3-websocket libcpp-httplib-dev help2man man-db dpkg-dev
-          libzip-dev libexpat1-dev libreoffice-calc-nogui python3-openpyxl)
+          libzip-dev libexpat1-dev libjemalloc-dev libreoffice-calc-nogui python3-openpyxl)
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
