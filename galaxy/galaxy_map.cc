@@ -13,11 +13,12 @@
 
 #include "common/text.h"
 #include "galaxy/layout_pow.h"
+#include "galaxy/map_svg.h"
 #include "mapdump/dump_format.h"
 
-// The Graphviz plugins that galaxy links: the SVG renderer and the layouts.
+// The Graphviz plugins that galaxy links: the layouts (galaxy draws the
+// SVG itself: map_svg.h).
 extern "C" {
-extern gvplugin_library_t gvplugin_core_LTX_library;
 extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
 extern gvplugin_library_t gvplugin_dot_layout_LTX_library;
 }
@@ -49,7 +50,6 @@ gvplugin_library_t keep_layout_library = {kKeepPackage, kKeepApis};
 // labels by its own font metrics, not by the fonts a machine happens to
 // have, so the same galaxy gives the same map everywhere (and sooner).
 const lt_symlist_t kPlugins[] = {
-    {"gvplugin_core_LTX_library", &gvplugin_core_LTX_library},
     {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
     {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
     {"gvplugin_galaxy_keep_LTX_library", &keep_layout_library},
@@ -311,14 +311,12 @@ struct Route {
   std::vector<Point> path;
 };
 
-std::string number(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
 std::string point_text(pointf p) {
-  return number(p.x) + "," + number(p.y);
+  std::string t;
+  append_map_fixed2(&t, p.x);
+  t.push_back(',');
+  append_map_fixed2(&t, p.y);
+  return t;
 }
 
 // The points of a cubic Bezier piece at 16 steps; plain products, no
@@ -590,29 +588,23 @@ bool lay_out(Agraph_t* g) {
 }  // namespace
 
 bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
-  GVC_t* gvc = graphviz_context();
   Agraph_t* g = agmemread(dot.c_str());
   if (g == nullptr) {
     *err = "Graphviz cannot read the galaxy graph";
     return false;
   }
   bool ok = lay_out(g);
-  char* data = nullptr;
-  unsigned int length = 0;
-  ok = ok && gvRenderData(gvc, g, "svg", &data, &length) == 0 && data != nullptr;
-  // The laid-out graph goes before the drawing is copied: at 20,000 systems
-  // each is tens of megabytes, and the build's peak memory is here.
-  gvFreeLayout(gvc, g);
-  agclose(g);
   if (ok) {
+    // Written straight into `svg`: of a big galaxy the map is tens of
+    // megabytes, next to a laid-out graph as large.
     svg->clear();
     svg->shrink_to_fit();
-    svg->assign(data, length);
+    append_map_svg(g, svg);
   }
-  if (data)
-    gvFreeRenderData(data);
+  gvFreeLayout(graphviz_context(), g);
+  agclose(g);
   if (!ok)
-    *err = "Graphviz could not lay out or draw the galaxy map";
+    *err = "Graphviz could not lay out the galaxy map";
   return ok;
 }
 
