@@ -5,8 +5,12 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "common/test_files.h"
+#include "galaxy/galaxy_map.h"
 
 namespace {
 
@@ -105,6 +109,32 @@ TEST(MapSvgNumbers, SameDigitsAsPrintf) {
     for (double s : {v, -v, v + 0.005, v * 0.995})
       check(s);
   EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each kind of node and route, and names that need escaping: a dash (which
+// may not stand doubled in a comment), two spaces, quotes, a backslash.
+std::vector<galaxy::MapSystem> small_galaxy() {
+  return {
+      {"Alpha-1", 2, 1, {"Beta  'B'", "Nowhere"}, "systems/Alpha-1.html", galaxy::map_node_id(0)},
+      {"Beta  'B'", 1, 0, {"Alpha-1", "Back\\slash \"q\""}, "systems/Beta%20%20%27B%27.html",
+       galaxy::map_node_id(1)},
+      {"Back\\slash \"q\"", 3, 2, {}, "", ""},
+  };
+}
+
+// The golden is the document Graphviz's own SVG renderer drew from this
+// layout, less its version comments: the map looks as it did.
+TEST(MapSvgDocument, SmallGalaxyByteForByte) {
+  std::string svg, err;
+  ASSERT_TRUE(galaxy::render_dot_svg(galaxy::galaxy_dot(small_galaxy()), &svg, &err)) << err;
+  bool read = false;
+  std::string golden = read_file_bytes(GALAXY_TESTDATA "/small_map.svg", &read);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(svg, golden);
 }
 
 }  // namespace
