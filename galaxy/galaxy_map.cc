@@ -71,6 +71,34 @@ std::string quoted(const std::string& text) {
   return q + "\"";
 }
 
+// What Graphviz holds for an attribute written in galaxy.dot as `text`
+// (plain, quoted, or quoted parts joined by '+'): its reader takes \" for
+// a quote and leaves every other backslash for the label's own escapes.
+// Only what galaxy_dot writes needs reading here.
+std::string dot_value(const std::string& text) {
+  if (text.empty() || text[0] != '"')
+    return text;
+  std::string v;
+  bool in_quotes = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (!in_quotes) {
+      in_quotes = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      in_quotes = false;
+    } else if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+      if (text[i + 1] == '\\')
+        v.push_back('\\');
+      v.push_back(text[++i]);
+    } else {
+      v.push_back(c);
+    }
+  }
+  return v;
+}
+
 std::string node_label(const MapSystem& s) {
   return quoted(s.name) + "+\"\\n" + std::to_string(s.bodies) +
          (s.bodies == 1 ? " body, " : " bodies, ") + std::to_string(s.stations) + " station" +
@@ -105,6 +133,27 @@ std::string galaxy_map_legend_html() {
 
 namespace {
 
+// An attribute as galaxy.dot writes it.
+struct DotAttr {
+  const char* name;
+  std::string text;
+};
+
+// A node or, with `to`, an edge, in galaxy.dot's order, named as written.
+struct DotStatement {
+  std::string from, to;
+  std::vector<DotAttr> attrs;
+};
+
+// The whole graph, from which galaxy.dot is written and the graph laid out
+// is built: both have the same nodes and edges in the same order with the
+// same attributes, so the layout places every system where it would place
+// it reading galaxy.dot.
+struct DotGraph {
+  std::vector<DotAttr> graph, node, edge;  // the defaults
+  std::vector<DotStatement> statements;
+};
+
 // The multilevel force layout places thousands of systems in a fraction of
 // a second; the spring layout takes seconds past a few hundred. Long
 // springs (K) and strong repulsion spread the systems, so that spreading them
@@ -112,21 +161,43 @@ namespace {
 // and so that few straight route lines pass another system (the others are
 // routed around it: see route_blocked_edges). The repulsion's power is the
 // one layout_pow takes first.
-std::string layout_attributes() {
-  return "layout=sfdp, quadtree=fast, K=3, repulsiveforce=" +
-         std::to_string(kLayoutRepulsionPower - 1) + ", overlap=scale, splines=false, ";
+std::vector<DotAttr> graph_attributes() {
+  return {{"layout", "sfdp"},
+          {"quadtree", "fast"},
+          {"K", "3"},
+          {"repulsiveforce", std::to_string(kLayoutRepulsionPower - 1)},
+          {"overlap", "scale"},
+          {"splines", "false"},
+          {"bgcolor", "\"#0b1020\""},
+          {"pad", "0.3"}};
 }
 
-void append_header(std::string* dot) {
-  *dot += "digraph galaxy {\n"
-          "  graph [" + layout_attributes() +
-          "bgcolor=\"#0b1020\", pad=0.3];\n"
-          "  node [shape=box, margin=\"0.2,0.06\", style=filled, fillcolor=\"#1b2440\", color=\"#4da6ff\", "
-          "fontcolor=\"#dde3f0\", fontname=\"sans-serif\", fontsize=11, target=\"_top\"];\n"
-          "  edge [color=\"" + kTwoWay + "\", arrowsize=0.7];\n";
+std::vector<DotAttr> node_defaults() {
+  return {{"shape", "box"},           {"margin", "\"0.2,0.06\""},
+          {"style", "filled"},        {"fillcolor", "\"#1b2440\""},
+          {"color", "\"#4da6ff\""},   {"fontcolor", "\"#dde3f0\""},
+          {"fontname", "\"sans-serif\""}, {"fontsize", "11"},
+          {"target", "\"_top\""}};
 }
 
-void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
+std::string colour(const char* c) {
+  return std::string("\"") + c + "\"";
+}
+
+void add_system_nodes(const std::vector<MapSystem>& systems, DotGraph* g) {
+  for (const MapSystem& s : systems) {
+    DotStatement node{quoted(s.name), "", {{"label", node_label(s)}}};
+    if (!s.link.empty()) {
+      node.attrs.push_back({"URL", quoted(s.link)});
+      node.attrs.push_back({"tooltip", quoted(s.name)});
+    }
+    if (!s.id.empty())
+      node.attrs.push_back({"id", quoted(s.id)});
+    g->statements.push_back(std::move(node));
+  }
+}
+
+void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
   std::set<std::pair<std::string, std::string>> routes;
   std::set<std::string> names;
   for (const MapSystem& s : systems) {
@@ -144,19 +215,44 @@ void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
       // A name of no system may be any bytes; Graphviz reads UTF-8 text.
       std::string shown;
       append_escaped(&shown, to, false);
-      std::string stand_in = "?" + shown;
+      std::string stand_in = quoted("?" + shown);
       if (nowhere.insert(shown).second)
-        *dot += "  " + quoted(stand_in) + " [label=" + quoted(shown) + "+\"\\n(no such system)\"" +
-                ", style=dashed, color=\"" + kNowhere + "\", fontcolor=\"" + kNowhere + "\"];\n";
-      *dot += "  " + quoted(from) + " -> " + quoted(stand_in) + " [style=dotted, color=\"" +
-              kNowhere + "\"];\n";
+        g->statements.push_back({stand_in, "",
+                                 {{"label", quoted(shown) + "+\"\\n(no such system)\""},
+                                  {"style", "dashed"},
+                                  {"color", colour(kNowhere)},
+                                  {"fontcolor", colour(kNowhere)}}});
+      g->statements.push_back(
+          {quoted(from), stand_in, {{"style", "dotted"}, {"color", colour(kNowhere)}}});
     } else if (routes.count({to, from}) == 0) {
-      *dot += "  " + quoted(from) + " -> " + quoted(to) + " [style=dashed, color=\"" + kOneWay +
-              "\"];\n";
+      g->statements.push_back(
+          {quoted(from), quoted(to), {{"style", "dashed"}, {"color", colour(kOneWay)}}});
     } else if (from < to) {
-      *dot += "  " + quoted(from) + " -> " + quoted(to) + " [dir=none];\n";
+      g->statements.push_back({quoted(from), quoted(to), {{"dir", "none"}}});
     }
   }
+}
+
+DotGraph dot_graph(const std::vector<MapSystem>& systems) {
+  DotGraph g;
+  g.graph = graph_attributes();
+  g.node = node_defaults();
+  g.edge = {{"color", colour(kTwoWay)}, {"arrowsize", "0.7"}};
+  add_system_nodes(systems, &g);
+  add_routes(systems, &g);
+  return g;
+}
+
+void append_attrs(const std::vector<DotAttr>& attrs, std::string* dot) {
+  *dot += " [";
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    if (i)
+      *dot += ", ";
+    *dot += attrs[i].name;
+    *dot += '=';
+    *dot += attrs[i].text;
+  }
+  *dot += "];\n";
 }
 
 }  // namespace
@@ -166,17 +262,20 @@ std::string map_node_id(std::size_t index) {
 }
 
 std::string galaxy_dot(const std::vector<MapSystem>& systems) {
-  std::string dot;
-  append_header(&dot);
-  for (const MapSystem& s : systems) {
-    dot += "  " + quoted(s.name) + " [label=" + node_label(s);
-    if (!s.link.empty())
-      dot += ", URL=" + quoted(s.link) + ", tooltip=" + quoted(s.name);
-    if (!s.id.empty())
-      dot += ", id=" + quoted(s.id);
-    dot += "];\n";
+  DotGraph g = dot_graph(systems);
+  std::string dot = "digraph galaxy {\n";
+  const std::pair<const char*, const std::vector<DotAttr>*> defaults[] = {
+      {"graph", &g.graph}, {"node", &g.node}, {"edge", &g.edge}};
+  for (const auto& d : defaults) {
+    dot += std::string("  ") + d.first;
+    append_attrs(*d.second, &dot);
   }
-  append_edges(systems, &dot);
+  for (const DotStatement& st : g.statements) {
+    dot += "  " + st.from;
+    if (!st.to.empty())
+      dot += " -> " + st.to;
+    append_attrs(st.attrs, &dot);
+  }
   dot += "}\n";
   return dot;
 }
@@ -587,12 +686,54 @@ bool lay_out(Agraph_t* g) {
 
 }  // namespace
 
-bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
-  Agraph_t* g = agmemread(dot.c_str());
-  if (g == nullptr) {
-    *err = "Graphviz cannot read the galaxy graph";
-    return false;
+namespace {
+
+// The attribute of `kind` named `name`, declared on first use (for every
+// object of that kind, "" unless set), as Graphviz's reader declares it.
+struct DeclaredAttrs {
+  Agraph_t* g;
+  std::vector<std::pair<std::pair<int, std::string>, Agsym_t*>> known;
+
+  Agsym_t* get(int kind, const char* name) {
+    for (const auto& k : known)
+      if (k.first.first == kind && k.first.second == name)
+        return k.second;
+    Agsym_t* sym = agattr(g, kind, text(name), nullptr);
+    if (sym == nullptr)
+      sym = agattr(g, kind, text(name), text(""));
+    known.push_back({{kind, name}, sym});
+    return sym;
   }
+};
+
+void set_attrs(DeclaredAttrs* declared, int kind, void* object, const std::vector<DotAttr>& attrs) {
+  for (const DotAttr& a : attrs)
+    agxset(object, declared->get(kind, a.name), text(dot_value(a.text).c_str()));
+}
+
+// The graph galaxy.dot describes, made with Graphviz's calls rather than
+// written out and read back (reading it was a twelfth of the map's time).
+Agraph_t* built_graph(const DotGraph& d) {
+  Agraph_t* g = agopen(text("galaxy"), Agdirected, nullptr);
+  DeclaredAttrs declared{g, {}};
+  const std::pair<int, const std::vector<DotAttr>*> defaults[] = {
+      {AGRAPH, &d.graph}, {AGNODE, &d.node}, {AGEDGE, &d.edge}};
+  for (const auto& kind : defaults)
+    for (const DotAttr& a : *kind.second)
+      agattr(g, kind.first, text(a.name), text(dot_value(a.text).c_str()));
+  for (const DotStatement& st : d.statements) {
+    node_t* from = agnode(g, text(dot_value(st.from).c_str()), 1);
+    if (st.to.empty()) {
+      set_attrs(&declared, AGNODE, from, st.attrs);
+      continue;
+    }
+    node_t* to = agnode(g, text(dot_value(st.to).c_str()), 1);
+    set_attrs(&declared, AGEDGE, agedge(g, from, to, nullptr, 1), st.attrs);
+  }
+  return g;
+}
+
+bool draw_graph(Agraph_t* g, std::string* svg, std::string* err) {
   bool ok = lay_out(g);
   if (ok) {
     // Written straight into `svg`: of a big galaxy the map is tens of
@@ -606,6 +747,22 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
   if (!ok)
     *err = "Graphviz could not lay out the galaxy map";
   return ok;
+}
+
+}  // namespace
+
+bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
+  Agraph_t* g = agmemread(dot.c_str());
+  if (g == nullptr) {
+    *err = "Graphviz cannot read the galaxy graph";
+    return false;
+  }
+  return draw_graph(g, svg, err);
+}
+
+bool render_map_svg(const std::vector<MapSystem>& systems, std::string* svg, std::string* err) {
+  Agraph_t* g = built_graph(dot_graph(systems));
+  return draw_graph(g, svg, err);
 }
 
 }  // namespace galaxy
