@@ -197,21 +197,50 @@ void add_system_nodes(const std::vector<MapSystem>& systems, DotGraph* g) {
   }
 }
 
-void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
-  std::set<std::pair<std::string, std::string>> routes;
-  std::set<std::string> names;
-  for (const MapSystem& s : systems) {
-    names.insert(s.name);
+// Names by pointer into the systems, compared by value: sorting and
+// searching vectors of them took a fraction of what sets of copies took.
+using NamePair = std::pair<const std::string*, const std::string*>;
+
+bool name_pair_less(const NamePair& a, const NamePair& b) {
+  int first = a.first->compare(*b.first);
+  return first != 0 ? first < 0 : *a.second < *b.second;
+}
+
+bool name_pair_equal(const NamePair& a, const NamePair& b) {
+  return *a.first == *b.first && *a.second == *b.second;
+}
+
+// The routes of all systems, each (from, to) once, in order of the names.
+std::vector<NamePair> sorted_routes(const std::vector<MapSystem>& systems) {
+  std::vector<NamePair> routes;
+  for (const MapSystem& s : systems)
     for (const std::string& r : s.routes)
-      routes.insert({s.name, r});
-  }
+      routes.push_back({&s.name, &r});
+  std::sort(routes.begin(), routes.end(), name_pair_less);
+  routes.erase(std::unique(routes.begin(), routes.end(), name_pair_equal), routes.end());
+  return routes;
+}
+
+void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
+  const std::vector<NamePair> routes = sorted_routes(systems);
+  std::vector<const std::string*> names;
+  for (const MapSystem& s : systems)
+    names.push_back(&s.name);
+  auto by_value = [](const std::string* a, const std::string* b) { return *a < *b; };
+  std::sort(names.begin(), names.end(), by_value);
+  auto is_system = [&](const std::string& name) {
+    return std::binary_search(names.begin(), names.end(), &name, by_value);
+  };
+  auto is_route = [&](const std::string& from, const std::string& to) {
+    return std::binary_search(routes.begin(), routes.end(), NamePair{&from, &to}, name_pair_less);
+  };
   std::set<std::string> nowhere;
-  for (const auto& route : routes) {
-    const std::string& from = route.first;
-    const std::string& to = route.second;
+  for (const NamePair& route : routes) {
+    const std::string& from = *route.first;
+    const std::string& to = *route.second;
     if (from == to)
       continue;
-    if (names.count(to) == 0) {
+    if (!is_system(to)) {
       // A name of no system may be any bytes; Graphviz reads UTF-8 text.
       std::string shown;
       append_escaped(&shown, to, false);
@@ -224,7 +253,7 @@ void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
                                   {"fontcolor", colour(kNowhere)}}});
       g->statements.push_back(
           {quoted(from), stand_in, {{"style", "dotted"}, {"color", colour(kNowhere)}}});
-    } else if (routes.count({to, from}) == 0) {
+    } else if (!is_route(to, from)) {
       g->statements.push_back(
           {quoted(from), quoted(to), {{"style", "dashed"}, {"color", colour(kOneWay)}}});
     } else if (from < to) {
