@@ -91,7 +91,7 @@ std::string between(const std::string& svg, std::size_t from, const std::string&
   return svg.substr(start, svg.find(close, start) - start);
 }
 
-// Systems' boxes and route lines as Graphviz draws them: each node's outline
+// Systems' boxes and route lines as the map draws them: each node's outline
 // and each edge's path (its arrowhead aside), with the titles that name them.
 DrawnMap parse_map(const std::string& svg) {
   DrawnMap map;
