@@ -30,9 +30,10 @@ namespace {
 // A layout that leaves the graph as it stands. Every Graphviz layout first
 // points the library's process-wide attribute handles (which attribute is
 // a node's colour, fill, style) at its own graph's; the small graphs that
-// route the map's lines leave them at the last one's, and the map drawn
-// then comes out black and unfilled. Laying the map out with this engine
-// points them back at the map's own attributes and moves nothing.
+// route the map's lines leave them at the last one's, a graph closed by the
+// time the map is drawn and freed (Graphviz's own renderer drew the map
+// black and unfilled then). Laying the map out with this engine points
+// them back at the map's own attributes and moves nothing.
 void keep_layout(graph_t*) {}
 
 gvlayout_engine_t kKeepEngine = {keep_layout, nullptr};

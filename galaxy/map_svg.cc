@@ -3,87 +3,38 @@
 #include <graphviz/gvc.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "common/number_text.h"
+
 namespace galaxy {
 
-namespace {
-
-const std::uint64_t kMostHundredths = (std::uint64_t{1} << 56) * 100;
-
-struct Rounded {
-  bool negative = false;   // the sign bit, as printf shows it
-  std::uint64_t hundredths = 0;  // of the magnitude
-};
-
-// The hundredths nearest |v|, from its bits: v is m * 2^e exactly, so
-// 100 * m (below 2^60) shifted by e, with the bits shifted out deciding
-// the rounding, is one rounding of the exact value, as printf makes it.
-Rounded rounded(double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  Rounded r;
-  r.negative = (bits >> 63) != 0;
-  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-  if (biased == 0x7ff) {  // NaN or infinite
-    r.negative = false;
-    return r;
-  }
-  if (biased == 0)  // zero or subnormal: far below a hundredth
-    return r;
-  const std::uint64_t scaled = ((bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52) * 100;
-  const int exponent = biased - 1075;
-  if (exponent >= 0) {
-    r.hundredths = exponent <= 3 ? scaled << exponent : kMostHundredths;
-    return r;
-  }
-  const int shift = -exponent;
-  if (shift > 61)  // below half a hundredth
-    return r;
-  std::uint64_t q = scaled >> shift;
-  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (rest > half || (rest == half && (q & 1) != 0))
-    ++q;
-  r.hundredths = q;
-  return r;
-}
-
-void append_rounded(std::string* out, Rounded r, bool two_decimals) {
-  char buf[32];
-  char* const end = buf + sizeof buf;
-  char* p = end;
-  const unsigned cents = static_cast<unsigned>(r.hundredths % 100);
-  std::uint64_t whole = r.hundredths / 100;
-  if (two_decimals || cents != 0) {
-    if (two_decimals || cents % 10 != 0)
-      *--p = static_cast<char>('0' + cents % 10);
-    *--p = static_cast<char>('0' + cents / 10);
-    *--p = '.';
-  }
-  do {
-    *--p = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (r.negative)
-    *--p = '-';
-  out->append(p, static_cast<std::size_t>(end - p));
-}
-
-}  // namespace
-
+// Two decimals as printf's "%.2f" writes them, from common's writer (no
+// C library formatting); then without trailing zeros, and 0 for what
+// rounds to zero, as Graphviz writes coordinates.
 void append_map_number(std::string* out, double v) {
-  Rounded r = rounded(v);
-  if (r.hundredths == 0)
-    r.negative = false;
-  append_rounded(out, r, false);
+  char buf[common::kNumberTextRoom];
+  std::size_t n = common::put_fixed(buf, v, 2);
+  const char* point = static_cast<const char*>(std::memchr(buf, '.', n));
+  if (point != nullptr) {
+    while (buf[n - 1] == '0')
+      --n;
+    if (buf[n - 1] == '.')
+      --n;
+  }
+  if (n == 2 && buf[0] == '-' && buf[1] == '0')
+    n = 0;
+  if (n == 0) {
+    out->push_back('0');
+    return;
+  }
+  out->append(buf, n);
 }
 
 void append_map_fixed2(std::string* out, double v) {
-  append_rounded(out, rounded(v), true);
+  common::append_fixed(out, v, 2);
 }
 
 namespace {

@@ -3,8 +3,8 @@
 // renderer took a sixth of the map's time, most of it formatting numbers
 // with the C library, whose rounding is the platform's; this writer draws
 // the same elements in the same order with the same attributes, and its
-// numbers come from integer arithmetic alone, so one galaxy gives one
-// galaxy.svg on Linux and Windows.
+// numbers come from common's number writer (exact digits, no C library
+// formatting), so one galaxy gives one galaxy.svg on Linux and Windows.
 //
 // What the pages rely on (pages.cc, page_script.js.inc): one group
 // `<g id="graph0">` holding everything, each node and route after a comment
@@ -20,14 +20,13 @@ struct Agraph_s;
 
 namespace galaxy {
 
-// `v` to the nearest hundredth (ties to even, as C's printf rounds the
-// exact binary value), trailing zeros dropped: "12.5", "-3", "0" (also for
-// -0.004). NaN and infinities are written as 0, magnitudes past 2^56 as
-// 2^56 with their sign: no laid-out map comes near.
+// `v` to the nearest hundredth as printf's "%.2f" rounds it (common's
+// number writer), trailing zeros dropped: "12.5", "-3", "0" (also for
+// -0.004). The map's coordinates.
 void append_map_number(std::string* out, double v);
 
-// The same with always two decimals ("12.50", "-0.00" for -0.001): the
-// document's size.
+// Always two decimals, as "%.2f" ("12.50", "-0.00" for -0.001): the
+// document's size, and the routing graph's positions.
 void append_map_fixed2(std::string* out, double v);
 
 // Appends the SVG document of `g`, laid out (node places and sizes, label

@@ -1,6 +1,5 @@
 #include "galaxy/map_svg.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -44,7 +43,8 @@ std::string printf_number(double v) {
 }
 
 // The digits written out, whatever the C library's printf does with ties:
-// the exact binary value decides, and an exact tie goes to the even digit.
+// the exact binary value decides, and an exact tie goes to the even digit;
+// trailing zeros go, and what rounds to zero is 0.
 TEST(MapSvgNumbers, TableOfValues) {
   struct Case {
     double v;
@@ -72,12 +72,11 @@ TEST(MapSvgNumbers, TableOfValues) {
       {99.999, "100", "100.00"},
       {0.1 + 0.2, "0.3", "0.30"},
       {1e15 + 0.25, "1000000000000000.25", "1000000000000000.25"},
+      {-100.001, "-100", "-100.00"},
+      {-0.1, "-0.1", "-0.10"},
       {std::numeric_limits<double>::denorm_min(), "0", "0.00"},
-      {std::numeric_limits<double>::quiet_NaN(), "0", "0.00"},
-      {std::numeric_limits<double>::infinity(), "0", "0.00"},
-      {-std::numeric_limits<double>::infinity(), "0", "0.00"},
-      {1e300, "72057594037927936", "72057594037927936.00"},
-      {-1e300, "-72057594037927936", "-72057594037927936.00"},
+      {-std::numeric_limits<double>::denorm_min(), "0", "-0.00"},
+      {1e17, "100000000000000000", "100000000000000000.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.v);
@@ -92,8 +91,6 @@ TEST(MapSvgNumbers, TableOfValues) {
 TEST(MapSvgNumbers, SameDigitsAsPrintf) {
   int differ = 0;
   auto check = [&](double v) {
-    if (std::abs(v) >= 1e16)
-      return;
     if (fixed2(v) != printf_fixed2(v) || number(v) != printf_number(v)) {
       if (++differ <= 10)
         ADD_FAILURE() << printf_fixed2(v) << " written as " << fixed2(v) << " / " << number(v);
@@ -105,7 +102,7 @@ TEST(MapSvgNumbers, SameDigitsAsPrintf) {
     check(k * 0.37 + k / 7.0);
     check(k * 1234.5678 / 3.0);
   }
-  for (double v = 1e-6; v < 1e16; v *= 1.37)
+  for (double v = 1e-6; v < 1e20; v *= 1.37)
     for (double s : {v, -v, v + 0.005, v * 0.995})
       check(s);
   EXPECT_EQ(differ, 0);
