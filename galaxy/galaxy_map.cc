@@ -5,12 +5,12 @@
 #include <graphviz/gvplugin_layout.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/text.h"
 #include "galaxy/layout_pow.h"
 #include "galaxy/map_svg.h"
@@ -487,10 +487,13 @@ struct MapNodes {
   BoxGrid grid;
 };
 
+// The sizes and places the routing graph is given come from common's number
+// writer too: the routes, and so the map, must not depend on a C library's
+// printf.
 std::string inches(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return buf;
+  std::string t;
+  common::append_fixed(&t, v, 6);
+  return t;
 }
 
 // One small graph for every route of a map: making and closing a graph
