@@ -4,7 +4,7 @@
 //   build/bench/galaxy_map_bench
 // Each size reports, wall times, best of a few runs in the same process:
 //   full_s       a full galaxy build into an empty folder (the map included)
-//   map_s        the map alone: galaxy_dot and render_dot_svg of the same
+//   map_s        the map alone: galaxy_dot and render_map_svg of the same
 //                galaxy (laying it out, routing, drawing the SVG)
 //   map_vs_full  map_s / full_s; the target is at most 0.1
 //   map_cpu_vs_full_cpu  the same in CPU time (the build's on all its
@@ -21,6 +21,7 @@
 
 #include "bench/cpu_time.h"  // getrusage: this benchmark runs on POSIX only
 #include "bench/galaxy_gen.h"
+#include "bench/map_systems.h"
 #include "common/test_files.h"
 #include "galaxy/build.h"
 #include "galaxy/galaxy_map.h"
@@ -74,28 +75,14 @@ void full_build(const std::string& design, const fs::path& out, Took* took) {
   std::fclose(sink);
 }
 
-// The systems of the generated galaxy as the map sees them: the generator's
-// names and routes, and the counts of bodies and stations of its systems.
-std::vector<galaxy::MapSystem> map_systems(int size) {
-  std::vector<galaxy::MapSystem> systems;
-  for (int i = 0; i < size; ++i) {
-    galaxy::MapSystem s;
-    s.name = galaxy_system_name(i);
-    s.bodies = 25;
-    s.stations = 19;
-    s.link = "index.html#system-" + std::to_string(i + 1);
-    for (int hop : {1, size - 1, 2, size - 2})
-      s.routes.push_back(galaxy_system_name((i + hop) % size));
-    systems.push_back(s);
-  }
-  return systems;
-}
-
 void draw_map(const std::vector<galaxy::MapSystem>& systems, Took* took) {
   double cpu = cpu_seconds();
   auto start = std::chrono::steady_clock::now();
+  // As a build makes it: galaxy.dot's text, and the map from the graph
+  // built in memory.
   std::string dot = galaxy::galaxy_dot(systems), svg, err;
-  if (!galaxy::render_dot_svg(dot, &svg, &err))
+  benchmark::DoNotOptimize(dot);
+  if (!galaxy::render_map_svg(systems, &svg, &err))
     std::fprintf(stderr, "%s\n", err.c_str());
   took->best_of(start, cpu);
 }

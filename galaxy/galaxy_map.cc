@@ -5,19 +5,20 @@
 #include <graphviz/gvplugin_layout.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/text.h"
 #include "galaxy/layout_pow.h"
+#include "galaxy/map_svg.h"
 #include "mapdump/dump_format.h"
 
-// The Graphviz plugins that galaxy links: the SVG renderer and the layouts.
+// The Graphviz plugins that galaxy links: the layouts (galaxy draws the
+// SVG itself: map_svg.h).
 extern "C" {
-extern gvplugin_library_t gvplugin_core_LTX_library;
 extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
 extern gvplugin_library_t gvplugin_dot_layout_LTX_library;
 }
@@ -29,9 +30,10 @@ namespace {
 // A layout that leaves the graph as it stands. Every Graphviz layout first
 // points the library's process-wide attribute handles (which attribute is
 // a node's colour, fill, style) at its own graph's; the small graphs that
-// route the map's lines leave them at the last one's, and the map drawn
-// then comes out black and unfilled. Laying the map out with this engine
-// points them back at the map's own attributes and moves nothing.
+// route the map's lines leave them at the last one's, a graph closed by the
+// time the map is drawn and freed (Graphviz's own renderer drew the map
+// black and unfilled then). Laying the map out with this engine points
+// them back at the map's own attributes and moves nothing.
 void keep_layout(graph_t*) {}
 
 gvlayout_engine_t kKeepEngine = {keep_layout, nullptr};
@@ -49,7 +51,6 @@ gvplugin_library_t keep_layout_library = {kKeepPackage, kKeepApis};
 // labels by its own font metrics, not by the fonts a machine happens to
 // have, so the same galaxy gives the same map everywhere (and sooner).
 const lt_symlist_t kPlugins[] = {
-    {"gvplugin_core_LTX_library", &gvplugin_core_LTX_library},
     {"gvplugin_neato_layout_LTX_library", &gvplugin_neato_layout_LTX_library},
     {"gvplugin_dot_layout_LTX_library", &gvplugin_dot_layout_LTX_library},
     {"gvplugin_galaxy_keep_LTX_library", &keep_layout_library},
@@ -69,6 +70,34 @@ std::string quoted(const std::string& text) {
     q.push_back(c);
   }
   return q + "\"";
+}
+
+// What Graphviz holds for an attribute written in galaxy.dot as `text`
+// (plain, quoted, or quoted parts joined by '+'): its reader takes \" for
+// a quote and leaves every other backslash for the label's own escapes.
+// Only what galaxy_dot writes needs reading here.
+std::string dot_value(const std::string& text) {
+  if (text.empty() || text[0] != '"')
+    return text;
+  std::string v;
+  bool in_quotes = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (!in_quotes) {
+      in_quotes = c == '"';
+      continue;
+    }
+    if (c == '"') {
+      in_quotes = false;
+    } else if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+      if (text[i + 1] == '\\')
+        v.push_back('\\');
+      v.push_back(text[++i]);
+    } else {
+      v.push_back(c);
+    }
+  }
+  return v;
 }
 
 std::string node_label(const MapSystem& s) {
@@ -105,6 +134,27 @@ std::string galaxy_map_legend_html() {
 
 namespace {
 
+// An attribute as galaxy.dot writes it.
+struct DotAttr {
+  const char* name;
+  std::string text;
+};
+
+// A node or, with `to`, an edge, in galaxy.dot's order, named as written.
+struct DotStatement {
+  std::string from, to;
+  std::vector<DotAttr> attrs;
+};
+
+// The whole graph, from which galaxy.dot is written and the graph laid out
+// is built: both have the same nodes and edges in the same order with the
+// same attributes, so the layout places every system where it would place
+// it reading galaxy.dot.
+struct DotGraph {
+  std::vector<DotAttr> graph, node, edge;  // the defaults
+  std::vector<DotStatement> statements;
+};
+
 // The multilevel force layout places thousands of systems in a fraction of
 // a second; the spring layout takes seconds past a few hundred. Long
 // springs (K) and strong repulsion spread the systems, so that spreading them
@@ -112,51 +162,127 @@ namespace {
 // and so that few straight route lines pass another system (the others are
 // routed around it: see route_blocked_edges). The repulsion's power is the
 // one layout_pow takes first.
-std::string layout_attributes() {
-  return "layout=sfdp, quadtree=fast, K=3, repulsiveforce=" +
-         std::to_string(kLayoutRepulsionPower - 1) + ", overlap=scale, splines=false, ";
+std::vector<DotAttr> graph_attributes() {
+  return {{"layout", "sfdp"},
+          {"quadtree", "fast"},
+          {"K", "3"},
+          {"repulsiveforce", std::to_string(kLayoutRepulsionPower - 1)},
+          {"overlap", "scale"},
+          {"splines", "false"},
+          {"bgcolor", "\"#0b1020\""},
+          {"pad", "0.3"}};
 }
 
-void append_header(std::string* dot) {
-  *dot += "digraph galaxy {\n"
-          "  graph [" + layout_attributes() +
-          "bgcolor=\"#0b1020\", pad=0.3];\n"
-          "  node [shape=box, margin=\"0.2,0.06\", style=filled, fillcolor=\"#1b2440\", color=\"#4da6ff\", "
-          "fontcolor=\"#dde3f0\", fontname=\"sans-serif\", fontsize=11, target=\"_top\"];\n"
-          "  edge [color=\"" + kTwoWay + "\", arrowsize=0.7];\n";
+std::vector<DotAttr> node_defaults() {
+  return {{"shape", "box"},           {"margin", "\"0.2,0.06\""},
+          {"style", "filled"},        {"fillcolor", "\"#1b2440\""},
+          {"color", "\"#4da6ff\""},   {"fontcolor", "\"#dde3f0\""},
+          {"fontname", "\"sans-serif\""}, {"fontsize", "11"},
+          {"target", "\"_top\""}};
 }
 
-void append_edges(const std::vector<MapSystem>& systems, std::string* dot) {
-  std::set<std::pair<std::string, std::string>> routes;
-  std::set<std::string> names;
+std::string colour(const char* c) {
+  return std::string("\"") + c + "\"";
+}
+
+void add_system_nodes(const std::vector<MapSystem>& systems, DotGraph* g) {
   for (const MapSystem& s : systems) {
-    names.insert(s.name);
-    for (const std::string& r : s.routes)
-      routes.insert({s.name, r});
+    DotStatement node{quoted(s.name), "", {{"label", node_label(s)}}};
+    if (!s.link.empty()) {
+      node.attrs.push_back({"URL", quoted(s.link)});
+      node.attrs.push_back({"tooltip", quoted(s.name)});
+    }
+    if (!s.id.empty())
+      node.attrs.push_back({"id", quoted(s.id)});
+    g->statements.push_back(std::move(node));
   }
+}
+
+// Names by pointer into the systems, compared by value: sorting and
+// searching vectors of them took a fraction of what sets of copies took.
+using NamePair = std::pair<const std::string*, const std::string*>;
+
+bool name_pair_less(const NamePair& a, const NamePair& b) {
+  int first = a.first->compare(*b.first);
+  return first != 0 ? first < 0 : *a.second < *b.second;
+}
+
+bool name_pair_equal(const NamePair& a, const NamePair& b) {
+  return *a.first == *b.first && *a.second == *b.second;
+}
+
+// The routes of all systems, each (from, to) once, in order of the names.
+std::vector<NamePair> sorted_routes(const std::vector<MapSystem>& systems) {
+  std::vector<NamePair> routes;
+  for (const MapSystem& s : systems)
+    for (const std::string& r : s.routes)
+      routes.push_back({&s.name, &r});
+  std::sort(routes.begin(), routes.end(), name_pair_less);
+  routes.erase(std::unique(routes.begin(), routes.end(), name_pair_equal), routes.end());
+  return routes;
+}
+
+void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
+  const std::vector<NamePair> routes = sorted_routes(systems);
+  std::vector<const std::string*> names;
+  for (const MapSystem& s : systems)
+    names.push_back(&s.name);
+  auto by_value = [](const std::string* a, const std::string* b) { return *a < *b; };
+  std::sort(names.begin(), names.end(), by_value);
+  auto is_system = [&](const std::string& name) {
+    return std::binary_search(names.begin(), names.end(), &name, by_value);
+  };
+  auto is_route = [&](const std::string& from, const std::string& to) {
+    return std::binary_search(routes.begin(), routes.end(), NamePair{&from, &to}, name_pair_less);
+  };
   std::set<std::string> nowhere;
-  for (const auto& route : routes) {
-    const std::string& from = route.first;
-    const std::string& to = route.second;
+  for (const NamePair& route : routes) {
+    const std::string& from = *route.first;
+    const std::string& to = *route.second;
     if (from == to)
       continue;
-    if (names.count(to) == 0) {
+    if (!is_system(to)) {
       // A name of no system may be any bytes; Graphviz reads UTF-8 text.
       std::string shown;
       append_escaped(&shown, to, false);
-      std::string stand_in = "?" + shown;
+      std::string stand_in = quoted("?" + shown);
       if (nowhere.insert(shown).second)
-        *dot += "  " + quoted(stand_in) + " [label=" + quoted(shown) + "+\"\\n(no such system)\"" +
-                ", style=dashed, color=\"" + kNowhere + "\", fontcolor=\"" + kNowhere + "\"];\n";
-      *dot += "  " + quoted(from) + " -> " + quoted(stand_in) + " [style=dotted, color=\"" +
-              kNowhere + "\"];\n";
-    } else if (routes.count({to, from}) == 0) {
-      *dot += "  " + quoted(from) + " -> " + quoted(to) + " [style=dashed, color=\"" + kOneWay +
-              "\"];\n";
+        g->statements.push_back({stand_in, "",
+                                 {{"label", quoted(shown) + "+\"\\n(no such system)\""},
+                                  {"style", "dashed"},
+                                  {"color", colour(kNowhere)},
+                                  {"fontcolor", colour(kNowhere)}}});
+      g->statements.push_back(
+          {quoted(from), stand_in, {{"style", "dotted"}, {"color", colour(kNowhere)}}});
+    } else if (!is_route(to, from)) {
+      g->statements.push_back(
+          {quoted(from), quoted(to), {{"style", "dashed"}, {"color", colour(kOneWay)}}});
     } else if (from < to) {
-      *dot += "  " + quoted(from) + " -> " + quoted(to) + " [dir=none];\n";
+      g->statements.push_back({quoted(from), quoted(to), {{"dir", "none"}}});
     }
   }
+}
+
+DotGraph dot_graph(const std::vector<MapSystem>& systems) {
+  DotGraph g;
+  g.graph = graph_attributes();
+  g.node = node_defaults();
+  g.edge = {{"color", colour(kTwoWay)}, {"arrowsize", "0.7"}};
+  add_system_nodes(systems, &g);
+  add_routes(systems, &g);
+  return g;
+}
+
+void append_attrs(const std::vector<DotAttr>& attrs, std::string* dot) {
+  *dot += " [";
+  for (std::size_t i = 0; i < attrs.size(); ++i) {
+    if (i)
+      *dot += ", ";
+    *dot += attrs[i].name;
+    *dot += '=';
+    *dot += attrs[i].text;
+  }
+  *dot += "];\n";
 }
 
 }  // namespace
@@ -166,17 +292,20 @@ std::string map_node_id(std::size_t index) {
 }
 
 std::string galaxy_dot(const std::vector<MapSystem>& systems) {
-  std::string dot;
-  append_header(&dot);
-  for (const MapSystem& s : systems) {
-    dot += "  " + quoted(s.name) + " [label=" + node_label(s);
-    if (!s.link.empty())
-      dot += ", URL=" + quoted(s.link) + ", tooltip=" + quoted(s.name);
-    if (!s.id.empty())
-      dot += ", id=" + quoted(s.id);
-    dot += "];\n";
+  DotGraph g = dot_graph(systems);
+  std::string dot = "digraph galaxy {\n";
+  const std::pair<const char*, const std::vector<DotAttr>*> defaults[] = {
+      {"graph", &g.graph}, {"node", &g.node}, {"edge", &g.edge}};
+  for (const auto& d : defaults) {
+    dot += std::string("  ") + d.first;
+    append_attrs(*d.second, &dot);
   }
-  append_edges(systems, &dot);
+  for (const DotStatement& st : g.statements) {
+    dot += "  " + st.from;
+    if (!st.to.empty())
+      dot += " -> " + st.to;
+    append_attrs(st.attrs, &dot);
+  }
   dot += "}\n";
   return dot;
 }
@@ -311,14 +440,12 @@ struct Route {
   std::vector<Point> path;
 };
 
-std::string number(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
-  return buf;
-}
-
 std::string point_text(pointf p) {
-  return number(p.x) + "," + number(p.y);
+  std::string t;
+  append_map_fixed2(&t, p.x);
+  t.push_back(',');
+  append_map_fixed2(&t, p.y);
+  return t;
 }
 
 // The points of a cubic Bezier piece at 16 steps; plain products, no
@@ -360,10 +487,13 @@ struct MapNodes {
   BoxGrid grid;
 };
 
+// The sizes and places the routing graph is given come from common's number
+// writer too: the routes, and so the map, must not depend on a C library's
+// printf.
 std::string inches(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.6f", v);
-  return buf;
+  std::string t;
+  common::append_fixed(&t, v, 6);
+  return t;
 }
 
 // One small graph for every route of a map: making and closing a graph
@@ -589,31 +719,83 @@ bool lay_out(Agraph_t* g) {
 
 }  // namespace
 
+namespace {
+
+// The attribute of `kind` named `name`, declared on first use (for every
+// object of that kind, "" unless set), as Graphviz's reader declares it.
+struct DeclaredAttrs {
+  Agraph_t* g;
+  std::vector<std::pair<std::pair<int, std::string>, Agsym_t*>> known;
+
+  Agsym_t* get(int kind, const char* name) {
+    for (const auto& k : known)
+      if (k.first.first == kind && k.first.second == name)
+        return k.second;
+    Agsym_t* sym = agattr(g, kind, text(name), nullptr);
+    if (sym == nullptr)
+      sym = agattr(g, kind, text(name), text(""));
+    known.push_back({{kind, name}, sym});
+    return sym;
+  }
+};
+
+void set_attrs(DeclaredAttrs* declared, int kind, void* object, const std::vector<DotAttr>& attrs) {
+  for (const DotAttr& a : attrs)
+    agxset(object, declared->get(kind, a.name), text(dot_value(a.text).c_str()));
+}
+
+// The graph galaxy.dot describes, made with Graphviz's calls rather than
+// written out and read back (reading it was a twelfth of the map's time).
+Agraph_t* built_graph(const DotGraph& d) {
+  Agraph_t* g = agopen(text("galaxy"), Agdirected, nullptr);
+  DeclaredAttrs declared{g, {}};
+  const std::pair<int, const std::vector<DotAttr>*> defaults[] = {
+      {AGRAPH, &d.graph}, {AGNODE, &d.node}, {AGEDGE, &d.edge}};
+  for (const auto& kind : defaults)
+    for (const DotAttr& a : *kind.second)
+      agattr(g, kind.first, text(a.name), text(dot_value(a.text).c_str()));
+  for (const DotStatement& st : d.statements) {
+    node_t* from = agnode(g, text(dot_value(st.from).c_str()), 1);
+    if (st.to.empty()) {
+      set_attrs(&declared, AGNODE, from, st.attrs);
+      continue;
+    }
+    node_t* to = agnode(g, text(dot_value(st.to).c_str()), 1);
+    set_attrs(&declared, AGEDGE, agedge(g, from, to, nullptr, 1), st.attrs);
+  }
+  return g;
+}
+
+bool draw_graph(Agraph_t* g, std::string* svg, std::string* err) {
+  bool ok = lay_out(g);
+  if (ok) {
+    // Written straight into `svg`: of a big galaxy the map is tens of
+    // megabytes, next to a laid-out graph as large.
+    svg->clear();
+    svg->shrink_to_fit();
+    append_map_svg(g, svg);
+  }
+  gvFreeLayout(graphviz_context(), g);
+  agclose(g);
+  if (!ok)
+    *err = "Graphviz could not lay out the galaxy map";
+  return ok;
+}
+
+}  // namespace
+
 bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) {
-  GVC_t* gvc = graphviz_context();
   Agraph_t* g = agmemread(dot.c_str());
   if (g == nullptr) {
     *err = "Graphviz cannot read the galaxy graph";
     return false;
   }
-  bool ok = lay_out(g);
-  char* data = nullptr;
-  unsigned int length = 0;
-  ok = ok && gvRenderData(gvc, g, "svg", &data, &length) == 0 && data != nullptr;
-  // The laid-out graph goes before the drawing is copied: at 20,000 systems
-  // each is tens of megabytes, and the build's peak memory is here.
-  gvFreeLayout(gvc, g);
-  agclose(g);
-  if (ok) {
-    svg->clear();
-    svg->shrink_to_fit();
-    svg->assign(data, length);
-  }
-  if (data)
-    gvFreeRenderData(data);
-  if (!ok)
-    *err = "Graphviz could not lay out or draw the galaxy map";
-  return ok;
+  return draw_graph(g, svg, err);
+}
+
+bool render_map_svg(const std::vector<MapSystem>& systems, std::string* svg, std::string* err) {
+  Agraph_t* g = built_graph(dot_graph(systems));
+  return draw_graph(g, svg, err);
 }
 
 }  // namespace galaxy

@@ -3,7 +3,8 @@
 // dashed arrows, routes to no system of the galaxy dotted arrows to a
 // stand-in node; the legend, an HTML element for the page beside the map,
 // names all three. The graph is written as
-// Graphviz text (for users' own tools) and laid out by Graphviz's library.
+// Graphviz text (for users' own tools) and laid out by Graphviz's library;
+// galaxy draws the laid-out map as SVG itself (map_svg.h).
 #ifndef GALAXY_GALAXY_MAP_H_
 #define GALAXY_GALAXY_MAP_H_
 
@@ -35,6 +36,11 @@ std::string galaxy_map_legend_html();
 // Lays `dot` out and draws it as an SVG document. False with `err` when
 // Graphviz cannot read the text or has no SVG renderer.
 bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err);
+
+// The map of `systems` as render_dot_svg(galaxy_dot(systems), ...) draws
+// it, byte for byte, from the same graph made in memory rather than read
+// from its text.
+bool render_map_svg(const std::vector<MapSystem>& systems, std::string* svg, std::string* err);
 
 }  // namespace galaxy
 

@@ -91,7 +91,7 @@ std::string between(const std::string& svg, std::size_t from, const std::string&
   return svg.substr(start, svg.find(close, start) - start);
 }
 
-// Systems' boxes and route lines as Graphviz draws them: each node's outline
+// Systems' boxes and route lines as the map draws them: each node's outline
 // and each edge's path (its arrowhead aside), with the titles that name them.
 DrawnMap parse_map(const std::string& svg) {
   DrawnMap map;
@@ -197,6 +197,22 @@ TEST(GalaxyMapRoutes, NoLinePassesThroughAnotherSystem) {
       }
     }
     EXPECT_EQ(crossing, 0);
+  }
+}
+
+// The graph built in memory is galaxy.dot's graph: the same map, byte for
+// byte, from names that galaxy.dot must escape as well as from plain ones.
+TEST(GalaxyMapRoutes, BuiltGraphDrawsAsItsText) {
+  std::vector<galaxy::MapSystem> odd = {
+      {"Back\\slash \"q\"", 3, 1, {"Two  spaces-", "Be\xd1ta", "\\n"}, "a.html", "map1"},
+      {"Two  spaces-", 1, 0, {"Back\\slash \"q\""}, "", ""},
+      {"\\n", 0, 2, {"Back\\slash \"q\"", "Lost \\\""}, "b.html", ""},
+  };
+  for (const auto& systems : {odd, ring_galaxy(300)}) {
+    std::string from_text, built, err;
+    ASSERT_TRUE(galaxy::render_dot_svg(galaxy::galaxy_dot(systems), &from_text, &err)) << err;
+    ASSERT_TRUE(galaxy::render_map_svg(systems, &built, &err)) << err;
+    EXPECT_EQ(built, from_text);
   }
 }
 

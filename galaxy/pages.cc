@@ -910,7 +910,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   else if (!put_file(&p, kMapDotName, dot))
     return;
   keys->graph = graph;
-  if (!same_graph && !render_dot_svg(dot, &svg, &why)) {
+  if (!same_graph && !render_map_svg(nodes, &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
     ++report->errors;
     return;
