@@ -76,7 +76,7 @@ enum class FileAction {
 struct FilePlan {
   FileAction action = FileAction::kUpToDate;
   bool read = false;         // the file stands and its hash is known
-  std::string current_hash;  // read, or vouched for by the stamp
+  Hash current_hash;         // read, or vouched for by the stamp
   FileRecord record;         // of the file that stands, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
   bool with_partner = false; // kept because its sheet or name list was edited
@@ -85,26 +85,26 @@ struct FilePlan {
 
 struct SystemWork {
   std::string name;
-  std::string sheet_hash;  // generated system sheet
-  std::string list_hash;   // generated name list
+  Hash sheet_hash;  // generated system sheet
+  Hash list_hash;   // generated name list
   const GeneratedSystem* gen = nullptr;  // its hashes and lines, when sheetgen ran
   FilePlan sheet_plan, list_plan;
-  std::string sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
+  Hash sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
   bool sheet_known = false;
   std::string workbook;  // NAME.xlsx (.xlsm, .ods) kept as the edited sheet; "" if none
   bool write_failed = false;  // its sheet or name list could not be written
   bool failed = false;
   bool baked = false;
-  std::string baked_from;
+  Hash baked_from;
   bool map_known = false;
   MapSummary map;  // of the map baked from baked_from
   // The last check of the sheet: its hash, findings and routes.
-  std::string checked;
+  Hash checked;
   std::vector<std::string> findings;
   std::vector<SheetRoute> routes;
   std::vector<std::string> route_findings;  // this build's
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
-  std::string page_key;  // of its page parts as they stand after this build
+  Hash page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
   const SystemRecord* before = nullptr;  // galaxy.lock's record of it, if any
 };
@@ -155,7 +155,7 @@ struct Build {
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
   // The hash galaxy.lock holds of each file whose record changed since it
   // was loaded ("" for none); kept only when galaxy.lock was loaded.
-  std::unordered_map<std::string, std::string> hash_before;
+  std::unordered_map<std::string, Hash> hash_before;
   // Some name that next.files records is a side file (NAME.generated.EXT):
   // without any, no system needs a look for its side files.
   bool side_files_recorded = false;
@@ -163,8 +163,7 @@ struct Build {
   FileLock lock;
 };
 
-SystemWork system_work(const std::string& name, const std::string& sheet_hash,
-                       const std::string& list_hash) {
+SystemWork system_work(const std::string& name, const Hash& sheet_hash, const Hash& list_hash) {
   SystemWork w;
   w.name = name;
   w.sheet_hash = sheet_hash;
@@ -244,11 +243,11 @@ void mark_present(Build* b, const std::string& name) {
 
 // The hash of `name`, whose record is `now`, as galaxy.lock holds it; ""
 // for none.
-std::string recorded_hash_before(const Build& b, const std::string& name, const FileRecord* now) {
+Hash recorded_hash_before(const Build& b, const std::string& name, const FileRecord* now) {
   auto changed = b.hash_before.empty() ? b.hash_before.end() : b.hash_before.find(name);
   if (changed != b.hash_before.end())
     return changed->second;
-  return now ? now->hash : "";
+  return now ? now->hash : Hash();
 }
 
 // Whether `name` stood in the folder when the build began, or was written
@@ -433,7 +432,7 @@ bool hash_design_sheet(Build* b) {
   FileRecord old{b->old.design_sheet, b->old.design_size, b->old.design_mtime};
   if (stamped && b->state == ManifestState::kLoaded &&
       stamp_vouches(old, stamp.size, stamp.mtime, b->old.written)) {
-    b->design_hash = old.hash;
+    b->design_hash = b->old.design_sheet;
     return true;
   }
   std::string design;
@@ -671,14 +670,14 @@ void look_at_file(const Build& b, const std::string& name, const FileRecord* m, 
 
 // Whether NAME.generated.EXT, beside a kept NAME.EXT, lacks the generated
 // bytes.
-bool side_needs_write(const Build& b, const std::string& name, const std::string& gen_hash) {
+bool side_needs_write(const Build& b, const std::string& name, const Hash& gen_hash) {
   std::string side = name.substr(0, name.size() - 4) + kSideInfix + name.substr(name.size() - 4);
   const FileRecord* s = recorded(b, side);
   std::error_code ec;
   return !(s && s->hash == gen_hash && fs::exists(utf8_path(path_in(b, side)), ec));
 }
 
-FilePlan plan_file(const Build& b, const std::string& name, const std::string& gen_hash,
+FilePlan plan_file(const Build& b, const std::string& name, const Hash& gen_hash,
                    bool regen, bool must_look) {
   FilePlan p;
   std::string path = path_in(b, name);
@@ -702,7 +701,7 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
     p.action = FileAction::kWrite;
     return p;
   }
-  const std::string& now = p.current_hash;
+  const Hash& now = p.current_hash;
   if (now == gen_hash)
     return p;
   if (m && now == m->hash) {
@@ -720,7 +719,7 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
 
 // Whether the file stands as a designer edited it: kept, whether or not
 // the design sheet had something new for it.
-bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
+bool stands_edited(const FilePlan& p, const Hash& generated_hash) {
   return p.action == FileAction::kKeepEdit ||
          (p.action == FileAction::kUpToDate && p.read && p.current_hash != generated_hash);
 }
@@ -730,7 +729,7 @@ bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
 // version goes beside it), so that the map and the names come from one
 // version of the system.
 void keep_with_partner(const Build& b, FilePlan* p, const std::string& name,
-                       const std::string& gen_hash) {
+                       const Hash& gen_hash) {
   if (p->action != FileAction::kWrite || !p->read)
     return;
   p->action = FileAction::kKeepEdit;
@@ -786,7 +785,7 @@ void drop_side_file(Build* b, const std::string& side) {
     return;
   std::string bytes;
   std::error_code ec;
-  if (read_whole_file(path_in(*b, side), &bytes) && content_hash(bytes) == r->hash)
+  if (read_whole_file(path_in(*b, side), &bytes) && hash_of(bytes) == r->hash)
     fs::remove(utf8_path(path_in(*b, side)), ec);
   forget_file(b, side);
 }
@@ -865,8 +864,7 @@ const std::string* side_bytes(const Build& b, const std::string& system, bool sh
 
 // The sheet that stands is handed on to the bake and the route checks:
 // taken from the plan, not copied.
-void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
-                 const std::string& gen_hash) {
+void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p, const Hash& gen_hash) {
   std::string name = s->name + ext;
   bool is_sheet = ext[1] == 'c';
   if (p.action != FileAction::kKeepEdit && b->side_files_recorded)
@@ -948,7 +946,7 @@ void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, boo
   std::string bytes;
   s->workbook = books[0];
   s->sheet_known = read_whole_file(path_in(*b, s->workbook), &bytes);
-  s->sheet_now_hash = s->sheet_known ? content_hash(bytes) : std::string();
+  s->sheet_now_hash = s->sheet_known ? hash_of(bytes) : Hash();
   if (!s->sheet_known) {
     error(b, "trying to open input file " + path_in(*b, s->workbook));
     s->failed = true;
@@ -1350,7 +1348,7 @@ void stale_files(Build* b) {
       notice(b, path + " is no longer made from the design sheet; --prune removes it");
       continue;
     }
-    if (!read_whole_file(path, &bytes) || content_hash(bytes) != b->next.files[name].hash) {
+    if (!read_whole_file(path, &bytes) || hash_of(bytes) != b->next.files[name].hash) {
       warning(b, path + " is no longer made from the design sheet but was changed since "
                         "galaxy wrote it: kept");
       continue;
@@ -1527,7 +1525,7 @@ bool same_systems_as_recorded(const Build& b) {
 void carry_part_keys(Build* b, const PagePartKeys* now) {
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
     const SystemRecord* r = b->systems[i].before;
-    b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
+    b->systems[i].page_key = now ? now->systems[i] : r ? r->page : Hash();
   }
   b->next.map_part_key = now ? now->map : b->old.map_part_key;
   b->next.graph_key = now ? now->graph : b->old.graph_key;
@@ -1554,7 +1552,7 @@ void write_pages(Build* b) {
               b->old.graph_key, b->old.index_key, dot ? *dot : FileRecord(),
               index ? *index : FileRecord()};
   PagePartKeys keys;
-  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
+  write_galaxy_pages(pages, b->dir, svg ? svg->hash : Hash(), before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);
   keys.systems.resize(b->systems.size());
   carry_part_keys(b, &keys);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <nlohmann/json.hpp>
@@ -18,7 +19,7 @@ const char kGalaxyVersion[] = "1.2.0";
 const char kManifestName[] = "galaxy.lock";
 const char kSeedsPerSystem[] = "per system";
 
-std::string content_hash(const std::string& bytes) {
+Hash hash_of(const std::string& bytes) {
   const std::uint64_t prime = 1099511628211ull;  // FNV-1a 64
   std::uint64_t h = 14695981039346656037ull;     // its offset basis
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -37,11 +38,55 @@ std::string content_hash(const std::string& bytes) {
   }
   for (; n > 0; ++p, --n)
     h = (h ^ *p) * prime;
+  return Hash::of_number(h);
+}
+
+std::string content_hash(const std::string& bytes) {
+  return hash_of(bytes).text();
+}
+
+namespace {
+const char kHashLead[] = "fnv1a64:";
+const std::size_t kHashLeadSize = sizeof kHashLead - 1;
+const std::size_t kHashDigits = 16;
+}  // namespace
+
+void append_hash_text(std::string* out, const Hash& h) {
+  if (!h.known)
+    return;
   static const char hex[] = "0123456789abcdef";
-  std::string text = "fnv1a64:0000000000000000";
-  for (std::size_t i = text.size(); h != 0; h >>= 4)
-    text[--i] = hex[h & 15];
-  return text;
+  char text[] = "fnv1a64:0000000000000000";
+  std::uint64_t v = h.value;
+  for (std::size_t i = sizeof text - 1; v != 0; v >>= 4)
+    text[--i] = hex[v & 15];
+  out->append(text, sizeof text - 1);
+}
+
+std::string Hash::text() const {
+  std::string out;
+  append_hash_text(&out, *this);
+  return out;
+}
+
+bool parse_hash(const char* text, std::size_t size, Hash* out) {
+  if (size != kHashLeadSize + kHashDigits || std::memcmp(text, kHashLead, kHashLeadSize) != 0)
+    return false;
+  std::uint64_t n = 0;
+  for (std::size_t i = kHashLeadSize; i < size; ++i) {
+    char c = text[i];
+    unsigned d = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10) : 16;
+    if (d == 16)
+      return false;
+    n = n << 4 | d;
+  }
+  *out = Hash::of_number(n);
+  return true;
+}
+
+Hash::Hash(const std::string& text) {
+  if (!parse_hash(text.data(), text.size(), this))
+    *this = Hash();
 }
 
 bool is_plain_file_name(const std::string& name) {
@@ -173,6 +218,15 @@ void append_field(std::string* out, const char (&key)[N], const std::string& val
   append_string(out, value);
 }
 
+// A hash's text, or "" for none, written in place with no string of its own.
+template <std::size_t N>
+void append_field(std::string* out, const char (&key)[N], const Hash& h) {
+  out->append(key, N - 1);
+  out->push_back('"');
+  append_hash_text(out, h);
+  out->push_back('"');
+}
+
 void append_number(std::string* out, long long n) {
   char digits[24];
   std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
@@ -279,19 +333,17 @@ bool same_systems_recorded(const Manifest& a, const Manifest& b) {
 }
 
 FileRecord file_record(const std::string& path, const std::string& bytes) {
-  return file_record(path, bytes, content_hash(bytes));
+  return file_record(path, bytes, hash_of(bytes));
 }
 
-FileRecord file_record(const std::string& path, const std::string& bytes,
-                       const std::string& hash) {
+FileRecord file_record(const std::string& path, const std::string& bytes, const Hash& hash) {
   FileStamp stamp;
   if (!file_stamp(path.c_str(), &stamp))
     stamp = FileStamp();
   return file_record(stamp, bytes, hash);
 }
 
-FileRecord file_record(const FileStamp& stamp, const std::string& bytes,
-                       const std::string& hash) {
+FileRecord file_record(const FileStamp& stamp, const std::string& bytes, const Hash& hash) {
   FileRecord r{hash, bytes.size(), 0};
   if (stamp.size == bytes.size())
     r.mtime = stamp.mtime;

@@ -71,11 +71,46 @@ namespace galaxy {
 extern const char kGalaxyVersion[];
 extern const char kManifestName[];  // "galaxy.lock"
 
-// "fnv1a64:" and 16 lower-case hex digits.
+// A hash of bytes as content_hash names it, held as its number: a big
+// galaxy's galaxy.lock holds hundreds of thousands of them, and as text
+// each was a block of the heap. The text is made only where it is written.
+// Empty, like "" in galaxy.lock, where there is none.
+struct Hash {
+  Hash() = default;
+  // Text as content_hash makes it; any other (as "") is no hash.
+  Hash(const std::string& text);  // NOLINT: implicit, as the text it stands for
+  static Hash of_number(std::uint64_t n) {
+    Hash h;
+    h.value = n;
+    h.known = true;
+    return h;
+  }
+  bool empty() const { return !known; }
+  void clear() { *this = Hash(); }
+  std::string text() const;  // "" when empty
+  std::uint64_t value = 0;
+  bool known = false;
+};
+
+inline bool operator==(const Hash& a, const Hash& b) {
+  return a.known == b.known && a.value == b.value;
+}
+inline bool operator!=(const Hash& a, const Hash& b) { return !(a == b); }
+
+// Whether `text` is a hash as content_hash makes it; then `*out` holds it.
+bool parse_hash(const char* text, std::size_t size, Hash* out);
+
+// Appends `h`'s text ("" for none) with no string of its own on the way.
+void append_hash_text(std::string* out, const Hash& h);
+
+// FNV-1a 64 of `bytes`.
+Hash hash_of(const std::string& bytes);
+
+// "fnv1a64:" and 16 lower-case hex digits: hash_of(bytes).text().
 std::string content_hash(const std::string& bytes);
 
 struct FileRecord {
-  std::string hash;
+  Hash hash;
   std::uint64_t size = 0;
   std::int64_t mtime = 0;  // of the file as recorded, in ns; 0: unknown
   // Not in the text: a build's note that the file stands in the folder,
@@ -94,15 +129,15 @@ struct MapSummary {
 
 struct SystemRecord {
   std::string name;
-  std::string sheet;       // hash of the generated system sheet
-  std::string list;        // hash of the generated name list
-  std::string baked_from;  // hash of the sheet the map came from; "" if none
+  Hash sheet;       // of the generated system sheet
+  Hash list;        // of the generated name list
+  Hash baked_from;  // of the sheet the map came from; empty if none
   bool map_known = false;  // `map` is recorded
   MapSummary map;          // of that map
-  std::string checked;     // hash of the sheet last checked; "" if none
+  Hash checked;            // of the sheet last checked; empty if none
   std::vector<std::string> findings;  // sheetlint's lines for it
   std::vector<SheetRoute> routes;     // the routes it lists
-  std::string page;  // key of its page parts as written; "" if unknown
+  Hash page;  // key of its page parts as written; empty if unknown
 };
 
 // A finding of the route check across the galaxy, in the sheet of system
@@ -159,12 +194,10 @@ bool same_systems_recorded(const Manifest& a, const Manifest& b);
 FileRecord file_record(const std::string& path, const std::string& bytes);
 
 // The same for bytes whose hash is known already.
-FileRecord file_record(const std::string& path, const std::string& bytes,
-                       const std::string& hash);
+FileRecord file_record(const std::string& path, const std::string& bytes, const Hash& hash);
 
 // The same for bytes just written whose stamp the write itself gave.
-FileRecord file_record(const FileStamp& stamp, const std::string& bytes,
-                       const std::string& hash);
+FileRecord file_record(const FileStamp& stamp, const std::string& bytes, const Hash& hash);
 
 // Whether a file now of `size` bytes, written at `mtime`, still holds the
 // bytes that `r` records in a manifest written at `written` (see above).
