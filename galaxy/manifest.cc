@@ -89,6 +89,92 @@ Hash::Hash(const std::string& text) {
     *this = Hash();
 }
 
+namespace {
+
+// FNV-1a 64 of a file name: short text, hashed inline.
+std::uint64_t name_hash(const std::string& name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  // The low bits pick the slot: the high ones mixed down into them.
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::size_t FileTable::slot_of(const std::string& name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = hash >> 32 << 32;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint64_t s = slots_[i];
+    if (s == 0 || ((s >> 32 << 32) == tag && entries_[(s & 0xffffffffu) - 1].first == name))
+      return i;
+  }
+}
+
+std::size_t FileTable::position(const std::string& name) const {
+  if (slots_.empty())
+    return entries_.size();
+  std::uint64_t s = slots_[slot_of(name, name_hash(name))];
+  std::size_t at = s == 0 ? entries_.size() : (s & 0xffffffffu) - 1;
+  return at < entries_.size() && !erased_[at] ? at : entries_.size();
+}
+
+void FileTable::reserve(std::size_t n) {
+  entries_.reserve(n);
+  erased_.reserve(n);
+  std::size_t want = 16;
+  while (want < 2 * n)
+    want *= 2;
+  if (want <= slots_.size())
+    return;
+  slots_.assign(want, 0);
+  for (std::size_t at = 0; at < entries_.size(); ++at) {
+    std::uint64_t h = name_hash(entries_[at].first);
+    slots_[slot_of(entries_[at].first, h)] = (h >> 32 << 32) | (at + 1);
+  }
+}
+
+void FileTable::grow() {
+  // At most half full: a miss ends within a slot or two.
+  if (2 * (entries_.size() + 1) > slots_.size())
+    reserve(std::max<std::size_t>(16, 2 * entries_.size()));
+}
+
+std::pair<FileTable::iterator, bool> FileTable::emplace(const std::string& name,
+                                                         const FileRecord& r) {
+  grow();
+  std::uint64_t h = name_hash(name);
+  std::size_t slot = slot_of(name, h);
+  if (slots_[slot] != 0) {
+    std::size_t at = (slots_[slot] & 0xffffffffu) - 1;
+    if (!erased_[at])
+      return {iterator(this, at), false};
+    // Added again after it was erased: in its old place.
+    erased_[at] = 0;
+    entries_[at].second = r;
+    ++live_;
+    return {iterator(this, at), true};
+  }
+  entries_.emplace_back(name, r);
+  erased_.push_back(0);
+  slots_[slot] = (h >> 32 << 32) | entries_.size();
+  ++live_;
+  return {iterator(this, entries_.size() - 1), true};
+}
+
+FileRecord& FileTable::operator[](const std::string& name) {
+  return emplace(name, FileRecord()).first->second;
+}
+
+void FileTable::erase(iterator it) {
+  if (it.at_ >= entries_.size() || erased_[it.at_])
+    return;
+  erased_[it.at_] = 1;
+  entries_[it.at_].second = FileRecord();
+  --live_;
+}
+
 bool is_plain_file_name(const std::string& name) {
   // Looked at for every entry of galaxy.lock: by size first, not by
   // comparing the name with "." and ".." as text.
@@ -357,7 +443,7 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
-void append_files(const std::unordered_map<std::string, FileRecord>& files, std::string* text) {
+void append_files(const FileTable& files, std::string* text) {
   if (files.empty()) {
     *text += "{}";
     return;
@@ -367,7 +453,7 @@ void append_files(const std::unordered_map<std::string, FileRecord>& files, std:
   // were a cache miss a comparison.
   struct Sorted {
     std::uint64_t head[2];
-    const std::pair<const std::string, FileRecord>* entry;
+    const FileTable::Entry* entry;
   };
   std::vector<Sorted> sorted;
   sorted.reserve(files.size());

@@ -60,7 +60,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/platform.h"
@@ -118,6 +118,71 @@ struct FileRecord {
   bool present = false;
 };
 
+// The files galaxy.lock records, by name: the entries in one flat vector
+// in the order they came (galaxy.lock's, by name, so that one system's
+// files lie side by side), with an open-addressed index of them. A node
+// per file made each lookup of a big galaxy wait on several cache misses;
+// lookups were a third of a build with nothing to do.
+class FileTable {
+ public:
+  using Entry = std::pair<std::string, FileRecord>;
+
+  // Visits the entries in the order they were added, those erased left out.
+  template <typename EntryT>
+  class Iterator {
+   public:
+    Iterator(const FileTable* t, std::size_t i) : table_(t), at_(i) { skip_erased(); }
+    EntryT& operator*() const { return entry(); }
+    EntryT* operator->() const { return &entry(); }
+    Iterator& operator++() {
+      ++at_;
+      skip_erased();
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return at_ == o.at_; }
+    bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+   private:
+    friend class FileTable;
+    EntryT& entry() const { return const_cast<EntryT&>(table_->entries_[at_]); }
+    void skip_erased() {
+      while (at_ < table_->entries_.size() && table_->erased_[at_])
+        ++at_;
+    }
+    const FileTable* table_;
+    std::size_t at_;
+  };
+  using iterator = Iterator<Entry>;
+  using const_iterator = Iterator<const Entry>;
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, entries_.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, entries_.size()); }
+
+  iterator find(const std::string& name) { return iterator(this, position(name)); }
+  const_iterator find(const std::string& name) const { return const_iterator(this, position(name)); }
+  std::size_t count(const std::string& name) const { return position(name) != entries_.size(); }
+  // Of a name given twice, the first record counts.
+  std::pair<iterator, bool> emplace(const std::string& name, const FileRecord& r);
+  FileRecord& operator[](const std::string& name);
+  void erase(iterator it);
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+  void reserve(std::size_t n);
+
+ private:
+  std::size_t position(const std::string& name) const;  // entries_.size() when absent
+  std::size_t slot_of(const std::string& name, std::uint64_t hash) const;
+  void grow();
+  std::vector<Entry> entries_;
+  std::vector<char> erased_;  // beside each entry; its slot stays, for a name added again
+  // 0 for an empty slot, else the high half of the name's hash and the
+  // entry's position plus one.
+  std::vector<std::uint64_t> slots_;
+  std::size_t live_ = 0;
+};
+
 // What a map file and its station file hold, as the pages show it.
 struct MapSummary {
   int bodies = 0;
@@ -164,8 +229,7 @@ struct Manifest {
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;
   // By file name inside the folder; galaxy.lock lists them in name order.
-  // Hashed, not sorted: a build looks up several names for every system.
-  std::unordered_map<std::string, FileRecord> files;
+  FileTable files;
   std::string route_key;                 // "" when no check is recorded
   std::vector<RouteNote> route_findings;
   std::int64_t written = 0;  // galaxy.lock's own mtime when loaded; not in the text
