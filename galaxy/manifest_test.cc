@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -457,6 +458,48 @@ TEST(Manifest, AStampVouchesOnlyForAFileOlderThanTheManifest) {
     EXPECT_EQ(galaxy::stamp_vouches(r, c.size, c.mtime, c.written), c.vouches)
         << c.size << " " << c.mtime << " " << c.written;
   EXPECT_FALSE(galaxy::stamp_vouches({kHashA, 100, 0}, 100, 0, 6000)) << "no stamp recorded";
+}
+
+// The file table against an ordered map, through growth, erasures and
+// names added again: the same records, found and iterated, at every step.
+TEST(Manifest, FileTableKeepsWhatAMapKeeps) {
+  galaxy::FileTable table;
+  std::map<std::string, std::uint64_t> expected;
+  auto check = [&](const char* step) {
+    ASSERT_EQ(table.size(), expected.size()) << step;
+    std::map<std::string, std::uint64_t> seen;
+    for (const auto& entry : table)
+      EXPECT_TRUE(seen.emplace(entry.first, entry.second.size).second) << step << entry.first;
+    EXPECT_EQ(seen, expected) << step;
+    for (int n = 0; n < 3000; n += 7) {
+      std::string name = "S" + std::to_string(n) + ".csv";
+      auto it = table.find(name);
+      auto want = expected.find(name);
+      ASSERT_EQ(it != table.end(), want != expected.end()) << step << name;
+      if (it != table.end()) {
+        EXPECT_EQ(it->second.size, want->second) << step << name;
+      }
+    }
+  };
+  for (std::uint64_t n = 0; n < 2000; ++n) {
+    std::string name = "S" + std::to_string(n) + ".csv";
+    EXPECT_TRUE(table.emplace(name, {kHashA, n, 0}).second);
+    EXPECT_FALSE(table.emplace(name, {kHashB, n + 1, 0}).second) << "the first record counts";
+    expected[name] = n;
+  }
+  check("added");
+  for (int n = 0; n < 2000; n += 3) {
+    std::string name = "S" + std::to_string(n) + ".csv";
+    table.erase(table.find(name));
+    expected.erase(name);
+  }
+  check("erased");
+  for (std::uint64_t n = 0; n < 3000; n += 6) {
+    std::string name = "S" + std::to_string(n) + ".csv";
+    table[name].size = 7 * n;
+    expected[name] = 7 * n;
+  }
+  check("added again");
 }
 
 }  // namespace
