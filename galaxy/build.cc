@@ -161,6 +161,7 @@ struct Build {
   bool side_files_recorded = false;
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
+  HeldFolder folder;  // the output folder, held while the build looks at its files
 };
 
 SystemWork system_work(const std::string& name, const Hash& sheet_hash, const Hash& list_hash) {
@@ -651,9 +652,8 @@ bool collect_systems(Build* b, bool run_generator) {
 // The hash of the file that stands: from its stamp, when galaxy.lock
 // vouches for it, or else from its bytes.
 void look_at_file(const Build& b, const std::string& name, const FileRecord* m, FilePlan* p) {
-  std::string path = path_in(b, name);
   FileStamp stamp;
-  if (m && b.state == ManifestState::kLoaded && file_stamp(path.c_str(), &stamp) &&
+  if (m && b.state == ManifestState::kLoaded && file_stamp_in(b.folder, name, &stamp) &&
       stamp_vouches(*m, stamp.size, stamp.mtime, b.old.written)) {
     p->read = true;
     p->current_hash = m->hash;
@@ -661,6 +661,7 @@ void look_at_file(const Build& b, const std::string& name, const FileRecord* m, 
     return;
   }
   std::string bytes;
+  std::string path = path_in(b, name);
   p->read = read_whole_file(path, &bytes);
   if (p->read) {
     p->record = file_record(path, bytes);
@@ -982,7 +983,7 @@ bool map_stands(const Build& b, const std::string& system) {
   std::string name = system + ".map";
   const FileRecord* r = recorded(b, name);
   FileStamp stamp;
-  return r != nullptr && r->present && file_stamp(path_in(b, name).c_str(), &stamp) &&
+  return r != nullptr && r->present && file_stamp_in(b.folder, name, &stamp) &&
          stamp.size == r->size && (r->mtime == 0 || stamp.mtime == r->mtime);
 }
 
@@ -1430,7 +1431,7 @@ bool pages_stand(const Build& b, const std::string& key) {
   for (const std::string& name : page_file_names()) {
     const FileRecord* r = recorded(b, name);
     FileStamp stamp;
-    if (r == nullptr || !present(b, name) || !file_stamp(path_in(b, name).c_str(), &stamp) ||
+    if (r == nullptr || !present(b, name) || !file_stamp_in(b.folder, name, &stamp) ||
         stamp.size != r->size || (r->mtime != 0 && stamp.mtime != r->mtime))
       return false;
   }
@@ -1676,7 +1677,9 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
     status = report->busy ? 2 : stop(&b);
   } else {
     open_temp_rooms(b.dir);
+    hold_folder(b.prefix, &b.folder);
     status = build_in_locked_folder(&b);
+    let_go(&b.folder);
     close_temp_rooms(b.dir);
     unlock_folder(&b);
   }
