@@ -106,6 +106,7 @@ struct SystemWork {
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
   Hash page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
+  bool details_made = false;  // its map, findings or routes come from this build's bake
   const SystemRecord* before = nullptr;  // galaxy.lock's record of it, if any
 };
 
@@ -1168,6 +1169,7 @@ void bake(Build* b) {
         s->sheet_known = s->sheet_plan.read;
       }
     }
+    s->details_made = r.checked || r.baked;
     if (r.checked) {
       s->checked = r.sheet_hash;
       s->findings = std::move(findings);
@@ -1389,6 +1391,9 @@ void write_manifest(Build* b) {
   b->next.design_sheet = b->design_hash;
   b->next.systems.clear();
   b->next.systems.reserve(b->systems.size());
+  std::vector<bool> made(b->systems.size());
+  for (std::size_t i = 0; i < b->systems.size(); ++i)
+    made[i] = b->systems[i].details_made;
   // The last use of each system's name, findings, routes, map and keys:
   // moved, not copied, as a big galaxy holds them all (the summary after
   // this looks at the plans and the two generated hashes alone).
@@ -1400,7 +1405,7 @@ void write_manifest(Build* b) {
                                std::move(s.findings), std::move(s.routes),
                                std::move(s.page_key)});
   }
-  drop_unrecordable(&b->next);
+  drop_unrecordable(&b->next, &made);
   std::string path = path_in(*b, kManifestName);
   // What galaxy.lock holds already is not written again; nor only newer
   // stamps of files that this build did not write (a file merely touched).

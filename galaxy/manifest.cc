@@ -1,6 +1,7 @@
 #include "galaxy/manifest.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -71,15 +72,26 @@ std::string Hash::text() const {
 bool parse_hash(const char* text, std::size_t size, Hash* out) {
   if (size != kHashLeadSize + kHashDigits || std::memcmp(text, kHashLead, kHashLeadSize) != 0)
     return false;
+  // Each digit's value by table, 16 for a byte that is none: the reader
+  // of a big galaxy.lock meets some four million of them.
+  static const auto digit_values = [] {
+    std::array<unsigned char, 256> v;
+    v.fill(16);
+    for (int c = 0; c < 10; ++c)
+      v['0' + c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c)
+      v['a' + c] = static_cast<unsigned char>(10 + c);
+    return v;
+  }();
   std::uint64_t n = 0;
+  unsigned bad = 0;
   for (std::size_t i = kHashLeadSize; i < size; ++i) {
-    char c = text[i];
-    unsigned d = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
-                 : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10) : 16;
-    if (d == 16)
-      return false;
-    n = n << 4 | d;
+    unsigned d = digit_values[static_cast<unsigned char>(text[i])];
+    bad |= d;
+    n = n << 4 | (d & 15);
   }
+  if (bad & 16)
+    return false;
   *out = Hash::of_number(n);
   return true;
 }
@@ -384,8 +396,11 @@ bool routes_utf8(const std::vector<SheetRoute>& routes) {
 
 }  // namespace
 
-void drop_unrecordable(Manifest* m) {
-  for (SystemRecord& s : m->systems) {
+void drop_unrecordable(Manifest* m, const std::vector<bool>* only) {
+  for (std::size_t i = 0; i < m->systems.size(); ++i) {
+    if (only && (i >= only->size() || !(*only)[i]))
+      continue;
+    SystemRecord& s = m->systems[i];
     if (s.map_known && !all_utf8(s.map.routes)) {
       s.map_known = false;
       s.map = MapSummary();

@@ -246,8 +246,9 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
 // Drops what galaxy.lock cannot hold as it is: a system's map summary,
 // findings and routes, or the route check, where any of their text is not
 // UTF-8 (a name as bytes from a sheet). A later build then works them out
-// again.
-void drop_unrecordable(Manifest* m);
+// again. With `only`, only the systems it marks are looked at (the others
+// hold what galaxy.lock held, which was read as UTF-8).
+void drop_unrecordable(Manifest* m, const std::vector<bool>* only = nullptr);
 
 // Whether `a` and `b` record the same version, design sheet and systems;
 // their files are not compared.
