@@ -106,7 +106,9 @@ struct SystemWork {
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
   Hash page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
-  bool details_made = false;  // its map, findings or routes come from this build's bake
+  // Its map, and its findings and routes, come from this build's bake;
+  // else they are galaxy.lock's, read there (see map_of), not copied.
+  bool map_made = false, check_made = false;
   const SystemRecord* before = nullptr;  // galaxy.lock's record of it, if any
 };
 
@@ -1132,10 +1134,7 @@ void bake(Build* b) {
     if (r) {
       s.baked_from = r->baked_from;
       s.map_known = r->map_known;
-      s.map = r->map;
       s.checked = r->checked;
-      s.findings = r->findings;
-      s.routes = r->routes;
     }
     bool bake = s.sheet_known && !up_to_date(*b, s);
     s.map_stood = s.sheet_known && !bake;
@@ -1169,7 +1168,8 @@ void bake(Build* b) {
         s->sheet_known = s->sheet_plan.read;
       }
     }
-    s->details_made = r.checked || r.baked;
+    s->check_made = r.checked;
+    s->map_made = r.baked;
     if (r.checked) {
       s->checked = r.sheet_hash;
       s->findings = std::move(findings);
@@ -1195,13 +1195,27 @@ void bake(Build* b) {
   }
 }
 
+// A system's map summary, findings and routes: this build's, or else
+// galaxy.lock's.
+const MapSummary& map_of(const SystemWork& s) {
+  return s.map_made || s.before == nullptr ? s.map : s.before->map;
+}
+
+const std::vector<std::string>& findings_of(const SystemWork& s) {
+  return s.check_made || s.before == nullptr ? s.findings : s.before->findings;
+}
+
+const std::vector<SheetRoute>& listed_routes(const SystemWork& s) {
+  return s.check_made || s.before == nullptr ? s.routes : s.before->routes;
+}
+
 // The routes a system sheet lists, as last checked or else read now; null
 // when the sheet is not known.
 const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
                                          std::vector<SheetRoute>* read) {
   std::string text, err;
   if (s.sheet_known && s.checked == s.sheet_now_hash)
-    return &s.routes;
+    return &listed_routes(s);
   if (!s.sheet_known || !sheet_text(path_in(b, sheet_file(s)), &text, &err))
     return nullptr;
   *read = system_sheet_routes(text);
@@ -1385,33 +1399,67 @@ void warn_orphaned_workbooks(Build* b) {
                    ", which the design sheet no longer makes: kept");
 }
 
+// Whether galaxy.lock records the systems as this build leaves them, told
+// from their keys alone: each stands where it stood, with the same hashes,
+// and nothing of its map, findings or routes was made again.
+bool systems_as_recorded(const Build& b) {
+  if (b.state != ManifestState::kLoaded || b.old.systems.size() != b.systems.size())
+    return false;
+  for (std::size_t i = 0; i < b.systems.size(); ++i) {
+    const SystemWork& s = b.systems[i];
+    const SystemRecord& r = b.old.systems[i];
+    if (s.before != &r || s.map_made || s.check_made)
+      return false;
+    bool baked = !s.baked_from.empty();
+    if (s.sheet_hash != r.sheet || s.list_hash != r.list || s.baked_from != r.baked_from ||
+        (s.map_known && baked) != r.map_known || s.checked != r.checked || s.page_key != r.page)
+      return false;
+  }
+  return true;
+}
+
+// Takes a system's map, findings or routes for galaxy.lock: moved where
+// this build made them, copied from galaxy.lock's record otherwise.
+template <typename T>
+T take_detail(bool made, T* own, const T& recorded) {
+  return made ? std::move(*own) : recorded;
+}
+
 void write_manifest(Build* b) {
   b->next.version = kGalaxyVersion;
   b->next.seeds = seeds_name(b->opt);
   b->next.design_sheet = b->design_hash;
+  std::string path = path_in(*b, kManifestName);
+  // What galaxy.lock holds already is not written again; nor only newer
+  // stamps of files that this build did not write (a file merely touched).
+  // Told first from the keys alone, with no record made of any system.
+  std::error_code ec;
+  bool nothing_new = b->state == ManifestState::kLoaded && b->report->written.empty() &&
+                     !b->files_changed;
+  if (nothing_new && same_keys_recorded(b->next, b->old) && systems_as_recorded(*b) &&
+      fs::is_regular_file(utf8_path(path), ec))
+    return;
   b->next.systems.clear();
   b->next.systems.reserve(b->systems.size());
   std::vector<bool> made(b->systems.size());
   for (std::size_t i = 0; i < b->systems.size(); ++i)
-    made[i] = b->systems[i].details_made;
+    made[i] = b->systems[i].map_made || b->systems[i].check_made;
   // The last use of each system's name, findings, routes, map and keys:
   // moved, not copied, as a big galaxy holds them all (the summary after
   // this looks at the plans and the two generated hashes alone).
   for (SystemWork& s : b->systems) {
     bool baked = !s.baked_from.empty();
-    b->next.systems.push_back({std::move(s.name), s.sheet_hash, s.list_hash,
-                               std::move(s.baked_from), s.map_known && baked,
-                               baked ? std::move(s.map) : MapSummary(), std::move(s.checked),
-                               std::move(s.findings), std::move(s.routes),
-                               std::move(s.page_key)});
+    const SystemRecord* r = s.before;
+    bool map_own = s.map_made || r == nullptr, check_own = s.check_made || r == nullptr;
+    MapSummary map = baked ? take_detail(map_own, &s.map, map_own ? s.map : r->map) : MapSummary();
+    b->next.systems.push_back(
+        {std::move(s.name), s.sheet_hash, s.list_hash, s.baked_from, s.map_known && baked,
+         std::move(map), s.checked,
+         take_detail(check_own, &s.findings, check_own ? s.findings : r->findings),
+         take_detail(check_own, &s.routes, check_own ? s.routes : r->routes), s.page_key});
   }
   drop_unrecordable(&b->next, &made);
-  std::string path = path_in(*b, kManifestName);
-  // What galaxy.lock holds already is not written again; nor only newer
-  // stamps of files that this build did not write (a file merely touched).
-  std::error_code ec;
-  if (b->state == ManifestState::kLoaded && b->report->written.empty() &&
-      !b->files_changed && same_systems_recorded(b->next, b->old) &&
+  if (nothing_new && same_systems_recorded(b->next, b->old) &&
       fs::is_regular_file(utf8_path(path), ec))
     return;
   std::string text = manifest_text(b->next);
@@ -1489,7 +1537,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
     page.has_map = !s.baked_from.empty() && s.map_known &&
                    (s.map_stood || map_stands(b, s.name));
     if (page.has_map)
-      page.map = s.map;
+      page.map = map_of(s);
     std::string svg_name = s.name + ".svg", objects_name = picture_data_name(s.name);
     const FileRecord* svg = recorded(b, svg_name);
     const FileRecord* objects = recorded(b, objects_name);
@@ -1500,7 +1548,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
     if (!recorded_hash_before(b, svg_name, svg).empty())
       page.objects_before = recorded_hash_before(b, objects_name, objects);
     if (s.sheet_known && s.checked == s.sheet_now_hash)
-      page.findings = s.findings;
+      page.findings = findings_of(s);
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
       if (b.side_files_recorded && recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))

@@ -420,12 +420,15 @@ void drop_unrecordable(Manifest* m, const std::vector<bool>* only) {
   }
 }
 
+bool same_keys_recorded(const Manifest& a, const Manifest& b) {
+  return a.version == b.version && a.design_sheet == b.design_sheet && a.seeds == b.seeds &&
+         a.pages_key == b.pages_key && a.map_part_key == b.map_part_key &&
+         a.graph_key == b.graph_key && a.index_key == b.index_key &&
+         a.search_part_key == b.search_part_key && a.route_key == b.route_key;
+}
+
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
-  if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
-      a.pages_key != b.pages_key || a.map_part_key != b.map_part_key ||
-      a.graph_key != b.graph_key || a.index_key != b.index_key ||
-      a.search_part_key != b.search_part_key ||
-      a.route_key != b.route_key || a.systems.size() != b.systems.size())
+  if (!same_keys_recorded(a, b) || a.systems.size() != b.systems.size())
     return false;
   for (std::size_t i = 0; i < a.systems.size(); ++i)
     if (!same_system(a.systems[i], b.systems[i]))

@@ -254,6 +254,9 @@ void drop_unrecordable(Manifest* m, const std::vector<bool>* only = nullptr);
 // their files are not compared.
 bool same_systems_recorded(const Manifest& a, const Manifest& b);
 
+// The same but for the systems: their version, design sheet, seeds and keys.
+bool same_keys_recorded(const Manifest& a, const Manifest& b);
+
 // The record of `bytes`, which were just written to or read from `path`:
 // their hash and size, with the file's stamp when it still matches.
 FileRecord file_record(const std::string& path, const std::string& bytes);
