@@ -52,15 +52,26 @@ const std::size_t kHashLeadSize = sizeof kHashLead - 1;
 const std::size_t kHashDigits = 16;
 }  // namespace
 
+namespace {
+
+// content_hash's text of `h` at `p`, 24 bytes; returns their end.
+char* put_hash(char* p, const Hash& h) {
+  static const char hex[] = "0123456789abcdef";
+  std::memcpy(p, kHashLead, kHashLeadSize);
+  p += kHashLeadSize;
+  std::uint64_t v = h.value;
+  for (std::size_t i = kHashDigits; i-- > 0; v >>= 4)
+    p[i] = hex[v & 15];
+  return p + kHashDigits;
+}
+
+}  // namespace
+
 void append_hash_text(std::string* out, const Hash& h) {
   if (!h.known)
     return;
-  static const char hex[] = "0123456789abcdef";
-  char text[] = "fnv1a64:0000000000000000";
-  std::uint64_t v = h.value;
-  for (std::size_t i = sizeof text - 1; v != 0; v >>= 4)
-    text[--i] = hex[v & 15];
-  out->append(text, sizeof text - 1);
+  char text[kHashLeadSize + kHashDigits];
+  out->append(text, static_cast<std::size_t>(put_hash(text, h) - text));
 }
 
 std::string Hash::text() const {
@@ -461,6 +472,44 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
+// A file's entry, `"NAME": ["HASH",SIZE,MTIME]` on a line of its own:
+// made in one piece and appended once, as a big galaxy.lock is mostly these.
+void append_file_entry(std::string* text, bool first, const std::string& name,
+                       const FileRecord& f) {
+  const std::size_t kShortName = 64;
+  if (name.size() > kShortName || !plain_ascii(name)) {
+    text->append(first ? "\n  " : ",\n  ");
+    append_string(text, name);
+    append_field(text, ": [", f.hash);
+    text->push_back(',');
+    append_number(text, static_cast<long long>(f.size));
+    text->push_back(',');
+    append_number(text, f.mtime);
+    text->push_back(']');
+    return;
+  }
+  char line[kShortName + 96];
+  char* const end = line + sizeof line;
+  char* p = line;
+  if (!first)
+    *p++ = ',';
+  std::memcpy(p, "\n  \"", 4);
+  p += 4;
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  std::memcpy(p, "\": [\"", 5);
+  p += 5;
+  if (f.hash.known)
+    p = put_hash(p, f.hash);
+  *p++ = '"';
+  *p++ = ',';
+  p = std::to_chars(p, end, static_cast<long long>(f.size)).ptr;
+  *p++ = ',';
+  p = std::to_chars(p, end, f.mtime).ptr;
+  *p++ = ']';
+  text->append(line, static_cast<std::size_t>(p - line));
+}
+
 void append_files(const FileTable& files, std::string* text) {
   if (files.empty()) {
     *text += "{}";
@@ -494,19 +543,7 @@ void append_files(const FileTable& files, std::string* text) {
   *text += "{";
   bool first = true;
   for (const Sorted& s : sorted) {
-    const auto* entry = s.entry;
-    const FileRecord& f = entry->second;
-    if (first)
-      text->append("\n  ", 3);
-    else
-      text->append(",\n  ", 4);
-    append_string(text, entry->first);
-    append_field(text, ": [", f.hash);
-    text->push_back(',');
-    append_number(text, static_cast<long long>(f.size));
-    text->push_back(',');
-    append_number(text, f.mtime);
-    text->push_back(']');
+    append_file_entry(text, first, s.entry->first, s.entry->second);
     first = false;
   }
   *text += "\n }";
