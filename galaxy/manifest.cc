@@ -489,8 +489,14 @@ void append_file_entry(std::string* text, bool first, const std::string& name,
     return;
   }
   char line[kShortName + 96];
-  char* const end = line + sizeof line;
   char* p = line;
+  // A whole number's digits at `p`, 20 at most.
+  auto put_number = [](char* at, long long n) {
+    char digits[24];
+    std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    std::memcpy(at, digits, size);
+    return at + size;
+  };
   if (!first)
     *p++ = ',';
   std::memcpy(p, "\n  \"", 4);
@@ -503,9 +509,9 @@ void append_file_entry(std::string* text, bool first, const std::string& name,
     p = put_hash(p, f.hash);
   *p++ = '"';
   *p++ = ',';
-  p = std::to_chars(p, end, static_cast<long long>(f.size)).ptr;
+  p = put_number(p, static_cast<long long>(f.size));
   *p++ = ',';
-  p = std::to_chars(p, end, f.mtime).ptr;
+  p = put_number(p, f.mtime);
   *p++ = ']';
   text->append(line, static_cast<std::size_t>(p - line));
 }
@@ -533,13 +539,18 @@ void append_files(const FileTable& files, std::string* text) {
     }
     sorted.push_back(s);
   }
-  std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+  auto before = [](const Sorted& a, const Sorted& b) {
     if (a.head[0] != b.head[0])
       return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1])
       return a.head[1] < b.head[1];
     return a.entry->first < b.entry->first;
-  });
+  };
+  // The table holds galaxy.lock's entries in its order, by name, and then
+  // those added since: only they are sorted, and merged in.
+  auto tail = std::is_sorted_until(sorted.begin(), sorted.end(), before);
+  std::sort(tail, sorted.end(), before);
+  std::inplace_merge(sorted.begin(), tail, sorted.end(), before);
   *text += "{";
   bool first = true;
   for (const Sorted& s : sorted) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -500,6 +501,47 @@ TEST(Manifest, FileTableKeepsWhatAMapKeeps) {
     expected[name] = 7 * n;
   }
   check("added again");
+}
+
+// galaxy.lock lists the files by name whatever the order they were
+// recorded in: read back in order, added since, or erased and added again.
+TEST(Manifest, ListsFilesByNameWhateverTheOrderRecorded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> added;
+    std::vector<std::string> erased;
+  } cases[] = {
+      {"in order", {"A.csv", "B.csv", "C.csv", "Sol.map"}, {}},
+      {"in reverse", {"Sol.map", "C.csv", "B.csv", "A.csv"}, {}},
+      {"a few added after", {"B.csv", "Sol.map", "A.csv", "C.csv"}, {}},
+      {"erased and added again", {"A.csv", "C.csv", "Sol.map", "B.csv", "A.csv"}, {"A.csv"}},
+      {"names sharing their first sixteen bytes",
+       {"Sixteen-byte-nam.csv", "Sixteen-byte-nam.c", "Sixteen-byte-nam", "A.csv"}, {}},
+  };
+  for (const Case& c : cases) {
+    Manifest m = full_manifest();
+    m.files = galaxy::FileTable();
+    std::size_t erased = 0;
+    for (const std::string& name : c.added) {
+      m.files[name] = {kHashA, 1, 2};
+      if (erased < c.erased.size() && name == c.erased[erased] && m.files.size() < c.added.size() - 1) {
+        m.files.erase(m.files.find(name));
+        ++erased;
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : m.files)
+      names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    const std::string text = galaxy::manifest_text(m);
+    std::size_t last = 0;
+    for (const std::string& name : names) {
+      std::size_t at = text.find("\n  \"" + name + "\": [");
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << name;
+      EXPECT_GT(at, last) << c.what << ": " << name;
+      last = at;
+    }
+  }
 }
 
 }  // namespace
