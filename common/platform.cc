@@ -159,6 +159,19 @@ bool file_identity(const char* path, FileIdentity* id) {
   return ok;
 }
 
+void hold_folder(const std::string& prefix, HeldFolder* folder) {
+  folder->descriptor = -1;
+  folder->prefix = prefix;
+}
+
+void let_go(HeldFolder* folder) {
+  folder->descriptor = -1;
+}
+
+bool file_stamp_in(const HeldFolder& folder, const std::string& name, FileStamp* stamp) {
+  return file_stamp((folder.prefix + name).c_str(), stamp);
+}
+
 bool file_stamp(const char* path, FileStamp* stamp) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
@@ -343,6 +356,28 @@ void let_go(HeldFile* held) {
 bool file_stamp(const char* path, FileStamp* stamp) {
   struct stat st;
   if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  stamp->size = static_cast<unsigned long long>(st.st_size);
+  stamp->mtime = modified_ns(st);
+  return true;
+}
+
+void hold_folder(const std::string& prefix, HeldFolder* folder) {
+  folder->prefix = prefix;
+  folder->descriptor = open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void let_go(HeldFolder* folder) {
+  if (folder->descriptor >= 0)
+    close(folder->descriptor);
+  folder->descriptor = -1;
+}
+
+bool file_stamp_in(const HeldFolder& folder, const std::string& name, FileStamp* stamp) {
+  if (folder.descriptor < 0)
+    return file_stamp((folder.prefix + name).c_str(), stamp);
+  struct stat st;
+  if (fstatat(folder.descriptor, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
     return false;
   stamp->size = static_cast<unsigned long long>(st.st_size);
   stamp->mtime = modified_ns(st);

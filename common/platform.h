@@ -30,6 +30,20 @@ struct FileStamp {
 };
 bool file_stamp(const char* path, FileStamp* stamp);
 
+// A folder held open where the system allows, so that a look at a file in
+// it names the file alone, not the whole path again: a build of a big
+// galaxy looks at two files a system. `prefix` is the folder's path with
+// the separator that a file name follows; where nothing can be held, the
+// look goes by prefix and name.
+struct HeldFolder {
+  int descriptor = -1;
+  std::string prefix;
+};
+void hold_folder(const std::string& prefix, HeldFolder* folder);
+void let_go(HeldFolder* folder);
+// file_stamp of the file `name` inside the folder.
+bool file_stamp_in(const HeldFolder& folder, const std::string& name, FileStamp* stamp);
+
 // When an entry of the folder at `path` was last added, removed or
 // renamed (nanoseconds since the epoch). False for anything but a folder.
 bool folder_time(const char* path, long long* mtime);

@@ -70,6 +70,33 @@ TEST(FileStamp, ChangesWithTheFileAndOnlyFilesHaveOne) {
   EXPECT_FALSE(file_stamp(dir.file("missing").c_str(), &later));
 }
 
+// A look through a held folder is the look by path: the same stamp for a
+// file, none for a folder or a missing name, also for a folder that could
+// not be held (where the look goes by path).
+TEST(FileStamp, InAHeldFolderIsTheStampByPath) {
+  ScratchDir dir;
+  write_file_bytes(dir.file("a.csv"), "12345");
+  std::filesystem::create_directory(dir.path / "sub");
+  std::string prefix = (dir.path / "").string();
+  HeldFolder held, unheld;
+  hold_folder(prefix, &held);
+  unheld.prefix = prefix;  // as where nothing can be held
+  for (const HeldFolder* folder : {&held, &unheld}) {
+    for (const char* name : {"a.csv", "sub", "missing"}) {
+      FileStamp by_path, in_folder;
+      bool stamped = file_stamp((prefix + name).c_str(), &by_path);
+      EXPECT_EQ(file_stamp_in(*folder, name, &in_folder), stamped) << name;
+      EXPECT_EQ(in_folder.size, by_path.size) << name;
+      EXPECT_EQ(in_folder.mtime, by_path.mtime) << name;
+    }
+  }
+  FileStamp s;
+  EXPECT_TRUE(file_stamp_in(held, "a.csv", &s));
+  EXPECT_EQ(s.size, 5u);
+  let_go(&held);
+  EXPECT_EQ(held.descriptor, -1);
+}
+
 // A new file is written whole; anything standing at its name, a file or a
 // link (dangling or not), is refused with EEXIST and left as it was, so a
 // planted link never turns the write into one elsewhere. Where the write

@@ -47,7 +47,7 @@ bool put_output(const std::string& dir, const std::string& name, const std::stri
       return false;
     }
     f.written = true;
-    f.record = file_record(stamp, text, content_hash(text));
+    f.record = file_record(stamp, text, hash_of(text));
   } else {
     f.record = file_record(final_path, text);
   }
@@ -139,7 +139,7 @@ bool check_sheet(const std::string& sheet, BakeResult* r) {
   if (read_whole_file(sheet, &text)) {
     // A workbook is known by its own bytes; its routes are in its lines.
     bool book = is_workbook_path(sheet.c_str());
-    r->sheet_hash = content_hash(text);
+    r->sheet_hash = hash_of(text);
     if (!book || sheet_text(sheet, &lines, &err))
       r->routes = system_sheet_routes(book ? lines : text);
   }

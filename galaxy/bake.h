@@ -22,7 +22,7 @@ namespace galaxy {
 struct FileToWrite {
   std::string name;
   std::string bytes;
-  std::string hash;
+  Hash hash;
   bool pending = false;  // the bytes are not here yet
 };
 
@@ -48,7 +48,7 @@ struct BakedFile {
 
 struct BakeResult {
   bool checked = false;               // the sheet was read and linted
-  std::string sheet_hash;             // of the sheet as read
+  Hash sheet_hash;                    // of the sheet as read
   std::vector<SheetRoute> routes;     // the routes it lists
   std::vector<SheetFinding> findings;  // sheetlint's, in sheet order
   std::vector<std::string> errors;    // bare text of errors that are no finding

@@ -76,7 +76,7 @@ enum class FileAction {
 struct FilePlan {
   FileAction action = FileAction::kUpToDate;
   bool read = false;         // the file stands and its hash is known
-  std::string current_hash;  // read, or vouched for by the stamp
+  Hash current_hash;         // read, or vouched for by the stamp
   FileRecord record;         // of the file that stands, when read
   bool unproven = false;     // kept because galaxy.lock could not tell
   bool with_partner = false; // kept because its sheet or name list was edited
@@ -85,27 +85,30 @@ struct FilePlan {
 
 struct SystemWork {
   std::string name;
-  std::string sheet_hash;  // generated system sheet
-  std::string list_hash;   // generated name list
+  Hash sheet_hash;  // generated system sheet
+  Hash list_hash;   // generated name list
   const GeneratedSystem* gen = nullptr;  // its hashes and lines, when sheetgen ran
   FilePlan sheet_plan, list_plan;
-  std::string sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
+  Hash sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
   bool sheet_known = false;
   std::string workbook;  // NAME.xlsx (.xlsm, .ods) kept as the edited sheet; "" if none
   bool write_failed = false;  // its sheet or name list could not be written
   bool failed = false;
   bool baked = false;
-  std::string baked_from;
+  Hash baked_from;
   bool map_known = false;
   MapSummary map;  // of the map baked from baked_from
   // The last check of the sheet: its hash, findings and routes.
-  std::string checked;
+  Hash checked;
   std::vector<std::string> findings;
   std::vector<SheetRoute> routes;
   std::vector<std::string> route_findings;  // this build's
   std::vector<FileToWrite> writes;  // generated files the bake workers write first
-  std::string page_key;  // of its page parts as they stand after this build
+  Hash page_key;  // of its page parts as they stand after this build
   bool map_stood = false;  // up to date at the bake: its map stands as recorded
+  // Its map, and its findings and routes, come from this build's bake;
+  // else they are galaxy.lock's, read there (see map_of), not copied.
+  bool map_made = false, check_made = false;
   const SystemRecord* before = nullptr;  // galaxy.lock's record of it, if any
 };
 
@@ -155,16 +158,16 @@ struct Build {
   bool files_changed = false;  // next.files differs from what galaxy.lock holds
   // The hash galaxy.lock holds of each file whose record changed since it
   // was loaded ("" for none); kept only when galaxy.lock was loaded.
-  std::unordered_map<std::string, std::string> hash_before;
+  std::unordered_map<std::string, Hash> hash_before;
   // Some name that next.files records is a side file (NAME.generated.EXT):
   // without any, no system needs a look for its side files.
   bool side_files_recorded = false;
   bool made_folder = false;    // the output folder did not stand before
   FileLock lock;
+  HeldFolder folder;  // the output folder, held while the build looks at its files
 };
 
-SystemWork system_work(const std::string& name, const std::string& sheet_hash,
-                       const std::string& list_hash) {
+SystemWork system_work(const std::string& name, const Hash& sheet_hash, const Hash& list_hash) {
   SystemWork w;
   w.name = name;
   w.sheet_hash = sheet_hash;
@@ -244,11 +247,11 @@ void mark_present(Build* b, const std::string& name) {
 
 // The hash of `name`, whose record is `now`, as galaxy.lock holds it; ""
 // for none.
-std::string recorded_hash_before(const Build& b, const std::string& name, const FileRecord* now) {
+Hash recorded_hash_before(const Build& b, const std::string& name, const FileRecord* now) {
   auto changed = b.hash_before.empty() ? b.hash_before.end() : b.hash_before.find(name);
   if (changed != b.hash_before.end())
     return changed->second;
-  return now ? now->hash : "";
+  return now ? now->hash : Hash();
 }
 
 // Whether `name` stood in the folder when the build began, or was written
@@ -433,7 +436,7 @@ bool hash_design_sheet(Build* b) {
   FileRecord old{b->old.design_sheet, b->old.design_size, b->old.design_mtime};
   if (stamped && b->state == ManifestState::kLoaded &&
       stamp_vouches(old, stamp.size, stamp.mtime, b->old.written)) {
-    b->design_hash = old.hash;
+    b->design_hash = b->old.design_sheet;
     return true;
   }
   std::string design;
@@ -652,9 +655,8 @@ bool collect_systems(Build* b, bool run_generator) {
 // The hash of the file that stands: from its stamp, when galaxy.lock
 // vouches for it, or else from its bytes.
 void look_at_file(const Build& b, const std::string& name, const FileRecord* m, FilePlan* p) {
-  std::string path = path_in(b, name);
   FileStamp stamp;
-  if (m && b.state == ManifestState::kLoaded && file_stamp(path.c_str(), &stamp) &&
+  if (m && b.state == ManifestState::kLoaded && file_stamp_in(b.folder, name, &stamp) &&
       stamp_vouches(*m, stamp.size, stamp.mtime, b.old.written)) {
     p->read = true;
     p->current_hash = m->hash;
@@ -662,6 +664,7 @@ void look_at_file(const Build& b, const std::string& name, const FileRecord* m, 
     return;
   }
   std::string bytes;
+  std::string path = path_in(b, name);
   p->read = read_whole_file(path, &bytes);
   if (p->read) {
     p->record = file_record(path, bytes);
@@ -671,14 +674,14 @@ void look_at_file(const Build& b, const std::string& name, const FileRecord* m, 
 
 // Whether NAME.generated.EXT, beside a kept NAME.EXT, lacks the generated
 // bytes.
-bool side_needs_write(const Build& b, const std::string& name, const std::string& gen_hash) {
+bool side_needs_write(const Build& b, const std::string& name, const Hash& gen_hash) {
   std::string side = name.substr(0, name.size() - 4) + kSideInfix + name.substr(name.size() - 4);
   const FileRecord* s = recorded(b, side);
   std::error_code ec;
   return !(s && s->hash == gen_hash && fs::exists(utf8_path(path_in(b, side)), ec));
 }
 
-FilePlan plan_file(const Build& b, const std::string& name, const std::string& gen_hash,
+FilePlan plan_file(const Build& b, const std::string& name, const Hash& gen_hash,
                    bool regen, bool must_look) {
   FilePlan p;
   std::string path = path_in(b, name);
@@ -702,7 +705,7 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
     p.action = FileAction::kWrite;
     return p;
   }
-  const std::string& now = p.current_hash;
+  const Hash& now = p.current_hash;
   if (now == gen_hash)
     return p;
   if (m && now == m->hash) {
@@ -720,7 +723,7 @@ FilePlan plan_file(const Build& b, const std::string& name, const std::string& g
 
 // Whether the file stands as a designer edited it: kept, whether or not
 // the design sheet had something new for it.
-bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
+bool stands_edited(const FilePlan& p, const Hash& generated_hash) {
   return p.action == FileAction::kKeepEdit ||
          (p.action == FileAction::kUpToDate && p.read && p.current_hash != generated_hash);
 }
@@ -730,7 +733,7 @@ bool stands_edited(const FilePlan& p, const std::string& generated_hash) {
 // version goes beside it), so that the map and the names come from one
 // version of the system.
 void keep_with_partner(const Build& b, FilePlan* p, const std::string& name,
-                       const std::string& gen_hash) {
+                       const Hash& gen_hash) {
   if (p->action != FileAction::kWrite || !p->read)
     return;
   p->action = FileAction::kKeepEdit;
@@ -786,7 +789,7 @@ void drop_side_file(Build* b, const std::string& side) {
     return;
   std::string bytes;
   std::error_code ec;
-  if (read_whole_file(path_in(*b, side), &bytes) && content_hash(bytes) == r->hash)
+  if (read_whole_file(path_in(*b, side), &bytes) && hash_of(bytes) == r->hash)
     fs::remove(utf8_path(path_in(*b, side)), ec);
   forget_file(b, side);
 }
@@ -865,8 +868,7 @@ const std::string* side_bytes(const Build& b, const std::string& system, bool sh
 
 // The sheet that stands is handed on to the bake and the route checks:
 // taken from the plan, not copied.
-void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p,
-                 const std::string& gen_hash) {
+void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p, const Hash& gen_hash) {
   std::string name = s->name + ext;
   bool is_sheet = ext[1] == 'c';
   if (p.action != FileAction::kKeepEdit && b->side_files_recorded)
@@ -948,7 +950,7 @@ void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, boo
   std::string bytes;
   s->workbook = books[0];
   s->sheet_known = read_whole_file(path_in(*b, s->workbook), &bytes);
-  s->sheet_now_hash = s->sheet_known ? content_hash(bytes) : std::string();
+  s->sheet_now_hash = s->sheet_known ? hash_of(bytes) : Hash();
   if (!s->sheet_known) {
     error(b, "trying to open input file " + path_in(*b, s->workbook));
     s->failed = true;
@@ -984,7 +986,7 @@ bool map_stands(const Build& b, const std::string& system) {
   std::string name = system + ".map";
   const FileRecord* r = recorded(b, name);
   FileStamp stamp;
-  return r != nullptr && r->present && file_stamp(path_in(b, name).c_str(), &stamp) &&
+  return r != nullptr && r->present && file_stamp_in(b.folder, name, &stamp) &&
          stamp.size == r->size && (r->mtime == 0 || stamp.mtime == r->mtime);
 }
 
@@ -1132,10 +1134,7 @@ void bake(Build* b) {
     if (r) {
       s.baked_from = r->baked_from;
       s.map_known = r->map_known;
-      s.map = r->map;
       s.checked = r->checked;
-      s.findings = r->findings;
-      s.routes = r->routes;
     }
     bool bake = s.sheet_known && !up_to_date(*b, s);
     s.map_stood = s.sheet_known && !bake;
@@ -1169,6 +1168,8 @@ void bake(Build* b) {
         s->sheet_known = s->sheet_plan.read;
       }
     }
+    s->check_made = r.checked;
+    s->map_made = r.baked;
     if (r.checked) {
       s->checked = r.sheet_hash;
       s->findings = std::move(findings);
@@ -1194,13 +1195,27 @@ void bake(Build* b) {
   }
 }
 
+// A system's map summary, findings and routes: this build's, or else
+// galaxy.lock's.
+const MapSummary& map_of(const SystemWork& s) {
+  return s.map_made || s.before == nullptr ? s.map : s.before->map;
+}
+
+const std::vector<std::string>& findings_of(const SystemWork& s) {
+  return s.check_made || s.before == nullptr ? s.findings : s.before->findings;
+}
+
+const std::vector<SheetRoute>& listed_routes(const SystemWork& s) {
+  return s.check_made || s.before == nullptr ? s.routes : s.before->routes;
+}
+
 // The routes a system sheet lists, as last checked or else read now; null
 // when the sheet is not known.
 const std::vector<SheetRoute>* routes_of(const Build& b, const SystemWork& s,
                                          std::vector<SheetRoute>* read) {
   std::string text, err;
   if (s.sheet_known && s.checked == s.sheet_now_hash)
-    return &s.routes;
+    return &listed_routes(s);
   if (!s.sheet_known || !sheet_text(path_in(b, sheet_file(s)), &text, &err))
     return nullptr;
   *read = system_sheet_routes(text);
@@ -1350,7 +1365,7 @@ void stale_files(Build* b) {
       notice(b, path + " is no longer made from the design sheet; --prune removes it");
       continue;
     }
-    if (!read_whole_file(path, &bytes) || content_hash(bytes) != b->next.files[name].hash) {
+    if (!read_whole_file(path, &bytes) || hash_of(bytes) != b->next.files[name].hash) {
       warning(b, path + " is no longer made from the design sheet but was changed since "
                         "galaxy wrote it: kept");
       continue;
@@ -1384,30 +1399,67 @@ void warn_orphaned_workbooks(Build* b) {
                    ", which the design sheet no longer makes: kept");
 }
 
+// Whether galaxy.lock records the systems as this build leaves them, told
+// from their keys alone: each stands where it stood, with the same hashes,
+// and nothing of its map, findings or routes was made again.
+bool systems_as_recorded(const Build& b) {
+  if (b.state != ManifestState::kLoaded || b.old.systems.size() != b.systems.size())
+    return false;
+  for (std::size_t i = 0; i < b.systems.size(); ++i) {
+    const SystemWork& s = b.systems[i];
+    const SystemRecord& r = b.old.systems[i];
+    if (s.before != &r || s.map_made || s.check_made)
+      return false;
+    bool baked = !s.baked_from.empty();
+    if (s.sheet_hash != r.sheet || s.list_hash != r.list || s.baked_from != r.baked_from ||
+        (s.map_known && baked) != r.map_known || s.checked != r.checked || s.page_key != r.page)
+      return false;
+  }
+  return true;
+}
+
+// Takes a system's map, findings or routes for galaxy.lock: moved where
+// this build made them, copied from galaxy.lock's record otherwise.
+template <typename T>
+T take_detail(bool made, T* own, const T& recorded) {
+  return made ? std::move(*own) : recorded;
+}
+
 void write_manifest(Build* b) {
   b->next.version = kGalaxyVersion;
   b->next.seeds = seeds_name(b->opt);
   b->next.design_sheet = b->design_hash;
+  std::string path = path_in(*b, kManifestName);
+  // What galaxy.lock holds already is not written again; nor only newer
+  // stamps of files that this build did not write (a file merely touched).
+  // Told first from the keys alone, with no record made of any system.
+  std::error_code ec;
+  bool nothing_new = b->state == ManifestState::kLoaded && b->report->written.empty() &&
+                     !b->files_changed;
+  if (nothing_new && same_keys_recorded(b->next, b->old) && systems_as_recorded(*b) &&
+      fs::is_regular_file(utf8_path(path), ec))
+    return;
   b->next.systems.clear();
   b->next.systems.reserve(b->systems.size());
+  std::vector<bool> made(b->systems.size());
+  for (std::size_t i = 0; i < b->systems.size(); ++i)
+    made[i] = b->systems[i].map_made || b->systems[i].check_made;
   // The last use of each system's name, findings, routes, map and keys:
   // moved, not copied, as a big galaxy holds them all (the summary after
   // this looks at the plans and the two generated hashes alone).
   for (SystemWork& s : b->systems) {
     bool baked = !s.baked_from.empty();
-    b->next.systems.push_back({std::move(s.name), s.sheet_hash, s.list_hash,
-                               std::move(s.baked_from), s.map_known && baked,
-                               baked ? std::move(s.map) : MapSummary(), std::move(s.checked),
-                               std::move(s.findings), std::move(s.routes),
-                               std::move(s.page_key)});
+    const SystemRecord* r = s.before;
+    bool map_own = s.map_made || r == nullptr, check_own = s.check_made || r == nullptr;
+    MapSummary map = baked ? take_detail(map_own, &s.map, map_own ? s.map : r->map) : MapSummary();
+    b->next.systems.push_back(
+        {std::move(s.name), s.sheet_hash, s.list_hash, s.baked_from, s.map_known && baked,
+         std::move(map), s.checked,
+         take_detail(check_own, &s.findings, check_own ? s.findings : r->findings),
+         take_detail(check_own, &s.routes, check_own ? s.routes : r->routes), s.page_key});
   }
-  drop_unrecordable(&b->next);
-  std::string path = path_in(*b, kManifestName);
-  // What galaxy.lock holds already is not written again; nor only newer
-  // stamps of files that this build did not write (a file merely touched).
-  std::error_code ec;
-  if (b->state == ManifestState::kLoaded && b->report->written.empty() &&
-      !b->files_changed && same_systems_recorded(b->next, b->old) &&
+  drop_unrecordable(&b->next, &made);
+  if (nothing_new && same_systems_recorded(b->next, b->old) &&
       fs::is_regular_file(utf8_path(path), ec))
     return;
   std::string text = manifest_text(b->next);
@@ -1432,7 +1484,7 @@ bool pages_stand(const Build& b, const std::string& key) {
   for (const std::string& name : page_file_names()) {
     const FileRecord* r = recorded(b, name);
     FileStamp stamp;
-    if (r == nullptr || !present(b, name) || !file_stamp(path_in(b, name).c_str(), &stamp) ||
+    if (r == nullptr || !present(b, name) || !file_stamp_in(b.folder, name, &stamp) ||
         stamp.size != r->size || (r->mtime != 0 && stamp.mtime != r->mtime))
       return false;
   }
@@ -1485,7 +1537,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
     page.has_map = !s.baked_from.empty() && s.map_known &&
                    (s.map_stood || map_stands(b, s.name));
     if (page.has_map)
-      page.map = s.map;
+      page.map = map_of(s);
     std::string svg_name = s.name + ".svg", objects_name = picture_data_name(s.name);
     const FileRecord* svg = recorded(b, svg_name);
     const FileRecord* objects = recorded(b, objects_name);
@@ -1496,7 +1548,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
     if (!recorded_hash_before(b, svg_name, svg).empty())
       page.objects_before = recorded_hash_before(b, objects_name, objects);
     if (s.sheet_known && s.checked == s.sheet_now_hash)
-      page.findings = s.findings;
+      page.findings = findings_of(s);
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
       if (b.side_files_recorded && recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
@@ -1527,7 +1579,7 @@ bool same_systems_as_recorded(const Build& b) {
 void carry_part_keys(Build* b, const PagePartKeys* now) {
   for (std::size_t i = 0; i < b->systems.size(); ++i) {
     const SystemRecord* r = b->systems[i].before;
-    b->systems[i].page_key = now ? now->systems[i] : r ? r->page : "";
+    b->systems[i].page_key = now ? now->systems[i] : r ? r->page : Hash();
   }
   b->next.map_part_key = now ? now->map : b->old.map_part_key;
   b->next.graph_key = now ? now->graph : b->old.graph_key;
@@ -1554,7 +1606,7 @@ void write_pages(Build* b) {
               b->old.graph_key, b->old.index_key, dot ? *dot : FileRecord(),
               index ? *index : FileRecord()};
   PagePartKeys keys;
-  write_galaxy_pages(pages, b->dir, svg ? svg->hash : "", before, b->opt.write_fault, b->err,
+  write_galaxy_pages(pages, b->dir, svg ? svg->hash : Hash(), before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);
   keys.systems.resize(b->systems.size());
   carry_part_keys(b, &keys);
@@ -1678,7 +1730,9 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
     status = report->busy ? 2 : stop(&b);
   } else {
     open_temp_rooms(b.dir);
+    hold_folder(b.prefix, &b.folder);
     status = build_in_locked_folder(&b);
+    let_go(&b.folder);
     close_temp_rooms(b.dir);
     unlock_folder(&b);
   }

@@ -78,8 +78,8 @@ bool take_output(Outputs* o, const std::string& path, std::string bytes) {
   s.name = name;
   s.sheet = std::move(o->sheet);
   s.list = std::move(bytes);
-  s.sheet_hash = content_hash(s.sheet);
-  s.list_hash = content_hash(s.list);
+  s.sheet_hash = hash_of(s.sheet);
+  s.list_hash = hash_of(s.list);
   o->sheet_path.clear();
   o->sheet.clear();
   o->take(std::move(s));

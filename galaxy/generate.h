@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "galaxy/manifest.h"
 #include "workbook/workbook.h"
 
 namespace galaxy {
@@ -24,8 +25,8 @@ struct GeneratedSystem {
   std::string name;
   std::string sheet;     // NAME.csv as sheetgen writes it
   std::string list;      // NAME.txt
-  std::string sheet_hash;  // content_hash of each
-  std::string list_hash;
+  Hash sheet_hash;  // hash_of each
+  Hash list_hash;
   std::string progress;  // sheetgen's lines from this system's Center row on
 };
 

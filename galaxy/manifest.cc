@@ -1,9 +1,11 @@
 #include "galaxy/manifest.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <nlohmann/json.hpp>
@@ -18,7 +20,7 @@ const char kGalaxyVersion[] = "1.2.0";
 const char kManifestName[] = "galaxy.lock";
 const char kSeedsPerSystem[] = "per system";
 
-std::string content_hash(const std::string& bytes) {
+Hash hash_of(const std::string& bytes) {
   const std::uint64_t prime = 1099511628211ull;  // FNV-1a 64
   std::uint64_t h = 14695981039346656037ull;     // its offset basis
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -37,11 +39,163 @@ std::string content_hash(const std::string& bytes) {
   }
   for (; n > 0; ++p, --n)
     h = (h ^ *p) * prime;
+  return Hash::of_number(h);
+}
+
+std::string content_hash(const std::string& bytes) {
+  return hash_of(bytes).text();
+}
+
+namespace {
+const char kHashLead[] = "fnv1a64:";
+const std::size_t kHashLeadSize = sizeof kHashLead - 1;
+const std::size_t kHashDigits = 16;
+}  // namespace
+
+namespace {
+
+// content_hash's text of `h` at `p`, 24 bytes; returns their end.
+char* put_hash(char* p, const Hash& h) {
   static const char hex[] = "0123456789abcdef";
-  std::string text = "fnv1a64:0000000000000000";
-  for (std::size_t i = text.size(); h != 0; h >>= 4)
-    text[--i] = hex[h & 15];
-  return text;
+  std::memcpy(p, kHashLead, kHashLeadSize);
+  p += kHashLeadSize;
+  std::uint64_t v = h.value;
+  for (std::size_t i = kHashDigits; i-- > 0; v >>= 4)
+    p[i] = hex[v & 15];
+  return p + kHashDigits;
+}
+
+}  // namespace
+
+void append_hash_text(std::string* out, const Hash& h) {
+  if (!h.known)
+    return;
+  char text[kHashLeadSize + kHashDigits];
+  out->append(text, static_cast<std::size_t>(put_hash(text, h) - text));
+}
+
+std::string Hash::text() const {
+  std::string out;
+  append_hash_text(&out, *this);
+  return out;
+}
+
+bool parse_hash(const char* text, std::size_t size, Hash* out) {
+  if (size != kHashLeadSize + kHashDigits || std::memcmp(text, kHashLead, kHashLeadSize) != 0)
+    return false;
+  // Each digit's value by table, 16 for a byte that is none: the reader
+  // of a big galaxy.lock meets some four million of them.
+  static const auto digit_values = [] {
+    std::array<unsigned char, 256> v;
+    v.fill(16);
+    for (int c = 0; c < 10; ++c)
+      v['0' + c] = static_cast<unsigned char>(c);
+    for (int c = 0; c < 6; ++c)
+      v['a' + c] = static_cast<unsigned char>(10 + c);
+    return v;
+  }();
+  std::uint64_t n = 0;
+  unsigned bad = 0;
+  for (std::size_t i = kHashLeadSize; i < size; ++i) {
+    unsigned d = digit_values[static_cast<unsigned char>(text[i])];
+    bad |= d;
+    n = n << 4 | (d & 15);
+  }
+  if (bad & 16)
+    return false;
+  *out = Hash::of_number(n);
+  return true;
+}
+
+Hash::Hash(const std::string& text) {
+  if (!parse_hash(text.data(), text.size(), this))
+    *this = Hash();
+}
+
+namespace {
+
+// FNV-1a 64 of a file name: short text, hashed inline.
+std::uint64_t name_hash(const std::string& name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  // The low bits pick the slot: the high ones mixed down into them.
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::size_t FileTable::slot_of(const std::string& name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = hash >> 32 << 32;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    std::uint64_t s = slots_[i];
+    if (s == 0 || ((s >> 32 << 32) == tag && entries_[(s & 0xffffffffu) - 1].first == name))
+      return i;
+  }
+}
+
+std::size_t FileTable::position(const std::string& name) const {
+  if (slots_.empty())
+    return entries_.size();
+  std::uint64_t s = slots_[slot_of(name, name_hash(name))];
+  std::size_t at = s == 0 ? entries_.size() : (s & 0xffffffffu) - 1;
+  return at < entries_.size() && !erased_[at] ? at : entries_.size();
+}
+
+void FileTable::reserve(std::size_t n) {
+  entries_.reserve(n);
+  erased_.reserve(n);
+  std::size_t want = 16;
+  while (want < 2 * n)
+    want *= 2;
+  if (want <= slots_.size())
+    return;
+  slots_.assign(want, 0);
+  for (std::size_t at = 0; at < entries_.size(); ++at) {
+    std::uint64_t h = name_hash(entries_[at].first);
+    slots_[slot_of(entries_[at].first, h)] = (h >> 32 << 32) | (at + 1);
+  }
+}
+
+void FileTable::grow() {
+  // At most half full: a miss ends within a slot or two.
+  if (2 * (entries_.size() + 1) > slots_.size())
+    reserve(std::max<std::size_t>(16, 2 * entries_.size()));
+}
+
+std::pair<FileTable::iterator, bool> FileTable::emplace(const std::string& name,
+                                                         const FileRecord& r) {
+  grow();
+  std::uint64_t h = name_hash(name);
+  std::size_t slot = slot_of(name, h);
+  if (slots_[slot] != 0) {
+    std::size_t at = (slots_[slot] & 0xffffffffu) - 1;
+    if (!erased_[at])
+      return {iterator(this, at), false};
+    // Added again after it was erased: in its old place.
+    erased_[at] = 0;
+    entries_[at].second = r;
+    ++live_;
+    return {iterator(this, at), true};
+  }
+  entries_.emplace_back(name, r);
+  erased_.push_back(0);
+  slots_[slot] = (h >> 32 << 32) | entries_.size();
+  ++live_;
+  return {iterator(this, entries_.size() - 1), true};
+}
+
+FileRecord& FileTable::operator[](const std::string& name) {
+  return emplace(name, FileRecord()).first->second;
+}
+
+void FileTable::erase(iterator it) {
+  if (it.at_ >= entries_.size() || erased_[it.at_])
+    return;
+  erased_[it.at_] = 1;
+  entries_[it.at_].second = FileRecord();
+  --live_;
 }
 
 bool is_plain_file_name(const std::string& name) {
@@ -173,6 +327,15 @@ void append_field(std::string* out, const char (&key)[N], const std::string& val
   append_string(out, value);
 }
 
+// A hash's text, or "" for none, written in place with no string of its own.
+template <std::size_t N>
+void append_field(std::string* out, const char (&key)[N], const Hash& h) {
+  out->append(key, N - 1);
+  out->push_back('"');
+  append_hash_text(out, h);
+  out->push_back('"');
+}
+
 void append_number(std::string* out, long long n) {
   char digits[24];
   std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, n);
@@ -244,8 +407,11 @@ bool routes_utf8(const std::vector<SheetRoute>& routes) {
 
 }  // namespace
 
-void drop_unrecordable(Manifest* m) {
-  for (SystemRecord& s : m->systems) {
+void drop_unrecordable(Manifest* m, const std::vector<bool>* only) {
+  for (std::size_t i = 0; i < m->systems.size(); ++i) {
+    if (only && (i >= only->size() || !(*only)[i]))
+      continue;
+    SystemRecord& s = m->systems[i];
     if (s.map_known && !all_utf8(s.map.routes)) {
       s.map_known = false;
       s.map = MapSummary();
@@ -265,12 +431,15 @@ void drop_unrecordable(Manifest* m) {
   }
 }
 
+bool same_keys_recorded(const Manifest& a, const Manifest& b) {
+  return a.version == b.version && a.design_sheet == b.design_sheet && a.seeds == b.seeds &&
+         a.pages_key == b.pages_key && a.map_part_key == b.map_part_key &&
+         a.graph_key == b.graph_key && a.index_key == b.index_key &&
+         a.search_part_key == b.search_part_key && a.route_key == b.route_key;
+}
+
 bool same_systems_recorded(const Manifest& a, const Manifest& b) {
-  if (a.version != b.version || a.design_sheet != b.design_sheet || a.seeds != b.seeds ||
-      a.pages_key != b.pages_key || a.map_part_key != b.map_part_key ||
-      a.graph_key != b.graph_key || a.index_key != b.index_key ||
-      a.search_part_key != b.search_part_key ||
-      a.route_key != b.route_key || a.systems.size() != b.systems.size())
+  if (!same_keys_recorded(a, b) || a.systems.size() != b.systems.size())
     return false;
   for (std::size_t i = 0; i < a.systems.size(); ++i)
     if (!same_system(a.systems[i], b.systems[i]))
@@ -279,19 +448,17 @@ bool same_systems_recorded(const Manifest& a, const Manifest& b) {
 }
 
 FileRecord file_record(const std::string& path, const std::string& bytes) {
-  return file_record(path, bytes, content_hash(bytes));
+  return file_record(path, bytes, hash_of(bytes));
 }
 
-FileRecord file_record(const std::string& path, const std::string& bytes,
-                       const std::string& hash) {
+FileRecord file_record(const std::string& path, const std::string& bytes, const Hash& hash) {
   FileStamp stamp;
   if (!file_stamp(path.c_str(), &stamp))
     stamp = FileStamp();
   return file_record(stamp, bytes, hash);
 }
 
-FileRecord file_record(const FileStamp& stamp, const std::string& bytes,
-                       const std::string& hash) {
+FileRecord file_record(const FileStamp& stamp, const std::string& bytes, const Hash& hash) {
   FileRecord r{hash, bytes.size(), 0};
   if (stamp.size == bytes.size())
     r.mtime = stamp.mtime;
@@ -305,7 +472,51 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
-void append_files(const std::unordered_map<std::string, FileRecord>& files, std::string* text) {
+// A file's entry, `"NAME": ["HASH",SIZE,MTIME]` on a line of its own:
+// made in one piece and appended once, as a big galaxy.lock is mostly these.
+void append_file_entry(std::string* text, bool first, const std::string& name,
+                       const FileRecord& f) {
+  const std::size_t kShortName = 64;
+  if (name.size() > kShortName || !plain_ascii(name)) {
+    text->append(first ? "\n  " : ",\n  ");
+    append_string(text, name);
+    append_field(text, ": [", f.hash);
+    text->push_back(',');
+    append_number(text, static_cast<long long>(f.size));
+    text->push_back(',');
+    append_number(text, f.mtime);
+    text->push_back(']');
+    return;
+  }
+  char line[kShortName + 96];
+  char* p = line;
+  // A whole number's digits at `p`, 20 at most.
+  auto put_number = [](char* at, long long n) {
+    char digits[24];
+    std::size_t size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    std::memcpy(at, digits, size);
+    return at + size;
+  };
+  if (!first)
+    *p++ = ',';
+  std::memcpy(p, "\n  \"", 4);
+  p += 4;
+  std::memcpy(p, name.data(), name.size());
+  p += name.size();
+  std::memcpy(p, "\": [\"", 5);
+  p += 5;
+  if (f.hash.known)
+    p = put_hash(p, f.hash);
+  *p++ = '"';
+  *p++ = ',';
+  p = put_number(p, static_cast<long long>(f.size));
+  *p++ = ',';
+  p = put_number(p, f.mtime);
+  *p++ = ']';
+  text->append(line, static_cast<std::size_t>(p - line));
+}
+
+void append_files(const FileTable& files, std::string* text) {
   if (files.empty()) {
     *text += "{}";
     return;
@@ -315,7 +526,7 @@ void append_files(const std::unordered_map<std::string, FileRecord>& files, std:
   // were a cache miss a comparison.
   struct Sorted {
     std::uint64_t head[2];
-    const std::pair<const std::string, FileRecord>* entry;
+    const FileTable::Entry* entry;
   };
   std::vector<Sorted> sorted;
   sorted.reserve(files.size());
@@ -328,29 +539,22 @@ void append_files(const std::unordered_map<std::string, FileRecord>& files, std:
     }
     sorted.push_back(s);
   }
-  std::sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
+  auto before = [](const Sorted& a, const Sorted& b) {
     if (a.head[0] != b.head[0])
       return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1])
       return a.head[1] < b.head[1];
     return a.entry->first < b.entry->first;
-  });
+  };
+  // The table holds galaxy.lock's entries in its order, by name, and then
+  // those added since: only they are sorted, and merged in.
+  auto tail = std::is_sorted_until(sorted.begin(), sorted.end(), before);
+  std::sort(tail, sorted.end(), before);
+  std::inplace_merge(sorted.begin(), tail, sorted.end(), before);
   *text += "{";
   bool first = true;
   for (const Sorted& s : sorted) {
-    const auto* entry = s.entry;
-    const FileRecord& f = entry->second;
-    if (first)
-      text->append("\n  ", 3);
-    else
-      text->append(",\n  ", 4);
-    append_string(text, entry->first);
-    append_field(text, ": [", f.hash);
-    text->push_back(',');
-    append_number(text, static_cast<long long>(f.size));
-    text->push_back(',');
-    append_number(text, f.mtime);
-    text->push_back(']');
+    append_file_entry(text, first, s.entry->first, s.entry->second);
     first = false;
   }
   *text += "\n }";

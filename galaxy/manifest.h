@@ -60,7 +60,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/platform.h"
@@ -71,16 +71,116 @@ namespace galaxy {
 extern const char kGalaxyVersion[];
 extern const char kManifestName[];  // "galaxy.lock"
 
-// "fnv1a64:" and 16 lower-case hex digits.
+// A hash of bytes as content_hash names it, held as its number: a big
+// galaxy's galaxy.lock holds hundreds of thousands of them, and as text
+// each was a block of the heap. The text is made only where it is written.
+// Empty, like "" in galaxy.lock, where there is none.
+struct Hash {
+  Hash() = default;
+  // Text as content_hash makes it; any other (as "") is no hash.
+  Hash(const std::string& text);  // NOLINT: implicit, as the text it stands for
+  static Hash of_number(std::uint64_t n) {
+    Hash h;
+    h.value = n;
+    h.known = true;
+    return h;
+  }
+  bool empty() const { return !known; }
+  void clear() { *this = Hash(); }
+  std::string text() const;  // "" when empty
+  std::uint64_t value = 0;
+  bool known = false;
+};
+
+inline bool operator==(const Hash& a, const Hash& b) {
+  return a.known == b.known && a.value == b.value;
+}
+inline bool operator!=(const Hash& a, const Hash& b) { return !(a == b); }
+
+// Whether `text` is a hash as content_hash makes it; then `*out` holds it.
+bool parse_hash(const char* text, std::size_t size, Hash* out);
+
+// Appends `h`'s text ("" for none) with no string of its own on the way.
+void append_hash_text(std::string* out, const Hash& h);
+
+// FNV-1a 64 of `bytes`.
+Hash hash_of(const std::string& bytes);
+
+// "fnv1a64:" and 16 lower-case hex digits: hash_of(bytes).text().
 std::string content_hash(const std::string& bytes);
 
 struct FileRecord {
-  std::string hash;
+  Hash hash;
   std::uint64_t size = 0;
   std::int64_t mtime = 0;  // of the file as recorded, in ns; 0: unknown
   // Not in the text: a build's note that the file stands in the folder,
   // kept beside the record so that one lookup tells both.
   bool present = false;
+};
+
+// The files galaxy.lock records, by name: the entries in one flat vector
+// in the order they came (galaxy.lock's, by name, so that one system's
+// files lie side by side), with an open-addressed index of them. A node
+// per file made each lookup of a big galaxy wait on several cache misses;
+// lookups were a third of a build with nothing to do.
+class FileTable {
+ public:
+  using Entry = std::pair<std::string, FileRecord>;
+
+  // Visits the entries in the order they were added, those erased left out.
+  template <typename EntryT>
+  class Iterator {
+   public:
+    Iterator(const FileTable* t, std::size_t i) : table_(t), at_(i) { skip_erased(); }
+    EntryT& operator*() const { return entry(); }
+    EntryT* operator->() const { return &entry(); }
+    Iterator& operator++() {
+      ++at_;
+      skip_erased();
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return at_ == o.at_; }
+    bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+   private:
+    friend class FileTable;
+    EntryT& entry() const { return const_cast<EntryT&>(table_->entries_[at_]); }
+    void skip_erased() {
+      while (at_ < table_->entries_.size() && table_->erased_[at_])
+        ++at_;
+    }
+    const FileTable* table_;
+    std::size_t at_;
+  };
+  using iterator = Iterator<Entry>;
+  using const_iterator = Iterator<const Entry>;
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, entries_.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, entries_.size()); }
+
+  iterator find(const std::string& name) { return iterator(this, position(name)); }
+  const_iterator find(const std::string& name) const { return const_iterator(this, position(name)); }
+  std::size_t count(const std::string& name) const { return position(name) != entries_.size(); }
+  // Of a name given twice, the first record counts.
+  std::pair<iterator, bool> emplace(const std::string& name, const FileRecord& r);
+  FileRecord& operator[](const std::string& name);
+  void erase(iterator it);
+  std::size_t size() const { return live_; }
+  bool empty() const { return live_ == 0; }
+  void reserve(std::size_t n);
+
+ private:
+  std::size_t position(const std::string& name) const;  // entries_.size() when absent
+  std::size_t slot_of(const std::string& name, std::uint64_t hash) const;
+  void grow();
+  std::vector<Entry> entries_;
+  std::vector<char> erased_;  // beside each entry; its slot stays, for a name added again
+  // 0 for an empty slot, else the high half of the name's hash and the
+  // entry's position plus one.
+  std::vector<std::uint64_t> slots_;
+  std::size_t live_ = 0;
 };
 
 // What a map file and its station file hold, as the pages show it.
@@ -94,15 +194,15 @@ struct MapSummary {
 
 struct SystemRecord {
   std::string name;
-  std::string sheet;       // hash of the generated system sheet
-  std::string list;        // hash of the generated name list
-  std::string baked_from;  // hash of the sheet the map came from; "" if none
+  Hash sheet;       // of the generated system sheet
+  Hash list;        // of the generated name list
+  Hash baked_from;  // of the sheet the map came from; empty if none
   bool map_known = false;  // `map` is recorded
   MapSummary map;          // of that map
-  std::string checked;     // hash of the sheet last checked; "" if none
+  Hash checked;            // of the sheet last checked; empty if none
   std::vector<std::string> findings;  // sheetlint's lines for it
   std::vector<SheetRoute> routes;     // the routes it lists
-  std::string page;  // key of its page parts as written; "" if unknown
+  Hash page;  // key of its page parts as written; empty if unknown
 };
 
 // A finding of the route check across the galaxy, in the sheet of system
@@ -129,8 +229,7 @@ struct Manifest {
   std::int64_t design_mtime = 0;  // 0: unknown
   std::vector<SystemRecord> systems;
   // By file name inside the folder; galaxy.lock lists them in name order.
-  // Hashed, not sorted: a build looks up several names for every system.
-  std::unordered_map<std::string, FileRecord> files;
+  FileTable files;
   std::string route_key;                 // "" when no check is recorded
   std::vector<RouteNote> route_findings;
   std::int64_t written = 0;  // galaxy.lock's own mtime when loaded; not in the text
@@ -147,24 +246,26 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
 // Drops what galaxy.lock cannot hold as it is: a system's map summary,
 // findings and routes, or the route check, where any of their text is not
 // UTF-8 (a name as bytes from a sheet). A later build then works them out
-// again.
-void drop_unrecordable(Manifest* m);
+// again. With `only`, only the systems it marks are looked at (the others
+// hold what galaxy.lock held, which was read as UTF-8).
+void drop_unrecordable(Manifest* m, const std::vector<bool>* only = nullptr);
 
 // Whether `a` and `b` record the same version, design sheet and systems;
 // their files are not compared.
 bool same_systems_recorded(const Manifest& a, const Manifest& b);
+
+// The same but for the systems: their version, design sheet, seeds and keys.
+bool same_keys_recorded(const Manifest& a, const Manifest& b);
 
 // The record of `bytes`, which were just written to or read from `path`:
 // their hash and size, with the file's stamp when it still matches.
 FileRecord file_record(const std::string& path, const std::string& bytes);
 
 // The same for bytes whose hash is known already.
-FileRecord file_record(const std::string& path, const std::string& bytes,
-                       const std::string& hash);
+FileRecord file_record(const std::string& path, const std::string& bytes, const Hash& hash);
 
 // The same for bytes just written whose stamp the write itself gave.
-FileRecord file_record(const FileStamp& stamp, const std::string& bytes,
-                       const std::string& hash);
+FileRecord file_record(const FileStamp& stamp, const std::string& bytes, const Hash& hash);
 
 // Whether a file now of `size` bytes, written at `mtime`, still holds the
 // bytes that `r` records in a manifest written at `written` (see above).

@@ -65,6 +65,17 @@ bool take_hash(const Scalar& v, std::string* out) {
   return true;
 }
 
+// A hash held as its number: "" for none, else content_hash's text alone.
+bool take_hash(const Scalar& v, Hash* out) {
+  if (v.kind != Scalar::kString)
+    return false;
+  if (v.text->empty()) {
+    *out = Hash();
+    return true;
+  }
+  return parse_hash(v.text->data(), v.text->size(), out);
+}
+
 bool take_string(const Scalar& v, std::string* out) {
   if (v.kind != Scalar::kString)
     return false;
@@ -108,7 +119,22 @@ struct Layout {
     return true;
   }
 
-  bool hash(std::string* out) { return text(out) && is_hash_text(*out); }
+  // Read where it stands: a hash is never text of its own in memory.
+  bool hash(Hash* out) {
+    if (p == end || *p != '"')
+      return false;
+    const char* start = p + 1;
+    const char* close = static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)));
+    if (close == nullptr)
+      return false;
+    std::size_t n = static_cast<std::size_t>(close - start);
+    if (n == 0)
+      *out = Hash();
+    else if (!parse_hash(start, n, out))
+      return false;
+    p = close + 1;
+    return true;
+  }
 
   // A whole number from 0 to INT32_MAX, written as JSON writes it.
   bool number(int* out) {
@@ -256,17 +282,21 @@ struct Reader : nlohmann::json_sax<json> {
   }
 
   bool system_value(const Scalar& v) {
-    struct { const char* key; unsigned bit; std::string* to; bool hash; } fields[] = {
-        {"name", kName, &system.name, false},  {"sheet", kSheet, &system.sheet, true},
-        {"list", kList, &system.list, true},   {"baked_from", kBakedFrom, &system.baked_from, true},
-        {"checked", kChecked, &system.checked, true},
-        {"page", 0, &system.page, true},
+    if (field == "name") {
+      system_fields |= kName;
+      return take_string(v, &system.name) || bad_system();
+    }
+    struct { const char* key; unsigned bit; Hash* to; } fields[] = {
+        {"sheet", kSheet, &system.sheet},
+        {"list", kList, &system.list},   {"baked_from", kBakedFrom, &system.baked_from},
+        {"checked", kChecked, &system.checked},
+        {"page", 0, &system.page},
     };
     for (const auto& f : fields) {
       if (field != f.key)
         continue;
       system_fields |= f.bit;
-      return (f.hash ? take_hash(v, f.to) : take_string(v, f.to)) || bad_system();
+      return take_hash(v, f.to) || bad_system();
     }
     return true;
   }
@@ -467,7 +497,9 @@ struct Reader : nlohmann::json_sax<json> {
     if (hash_size != kHashSize || !is_plain_file_name(file_name))
       return nullptr;
     std::int64_t signed_mtime = static_cast<std::int64_t>(mtime);
-    FileRecord record{std::string(name + 4, hash_size), size, negative ? -signed_mtime : signed_mtime};
+    FileRecord record{Hash(), size, negative ? -signed_mtime : signed_mtime};
+    if (!parse_hash(name + 4, hash_size, &record.hash))
+      return nullptr;
     m->files.emplace(std::move(file_name), std::move(record));
     return after_mtime + 1;
   }

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -219,6 +221,12 @@ TEST(Manifest, DamageOfAnyPartIsDamage) {
       {"a number for the design hash", "\"design_sheet\": \"" + kHashA + "\"",
        "\"design_sheet\": 7", "it lacks the fields of a manifest"},
       {"a short hash", kHashB + "\",0,0]", "fnv1a64:12\",0,0]", "the entry of file 'Sol.map' is malformed"},
+      {"a file hash in capitals", kHashB + "\",0,0]", "FNV1A64:0123456789ABCDEF\",0,0]",
+       "the entry of file 'Sol.map' is malformed"},
+      {"a file hash with a letter past f", kHashB + "\",0,0]", "fnv1a64:0123456789abcdeg\",0,0]",
+       "the entry of file 'Sol.map' is malformed"},
+      {"a system's key of another kind", "\"page\":\"" + kHashB, "\"page\":\"sha1x64:0123456789abcdef",
+       "a system entry is malformed"},
       {"a path as file name", "\"Sol.map\"", "\"../Sol.map\"", "the entry of file '../Sol.map' is malformed"},
       {"a file array of two", ",0,0]", ",0]", "the entry of file 'Sol.map' is malformed"},
       {"a negative size", "1234,", "-1234,", "the entry of file 'Sol.csv' is malformed"},
@@ -451,6 +459,89 @@ TEST(Manifest, AStampVouchesOnlyForAFileOlderThanTheManifest) {
     EXPECT_EQ(galaxy::stamp_vouches(r, c.size, c.mtime, c.written), c.vouches)
         << c.size << " " << c.mtime << " " << c.written;
   EXPECT_FALSE(galaxy::stamp_vouches({kHashA, 100, 0}, 100, 0, 6000)) << "no stamp recorded";
+}
+
+// The file table against an ordered map, through growth, erasures and
+// names added again: the same records, found and iterated, at every step.
+TEST(Manifest, FileTableKeepsWhatAMapKeeps) {
+  galaxy::FileTable table;
+  std::map<std::string, std::uint64_t> expected;
+  auto check = [&](const char* step) {
+    ASSERT_EQ(table.size(), expected.size()) << step;
+    std::map<std::string, std::uint64_t> seen;
+    for (const auto& entry : table)
+      EXPECT_TRUE(seen.emplace(entry.first, entry.second.size).second) << step << entry.first;
+    EXPECT_EQ(seen, expected) << step;
+    for (int n = 0; n < 3000; n += 7) {
+      std::string name = "S" + std::to_string(n) + ".csv";
+      auto it = table.find(name);
+      auto want = expected.find(name);
+      ASSERT_EQ(it != table.end(), want != expected.end()) << step << name;
+      if (it != table.end()) {
+        EXPECT_EQ(it->second.size, want->second) << step << name;
+      }
+    }
+  };
+  for (std::uint64_t n = 0; n < 2000; ++n) {
+    std::string name = "S" + std::to_string(n) + ".csv";
+    EXPECT_TRUE(table.emplace(name, {kHashA, n, 0}).second);
+    EXPECT_FALSE(table.emplace(name, {kHashB, n + 1, 0}).second) << "the first record counts";
+    expected[name] = n;
+  }
+  check("added");
+  for (int n = 0; n < 2000; n += 3) {
+    std::string name = "S" + std::to_string(n) + ".csv";
+    table.erase(table.find(name));
+    expected.erase(name);
+  }
+  check("erased");
+  for (std::uint64_t n = 0; n < 3000; n += 6) {
+    std::string name = "S" + std::to_string(n) + ".csv";
+    table[name].size = 7 * n;
+    expected[name] = 7 * n;
+  }
+  check("added again");
+}
+
+// galaxy.lock lists the files by name whatever the order they were
+// recorded in: read back in order, added since, or erased and added again.
+TEST(Manifest, ListsFilesByNameWhateverTheOrderRecorded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> added;
+    std::vector<std::string> erased;
+  } cases[] = {
+      {"in order", {"A.csv", "B.csv", "C.csv", "Sol.map"}, {}},
+      {"in reverse", {"Sol.map", "C.csv", "B.csv", "A.csv"}, {}},
+      {"a few added after", {"B.csv", "Sol.map", "A.csv", "C.csv"}, {}},
+      {"erased and added again", {"A.csv", "C.csv", "Sol.map", "B.csv", "A.csv"}, {"A.csv"}},
+      {"names sharing their first sixteen bytes",
+       {"Sixteen-byte-nam.csv", "Sixteen-byte-nam.c", "Sixteen-byte-nam", "A.csv"}, {}},
+  };
+  for (const Case& c : cases) {
+    Manifest m = full_manifest();
+    m.files = galaxy::FileTable();
+    std::size_t erased = 0;
+    for (const std::string& name : c.added) {
+      m.files[name] = {kHashA, 1, 2};
+      if (erased < c.erased.size() && name == c.erased[erased] && m.files.size() < c.added.size() - 1) {
+        m.files.erase(m.files.find(name));
+        ++erased;
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : m.files)
+      names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    const std::string text = galaxy::manifest_text(m);
+    std::size_t last = 0;
+    for (const std::string& name : names) {
+      std::size_t at = text.find("\n  \"" + name + "\": [");
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << name;
+      EXPECT_GT(at, last) << c.what << ": " << name;
+      last = at;
+    }
+  }
 }
 
 }  // namespace

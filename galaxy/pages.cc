@@ -68,8 +68,7 @@ std::string path_in(const Pages& p, const std::string& name) {
 }
 
 // Records a page file that stands as this build would write it.
-void keep_file(Pages* p, const std::string& name, const std::string& bytes,
-               const std::string& hash) {
+void keep_file(Pages* p, const std::string& name, const std::string& bytes, const Hash& hash) {
   p->standing->push_back({name, file_record(path_in(*p, name), bytes, hash)});
 }
 
@@ -88,7 +87,7 @@ bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
     return false;
   }
   p->report->written.push_back(path);
-  p->standing->push_back({name, file_record(stamp, bytes, content_hash(bytes))});
+  p->standing->push_back({name, file_record(stamp, bytes, hash_of(bytes))});
   return true;
 }
 
@@ -577,7 +576,7 @@ const std::string& part_template_key() {
     full.has_map = true;
     full.map = {1, 2, 3, 4, {"Other"}};
     full.has_picture = true;
-    full.objects = "objects";
+    full.objects = Hash::of_number(0);  // only whether there is one shows
     full.findings = {"Sample.csv:1:1: error: finding"};
     full.notices = {"notice"};
     bare.name = "Bare";
@@ -595,6 +594,11 @@ void add_field(std::string* text, const char* bytes, std::size_t n) {
 
 void add_field(std::string* text, const std::string& field) {
   add_field(text, field.data(), field.size());
+}
+
+void add_field(std::string* text, const Hash& field) {
+  append_hash_text(text, field);
+  text->push_back('\0');
 }
 
 void add_number(std::string* text, int n) {
@@ -630,10 +634,10 @@ void append_system_text(std::string* text, const PageSystem& s) {
   text->push_back('\n');
 }
 
-std::string part_key(const PageSystem& s) {
+Hash part_key(const PageSystem& s) {
   std::string text = part_template_key();
   append_system_text(&text, s);
-  return content_hash(text);
+  return hash_of(text);
 }
 
 // search.js shows each system's object names, which its objects file
@@ -643,7 +647,7 @@ std::string search_key(const std::vector<PageSystem>& systems, bool before = fal
   text.reserve(text.size() + 48 * systems.size());
   for (const PageSystem& s : systems) {
     add_field(&text, s.name);
-    text += before ? s.objects_before : s.has_picture ? s.objects : std::string();
+    append_hash_text(&text, before ? s.objects_before : s.has_picture ? s.objects : Hash());
     text.push_back('\n');
   }
   return content_hash(text);
@@ -741,7 +745,7 @@ bool folder_as_recorded(const std::string& folder, long long written) {
 // A system's page and its data script, unless they stand as recorded.
 bool write_system_parts(Pages* p, std::size_t i) {
   const PageSystem& s = p->systems[i];
-  std::string key = part_key(s);
+  Hash key = part_key(s);
   if (p->parts_trusted && key == s.part_key_before) {
     p->keys->systems[i] = key;
     return true;
@@ -766,7 +770,7 @@ bool write_system_pages(Pages* p) {
     clear_leftovers(p, folder);
   bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
             put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
-  p->keys->systems.assign(p->systems.size(), "");
+  p->keys->systems.assign(p->systems.size(), Hash());
   for (std::size_t i = 0; ok && i < p->systems.size(); ++i)
     ok = write_system_parts(p, i);
   if (!ok)
@@ -862,7 +866,7 @@ const std::vector<std::string>& page_file_names() {
 
 
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
-                        const std::string& recorded_svg, const PagePartsBefore& before,
+                        const Hash& recorded_svg, const PagePartsBefore& before,
                         const WriteFault& fault, std::FILE* err, BuildReport* report,
                         std::vector<PageFile>* standing, PagePartKeys* keys) {
   Pages p{dir, fault, err, report, systems, standing, before, keys, false, false, {}};
@@ -899,14 +903,14 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   if (same_graph && !svg_vouched) {
     svg_read = true;
     same_graph = read_whole_file(path_in(p, kMapSvgName), &svg) &&
-                 content_hash(svg) == recorded_svg;
+                 hash_of(svg) == recorded_svg;
   }
   if (!same_graph && dot_vouched)
     dot = galaxy_dot(nodes);
   if (same_graph && dot_vouched)
     p.standing->push_back({kMapDotName, before.dot});
   else if (same_graph)
-    keep_file(&p, kMapDotName, dot, content_hash(dot));
+    keep_file(&p, kMapDotName, dot, hash_of(dot));
   else if (!put_file(&p, kMapDotName, dot))
     return;
   keys->graph = graph;
@@ -924,7 +928,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   else if (!put_file(&p, kMapSvgName, svg))
     return;
   svg_read = svg_read || !same_graph;
-  std::string svg_hash = p.standing->back().record.hash;
+  std::string svg_hash = p.standing->back().record.hash.text();
   if (!write_system_pages(&p) || !write_map_script(&p, &svg, svg_read, svg_hash))
     return;
   std::vector<std::string> marks = index_marks(systems);

@@ -29,13 +29,13 @@ struct PageSystem {
   MapSummary map;            // when it has a map
   bool has_picture = false;  // NAME.svg stands
   bool edit_kept = false;    // counted as a kept edit by the build's summary
-  std::string objects;       // hash of NAME.objects.js as recorded; "" when it does not stand
+  Hash objects;              // of NAME.objects.js as recorded; empty when it does not stand
   std::vector<std::string> findings;  // "FILE:LINE:COLUMN: SEVERITY: message"
   std::vector<std::string> notices;   // about edits kept
-  std::string part_key_before;  // of its page parts, as galaxy.lock records them
+  Hash part_key_before;  // of its page parts, as galaxy.lock records them
   // `objects` as the build that wrote galaxy.lock showed it (while that
   // build's search.js stands, its line of this system shows those names).
-  std::string objects_before;
+  Hash objects_before;
 };
 
 // Keys of the page parts that a galaxy holds one of for every system or
@@ -43,7 +43,7 @@ struct PageSystem {
 // them, and a part whose key is unchanged is not made again, so that an
 // edit of one system costs the page that system's parts alone.
 struct PagePartKeys {
-  std::vector<std::string> systems;  // in design order; "" where a part failed
+  std::vector<Hash> systems;  // in design order; empty where a part failed
   std::string map, search;           // "" where unknown or failed
   std::string graph, index;          // of galaxy.dot and index.html, likewise
 };
@@ -93,7 +93,7 @@ struct PageFile {
 // should (a file that failed is left out), and `keys` the keys of the
 // parts as they stand (see PagePartKeys).
 void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::string& dir,
-                        const std::string& recorded_svg, const PagePartsBefore& before,
+                        const Hash& recorded_svg, const PagePartsBefore& before,
                         const WriteFault& fault, std::FILE* err, BuildReport* report,
                         std::vector<PageFile>* standing, PagePartKeys* keys);
 

@@ -9,9 +9,10 @@
 
 namespace {
 
-bool ends_with_ignoring_case(const char* s, const char* tail) {
-  std::size_t n = std::strlen(s);
-  std::size_t m = std::strlen(tail);
+// `s` of `n` bytes: a folder's listing asks this of every name.
+template <std::size_t M>
+bool ends_with_ignoring_case(const char* s, std::size_t n, const char (&tail)[M]) {
+  const std::size_t m = M - 1;
   if (n < m)
     return false;
   for (std::size_t i = 0; i < m; ++i) {
@@ -27,8 +28,9 @@ bool ends_with_ignoring_case(const char* s, const char* tail) {
 }  // namespace
 
 bool is_workbook_path(const char* path) {
-  return ends_with_ignoring_case(path, ".xlsx") || ends_with_ignoring_case(path, ".xlsm") ||
-         ends_with_ignoring_case(path, ".ods");
+  std::size_t n = std::strlen(path);
+  return ends_with_ignoring_case(path, n, ".xlsx") || ends_with_ignoring_case(path, n, ".xlsm") ||
+         ends_with_ignoring_case(path, n, ".ods");
 }
 
 const WorkbookTab* workbook_tab_of(const WorkbookText& text, int line) {
