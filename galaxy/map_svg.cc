@@ -24,13 +24,11 @@ void append_map_number(std::string* out, double v) {
     if (buf[n - 1] == '.')
       --n;
   }
-  if (n == 2 && buf[0] == '-' && buf[1] == '0')
-    n = 0;
-  if (n == 0) {
+  const bool negative_zero = n == 2 && buf[0] == '-' && buf[1] == '0';
+  if (negative_zero)
     out->push_back('0');
-    return;
-  }
-  out->append(buf, n);
+  else
+    out->append(buf, n);
 }
 
 void append_map_fixed2(std::string* out, double v) {
