@@ -1421,8 +1421,8 @@ bool systems_as_recorded(const Build& b) {
 // Takes a system's map, findings or routes for galaxy.lock: moved where
 // this build made them, copied from galaxy.lock's record otherwise.
 template <typename T>
-T take_detail(bool made, T* own, const T& recorded) {
-  return made ? std::move(*own) : recorded;
+T take_detail(bool own, T* mine, const T* recorded) {
+  return own ? std::move(*mine) : *recorded;
 }
 
 void write_manifest(Build* b) {
@@ -1451,12 +1451,12 @@ void write_manifest(Build* b) {
     bool baked = !s.baked_from.empty();
     const SystemRecord* r = s.before;
     bool map_own = s.map_made || r == nullptr, check_own = s.check_made || r == nullptr;
-    MapSummary map = baked ? take_detail(map_own, &s.map, map_own ? s.map : r->map) : MapSummary();
+    MapSummary map = baked ? take_detail(map_own, &s.map, r ? &r->map : nullptr) : MapSummary();
     b->next.systems.push_back(
         {std::move(s.name), s.sheet_hash, s.list_hash, s.baked_from, s.map_known && baked,
          std::move(map), s.checked,
-         take_detail(check_own, &s.findings, check_own ? s.findings : r->findings),
-         take_detail(check_own, &s.routes, check_own ? s.routes : r->routes), s.page_key});
+         take_detail(check_own, &s.findings, r ? &r->findings : nullptr),
+         take_detail(check_own, &s.routes, r ? &r->routes : nullptr), s.page_key});
   }
   drop_unrecordable(&b->next, &made);
   if (nothing_new && same_systems_recorded(b->next, b->old) &&
