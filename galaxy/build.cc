@@ -1447,9 +1447,14 @@ void write_manifest(Build* b) {
   // The last use of each system's name, findings, routes, map and keys:
   // moved, not copied, as a big galaxy holds them all (the summary after
   // this looks at the plans and the two generated hashes alone).
+  // Where each system's record stood in galaxy.lock: its entry is copied
+  // from there when the record is unchanged.
+  std::vector<std::size_t> before(b->systems.size(), std::string::npos);
   for (SystemWork& s : b->systems) {
     bool baked = !s.baked_from.empty();
     const SystemRecord* r = s.before;
+    if (r != nullptr)
+      before[b->next.systems.size()] = static_cast<std::size_t>(r - b->old.systems.data());
     bool map_own = s.map_made || r == nullptr, check_own = s.check_made || r == nullptr;
     MapSummary map = baked ? take_detail(map_own, &s.map, r ? &r->map : nullptr) : MapSummary();
     b->next.systems.push_back(
@@ -1462,7 +1467,9 @@ void write_manifest(Build* b) {
   if (nothing_new && same_systems_recorded(b->next, b->old) &&
       fs::is_regular_file(utf8_path(path), ec))
     return;
-  std::string text = manifest_text(b->next);
+  std::string text = b->state == ManifestState::kLoaded
+                         ? manifest_text(b->next, b->old, before, path)
+                         : manifest_text(b->next);
   // After a build that wrote files the stamps differ: no need to read the
   // old text (of a big galaxy, megabytes) to tell.
   if (b->report->written.empty() && file_holds(path, text))

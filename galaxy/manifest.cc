@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <utility>
 #include <nlohmann/json.hpp>
 
 #include "common/platform.h"
 #include "galaxy/output_files.h"
+#include "galaxy/utf8_path.h"
 #include "sheetlint/cell_checks.h"
 
 namespace galaxy {
@@ -560,16 +562,105 @@ void append_files(const FileTable& files, std::string* text) {
   *text += "\n }";
 }
 
-void append_systems(const std::vector<SystemRecord>& systems, std::string* text) {
-  if (systems.empty()) {
+// The galaxy.lock a manifest was loaded from, as a source of the text of
+// the entries a build left as they were. It is read a run of entries at a
+// time straight into the new text, never held whole.
+struct OldEntries {
+  const Manifest& old;
+  const std::vector<std::size_t>& before;
+  const std::string& path;
+  std::ifstream in;
+  bool opened = false;
+  bool usable = true;
+
+  bool stands_as_loaded() const {
+    FileStamp stamp;
+    return old.written != 0 && file_stamp(path.c_str(), &stamp) &&
+           stamp.size == old.text_size && stamp.mtime == old.written;
+  }
+
+  // Where system `i` of `m` stands in the old text, when its record there
+  // is the same; else null.
+  const EntryText* entry(const Manifest& m, std::size_t i) const {
+    if (!usable || i >= before.size() || before[i] >= old.systems.size() ||
+        old.system_text.size() != old.systems.size())
+      return nullptr;
+    const EntryText& t = old.system_text[before[i]];
+    return t.size != 0 && same_system(m.systems[i], old.systems[before[i]]) ? &t : nullptr;
+  }
+
+  // Appends the old text's `n` bytes from `at`, an entry's start; on
+  // failure appends nothing and copies no more.
+  bool copy(std::uint64_t at, std::uint64_t n, std::string* text) {
+    if (!opened) {
+      opened = true;
+      usable = stands_as_loaded();
+      if (usable)
+        in.open(utf8_path(path), std::ios::binary);
+      usable = usable && in.is_open();
+    }
+    std::size_t start = text->size();
+    if (usable && n != 0) {
+      text->resize(start + n);
+      usable = static_cast<bool>(in.seekg(static_cast<std::streamoff>(at))) &&
+               static_cast<bool>(in.read(&(*text)[start], static_cast<std::streamsize>(n))) &&
+               (*text)[start] == '{' && text->back() == '}';
+    }
+    if (!usable)
+      text->resize(start);
+    return usable;
+  }
+};
+
+// Systems [first, first + count) of `m`, made from their records.
+void append_made_systems(const Manifest& m, std::size_t first, std::size_t count,
+                         std::string* text) {
+  for (std::size_t i = first; i < first + count; ++i) {
+    *text += i == 0 ? "\n  " : ",\n  ";
+    append_system(text, m.systems[i]);
+  }
+}
+
+// Each system's entry made from its record, or, with `from`, copied where
+// the old text holds the same: a run of entries that stand side by side
+// there in one read.
+void append_systems(const Manifest& m, std::string* text, OldEntries* from) {
+  if (m.systems.empty()) {
     *text += "[]";
     return;
   }
   *text += "[";
-  for (std::size_t i = 0; i < systems.size(); ++i) {
-    *text += i == 0 ? "\n  " : ",\n  ";
-    append_system(text, systems[i]);
+  std::size_t run_first = 0, run_count = 0;
+  std::uint64_t run_at = 0, run_end = 0;
+  auto flush = [&] {
+    if (run_count == 0)
+      return;
+    std::size_t mark = text->size();
+    *text += run_first == 0 ? "\n  " : ",\n  ";
+    if (!from->copy(run_at, run_end - run_at, text)) {
+      text->resize(mark);
+      append_made_systems(m, run_first, run_count, text);
+    }
+    run_count = 0;
+  };
+  for (std::size_t i = 0; i < m.systems.size(); ++i) {
+    const EntryText* t = from ? from->entry(m, i) : nullptr;
+    if (t != nullptr && run_count != 0 && t->follows && t->at == run_end + 4) {
+      run_end = t->at + t->size;
+      ++run_count;
+      continue;
+    }
+    flush();
+    if (t != nullptr) {
+      run_first = i;
+      run_count = 1;
+      run_at = t->at;
+      run_end = t->at + t->size;
+    } else {
+      append_made_systems(m, i, 1, text);
+    }
   }
+  flush();
   *text += "\n ]";
 }
 
@@ -580,13 +671,11 @@ json route_check_json(const Manifest& m) {
   return {{"key", m.route_key}, {"findings", std::move(findings)}};
 }
 
-}  // namespace
-
 // The fields in the order of their names, and one line per system and per
 // file: short to read, quick to parse. Each system and file is made into
 // text on its own, never the whole manifest as one JSON tree, which cost
 // several times the size of the text for a big galaxy.
-std::string manifest_text(const Manifest& m) {
+std::string manifest_text_from(const Manifest& m, OldEntries* from) {
   // About what a big galaxy's entries take, so that the text grows once.
   std::string text;
   text.reserve(4096 + 96 * m.files.size() + 400 * m.systems.size());
@@ -612,10 +701,26 @@ std::string manifest_text(const Manifest& m) {
   if (!m.seeds.empty())
     text += ",\n \"seeds\": " + text_of(json(m.seeds));
   text += ",\n \"systems\": ";
-  append_systems(m.systems, &text);
+  append_systems(m, &text, from);
   // Appended in place: `text + ...` made a copy of it all (of a big
   // galaxy, twice its 17 MB at the peak of the build).
   text += "\n}\n";
+  return text;
+}
+
+}  // namespace
+
+std::string manifest_text(const Manifest& m) {
+  return manifest_text_from(m, nullptr);
+}
+
+std::string manifest_text(const Manifest& m, const Manifest& old,
+                          const std::vector<std::size_t>& before, const std::string& old_path) {
+  OldEntries from{old, before, old_path, {}, false, true};
+  std::string text = manifest_text_from(m, &from);
+  // Copied from a galaxy.lock that changed while it was read: made anew.
+  if (from.opened && !from.stands_as_loaded())
+    return manifest_text(m);
   return text;
 }
 

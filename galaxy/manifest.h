@@ -214,6 +214,16 @@ struct RouteNote {
   std::string message;
 };
 
+// Where an entry's text stands in the galaxy.lock it was read from: `size`
+// 0 where it was read in another layout than manifest_text's, whose text
+// is made again. `follows` says that the entry before it ends just before
+// it, the two apart by manifest_text's own ",\n  ".
+struct EntryText {
+  std::uint64_t at = 0;
+  std::uint32_t size = 0;
+  bool follows = false;
+};
+
 // galaxy.lock's "seeds" for systems seeded each by its own name; without
 // it, the draws ran through the design sheet as sheetgen's do.
 extern const char kSeedsPerSystem[];
@@ -233,6 +243,11 @@ struct Manifest {
   std::string route_key;                 // "" when no check is recorded
   std::vector<RouteNote> route_findings;
   std::int64_t written = 0;  // galaxy.lock's own mtime when loaded; not in the text
+  // Not in the text either: of a manifest loaded, its text's size, and
+  // where each system's entry stands in it (beside `systems`), so that a
+  // build can copy the entries it leaves as they were.
+  std::uint64_t text_size = 0;
+  std::vector<EntryText> system_text;
 };
 
 enum class ManifestState { kAbsent, kLoaded, kDamaged };
@@ -274,6 +289,14 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 // The manifest as the text galaxy.lock holds: sorted keys, one line end.
 std::string manifest_text(const Manifest& m);
+
+// The same text, with the entries of systems left as `old` records them
+// copied from `old_path`, the galaxy.lock `old` was loaded from, while it
+// stands as loaded (by its size and time): `before[i]` is the position in
+// `old.systems` of system i's record there, or npos. An entry whose
+// record differs, or whose text cannot be read, is made again.
+std::string manifest_text(const Manifest& m, const Manifest& old,
+                          const std::vector<std::size_t>& before, const std::string& old_path);
 
 // Whether `name` is a plain file name: no separator, not "." or "..".
 bool is_plain_file_name(const std::string& name);

@@ -223,8 +223,9 @@ enum Field : unsigned {
 };
 
 struct Reader : nlohmann::json_sax<json> {
-  explicit Reader(Manifest* manifest) : m(manifest) {}
+  Reader(Manifest* manifest, const char* text) : m(manifest), base(text) {}
   Manifest* m;
+  const char* base;  // of the whole text
   std::string why = "it lacks the fields of a manifest";
   std::vector<At> stack{At::kTop};
   std::string field;  // the key of the value that comes next
@@ -468,6 +469,7 @@ struct Reader : nlohmann::json_sax<json> {
         (map_fields != 0 && map_fields != whole_map))
       return bad_system();
     m->systems.push_back(std::move(system));
+    m->system_text.emplace_back();
     return true;
   }
 
@@ -544,6 +546,14 @@ struct Reader : nlohmann::json_sax<json> {
     if (!text.system(&s))
       return nullptr;
     m->systems.push_back(std::move(s));
+    EntryText where;
+    where.at = static_cast<std::uint64_t>(p - base);
+    if (text.p - p <= static_cast<std::ptrdiff_t>(UINT32_MAX))
+      where.size = static_cast<std::uint32_t>(text.p - p);
+    where.follows = where.size != 0 && p - base >= 4 && std::memcmp(p - 4, ",\n  ", 4) == 0 &&
+                    !m->system_text.empty() && m->system_text.back().size != 0 &&
+                    m->system_text.back().at + m->system_text.back().size + 4 == where.at;
+    m->system_text.push_back(where);
     return text.p;
   }
 
@@ -890,7 +900,7 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
   Manifest read;
   // About the size of a file's entry: the table is made once.
   read.files.reserve(text.size() / 128);
-  Reader reader(&read);
+  Reader reader(&read, text.data());
   Walk walk = JsonWalk(text, &reader).run();
   if (walk != Walk::kDone || reader.stack.size() != 1) {
     *why = walk == Walk::kNotJson ? "it is not valid JSON" : reader.why;
@@ -905,6 +915,7 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
   FileStamp stamp;
   if (file_stamp(path.c_str(), &stamp))
     read.written = stamp.mtime;
+  read.text_size = text.size();
   *m = std::move(read);
   return ManifestState::kLoaded;
 }

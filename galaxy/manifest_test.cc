@@ -403,6 +403,76 @@ TEST(Manifest, ReadsASystemAlikeInAnyLayout) {
   }
 }
 
+// A build copies the entries of the systems it left alone from the
+// galaxy.lock that stands, and makes the others: the text is the same as
+// made from the records alone, whatever changed, in whatever layout the
+// old text stood, and whether or not that file still stands as read.
+TEST(Manifest, CopiesUnchangedSystemsFromTheOldText) {
+  Manifest m = full_manifest();
+  galaxy::SystemRecord s = m.systems[0];
+  s.name = "Caf\xC3\xA9";
+  s.routes = {{1, 2, "Caf\xC3\xA9"}};
+  m.systems.push_back(s);
+  s.name = "Bare";
+  s.checked.clear();
+  s.findings.clear();
+  s.routes.clear();
+  s.map_known = false;
+  m.systems.push_back(s);
+  const std::size_t npos = std::string::npos;
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> before;  // of each new system, its old position
+    void (*change)(Manifest*);
+    bool old_layout_own;
+    bool old_rewritten;
+  } cases[] = {
+      {"nothing changed", {0, 1, 2, 3}, [](Manifest*) {}, true, false},
+      {"one system's sheet", {0, 1, 2, 3}, [](Manifest* n) { n->systems[1].sheet = kHashA; }, true, false},
+      {"first and last changed",
+       {0, 1, 2, 3},
+       [](Manifest* n) {
+         n->systems[0].findings.push_back("x");
+         n->systems[3].page = kHashA;
+       },
+       true, false},
+      {"a system gone, two swapped",
+       {0, 3, 1},
+       [](Manifest* n) {
+         n->systems = {n->systems[0], n->systems[3], n->systems[1]};
+       },
+       true, false},
+      {"a system new", {0, npos, 1, 2, 3},
+       [](Manifest* n) {
+         galaxy::SystemRecord added = n->systems[3];
+         added.name = "Added";
+         n->systems.insert(n->systems.begin() + 1, added);
+       },
+       true, false},
+      {"positions that are not the same records", {3, 2, 1, 0}, [](Manifest*) {}, true, false},
+      {"old text in another layout", {0, 1, 2, 3}, [](Manifest*) {}, false, false},
+      {"old file rewritten since", {0, 1, 2, 3}, [](Manifest*) {}, true, true},
+  };
+  LockFile lock;
+  for (const Case& c : cases) {
+    const std::string own = galaxy::manifest_text(m);
+    Manifest old;
+    std::string why;
+    ASSERT_EQ(lock.load(c.old_layout_own ? own : nlohmann::json::parse(own).dump(1), &old, &why),
+              ManifestState::kLoaded)
+        << why;
+    if (c.old_rewritten) {
+      std::string other = own;
+      other.replace(other.find("\"name\":\"Vega\""), 13, "\"name\":\"Vegb\"");
+      write_file_bytes(lock.path, other + " ");
+    }
+    Manifest next = m;
+    c.change(&next);
+    EXPECT_EQ(galaxy::manifest_text(next, old, c.before, lock.path), galaxy::manifest_text(next))
+        << c.what;
+  }
+}
+
 // Text from sheets and maps may be any bytes; what is not UTF-8 cannot be
 // JSON text, and is left for the next build to work out again.
 TEST(Manifest, DropsWhatIsNotUtf8Text) {
