@@ -209,6 +209,7 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
   if (it == b->next.files.end()) {
     FileRecord added = r;
     added.present = b->present_unrecorded.erase(name) > 0;
+    added.text_size = 0;  // no text of it stands in galaxy.lock
     b->next.files.emplace(name, added);
     if (b->state == ManifestState::kLoaded)
       b->hash_before.emplace(name, "");
@@ -219,9 +220,7 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
   if (it->second.hash != r.hash && b->state == ManifestState::kLoaded)
     b->hash_before.emplace(name, it->second.hash);
   b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
-  bool was_present = it->second.present;
-  it->second = r;
-  it->second.present = was_present;
+  update_file_record(&it->second, r);
 }
 
 void forget_file(Build* b, const std::string& name) {

@@ -188,6 +188,15 @@ std::pair<FileTable::iterator, bool> FileTable::emplace(const std::string& name,
   return {iterator(this, entries_.size() - 1), true};
 }
 
+void update_file_record(FileRecord* now, const FileRecord& r) {
+  FileRecord before = *now;
+  *now = r;
+  now->present = before.present;
+  bool same = before.hash == r.hash && before.size == r.size && before.mtime == r.mtime;
+  now->text_size = same ? before.text_size : 0;
+  now->text_at = same ? before.text_at : 0;
+}
+
 FileRecord& FileTable::operator[](const std::string& name) {
   return emplace(name, FileRecord()).first->second;
 }
@@ -474,6 +483,57 @@ bool stamp_vouches(const FileRecord& r, unsigned long long size, std::int64_t mt
 
 namespace {
 
+// The galaxy.lock a manifest was loaded from, as a source of the text of
+// the entries a build left as they were. It is read a run of entries at a
+// time straight into the new text, never held whole.
+struct OldEntries {
+  const Manifest& old;
+  const std::vector<std::size_t>& before;
+  const std::string& path;
+  std::ifstream in;
+  bool opened = false;
+  bool usable = true;
+
+  bool stands_as_loaded() const {
+    FileStamp stamp;
+    return old.written != 0 && file_stamp(path.c_str(), &stamp) &&
+           stamp.size == old.text_size && stamp.mtime == old.written;
+  }
+
+  // Where system `i` of `m` stands in the old text, when its record there
+  // is the same; else null.
+  const EntryText* entry(const Manifest& m, std::size_t i) const {
+    if (!usable || i >= before.size() || before[i] >= old.systems.size() ||
+        old.system_text.size() != old.systems.size())
+      return nullptr;
+    const EntryText& t = old.system_text[before[i]];
+    return t.size != 0 && same_system(m.systems[i], old.systems[before[i]]) ? &t : nullptr;
+  }
+
+  // Appends the old text's `n` bytes from `at`, which begin with `first`
+  // and end with `last` (an entry's bounds); on failure appends nothing and
+  // copies no more.
+  bool copy(std::uint64_t at, std::uint64_t n, char first, char last, std::string* text) {
+    if (!opened) {
+      opened = true;
+      usable = stands_as_loaded();
+      if (usable)
+        in.open(utf8_path(path), std::ios::binary);
+      usable = usable && in.is_open();
+    }
+    std::size_t start = text->size();
+    if (usable && n != 0) {
+      text->resize(start + n);
+      usable = static_cast<bool>(in.seekg(static_cast<std::streamoff>(at))) &&
+               static_cast<bool>(in.read(&(*text)[start], static_cast<std::streamsize>(n))) &&
+               (*text)[start] == first && text->back() == last;
+    }
+    if (!usable)
+      text->resize(start);
+    return usable;
+  }
+};
+
 // A file's entry, `"NAME": ["HASH",SIZE,MTIME]` on a line of its own:
 // made in one piece and appended once, as a big galaxy.lock is mostly these.
 void append_file_entry(std::string* text, bool first, const std::string& name,
@@ -518,7 +578,7 @@ void append_file_entry(std::string* text, bool first, const std::string& name,
   text->append(line, static_cast<std::size_t>(p - line));
 }
 
-void append_files(const FileTable& files, std::string* text) {
+void append_files(const FileTable& files, std::string* text, OldEntries* from) {
   if (files.empty()) {
     *text += "{}";
     return;
@@ -554,63 +614,44 @@ void append_files(const FileTable& files, std::string* text) {
   std::sort(tail, sorted.end(), before);
   std::inplace_merge(sorted.begin(), tail, sorted.end(), before);
   *text += "{";
-  bool first = true;
-  for (const Sorted& s : sorted) {
-    append_file_entry(text, first, s.entry->first, s.entry->second);
-    first = false;
+  // Entries that stood side by side in the old text, as they were, are
+  // copied in one read: `run` of them, from `run_first`.
+  std::size_t run_first = 0, run = 0;
+  std::uint64_t run_at = 0, run_end = 0;
+  auto flush = [&] {
+    if (run == 0)
+      return;
+    std::size_t mark = text->size();
+    if (run_first != 0)
+      text->push_back(',');
+    if (!from->copy(run_at, run_end - run_at, '\n', ']', text)) {
+      text->resize(mark);
+      for (std::size_t i = run_first; i < run_first + run; ++i)
+        append_file_entry(text, i == 0, sorted[i].entry->first, sorted[i].entry->second);
+    }
+    run = 0;
+  };
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const FileRecord& r = sorted[i].entry->second;
+    bool copied = from != nullptr && from->usable && r.text_size != 0;
+    if (copied && run != 0 && r.text_at == run_end + 1) {
+      run_end = r.text_at + r.text_size;
+      ++run;
+      continue;
+    }
+    flush();
+    if (copied) {
+      run_first = i;
+      run = 1;
+      run_at = r.text_at;
+      run_end = r.text_at + r.text_size;
+    } else {
+      append_file_entry(text, i == 0, sorted[i].entry->first, r);
+    }
   }
+  flush();
   *text += "\n }";
 }
-
-// The galaxy.lock a manifest was loaded from, as a source of the text of
-// the entries a build left as they were. It is read a run of entries at a
-// time straight into the new text, never held whole.
-struct OldEntries {
-  const Manifest& old;
-  const std::vector<std::size_t>& before;
-  const std::string& path;
-  std::ifstream in;
-  bool opened = false;
-  bool usable = true;
-
-  bool stands_as_loaded() const {
-    FileStamp stamp;
-    return old.written != 0 && file_stamp(path.c_str(), &stamp) &&
-           stamp.size == old.text_size && stamp.mtime == old.written;
-  }
-
-  // Where system `i` of `m` stands in the old text, when its record there
-  // is the same; else null.
-  const EntryText* entry(const Manifest& m, std::size_t i) const {
-    if (!usable || i >= before.size() || before[i] >= old.systems.size() ||
-        old.system_text.size() != old.systems.size())
-      return nullptr;
-    const EntryText& t = old.system_text[before[i]];
-    return t.size != 0 && same_system(m.systems[i], old.systems[before[i]]) ? &t : nullptr;
-  }
-
-  // Appends the old text's `n` bytes from `at`, an entry's start; on
-  // failure appends nothing and copies no more.
-  bool copy(std::uint64_t at, std::uint64_t n, std::string* text) {
-    if (!opened) {
-      opened = true;
-      usable = stands_as_loaded();
-      if (usable)
-        in.open(utf8_path(path), std::ios::binary);
-      usable = usable && in.is_open();
-    }
-    std::size_t start = text->size();
-    if (usable && n != 0) {
-      text->resize(start + n);
-      usable = static_cast<bool>(in.seekg(static_cast<std::streamoff>(at))) &&
-               static_cast<bool>(in.read(&(*text)[start], static_cast<std::streamsize>(n))) &&
-               (*text)[start] == '{' && text->back() == '}';
-    }
-    if (!usable)
-      text->resize(start);
-    return usable;
-  }
-};
 
 // Systems [first, first + count) of `m`, made from their records.
 void append_made_systems(const Manifest& m, std::size_t first, std::size_t count,
@@ -637,7 +678,7 @@ void append_systems(const Manifest& m, std::string* text, OldEntries* from) {
       return;
     std::size_t mark = text->size();
     *text += run_first == 0 ? "\n  " : ",\n  ";
-    if (!from->copy(run_at, run_end - run_at, text)) {
+    if (!from->copy(run_at, run_end - run_at, '{', '}', text)) {
       text->resize(mark);
       append_made_systems(m, run_first, run_count, text);
     }
@@ -684,7 +725,7 @@ std::string manifest_text_from(const Manifest& m, OldEntries* from) {
     text += ",\n \"design_stamp\": " +
             one_entry_a_line({{"size", m.design_size}, {"mtime", m.design_mtime}});
   text += ",\n \"files\": ";
-  append_files(m.files, &text);
+  append_files(m.files, &text, from);
   text += ",\n \"galaxy_version\": " + text_of(json(m.version));
   if (!m.graph_key.empty())
     text += ",\n \"page_graph\": " + text_of(json(m.graph_key));

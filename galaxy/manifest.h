@@ -116,7 +116,17 @@ struct FileRecord {
   // Not in the text: a build's note that the file stands in the folder,
   // kept beside the record so that one lookup tells both.
   bool present = false;
+  // Nor this: where load_manifest read the entry, `\n  "NAME": [...]`, in
+  // galaxy.lock (size 0: read otherwise, or not read), so that an entry
+  // left as it was is copied from there (see update_file_record).
+  std::uint32_t text_size = 0;
+  std::uint64_t text_at = 0;
 };
+
+// Puts `r` in the place of `*now`, with the notes that are not in the
+// text kept as they hold: whether the file stands, and where galaxy.lock
+// has its entry while the hash, size and stamp are unchanged.
+void update_file_record(FileRecord* now, const FileRecord& r);
 
 // The files galaxy.lock records, by name: the entries in one flat vector
 // in the order they came (galaxy.lock's, by name, so that one system's

@@ -502,6 +502,15 @@ struct Reader : nlohmann::json_sax<json> {
     FileRecord record{Hash(), size, negative ? -signed_mtime : signed_mtime};
     if (!parse_hash(name + 4, hash_size, &record.hash))
       return nullptr;
+    // Only an entry that stands as manifest_text writes it, after "{" or
+    // ",", on a line of its own, is noted for copying.
+    const char* line = p - 3;
+    std::size_t span = static_cast<std::size_t>(after_mtime + 1 - line);
+    if (p - base >= 4 && (p[-4] == ',' || p[-4] == '{') && std::memcmp(line, "\n  ", 3) == 0 &&
+        span <= UINT32_MAX) {
+      record.text_at = static_cast<std::uint64_t>(line - base);
+      record.text_size = static_cast<std::uint32_t>(span);
+    }
     m->files.emplace(std::move(file_name), std::move(record));
     return after_mtime + 1;
   }

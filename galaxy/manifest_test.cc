@@ -403,11 +403,11 @@ TEST(Manifest, ReadsASystemAlikeInAnyLayout) {
   }
 }
 
-// A build copies the entries of the systems it left alone from the
-// galaxy.lock that stands, and makes the others: the text is the same as
-// made from the records alone, whatever changed, in whatever layout the
+// A build copies the entries of the systems and files it left alone from
+// the galaxy.lock that stands, and makes the others: the text is the same
+// as made from the records alone, whatever changed, in whatever layout the
 // old text stood, and whether or not that file still stands as read.
-TEST(Manifest, CopiesUnchangedSystemsFromTheOldText) {
+TEST(Manifest, CopiesUnchangedEntriesFromTheOldText) {
   Manifest m = full_manifest();
   galaxy::SystemRecord s = m.systems[0];
   s.name = "Caf\xC3\xA9";
@@ -419,6 +419,8 @@ TEST(Manifest, CopiesUnchangedSystemsFromTheOldText) {
   s.routes.clear();
   s.map_known = false;
   m.systems.push_back(s);
+  for (const char* name : {"Bare.csv", "Caf\xC3\xA9.csv", "Vega.csv", "Vega.map", "Zed.txt"})
+    m.files[name] = {kHashB, 10, 20};
   const std::size_t npos = std::string::npos;
   struct Case {
     const char* what;
@@ -450,6 +452,23 @@ TEST(Manifest, CopiesUnchangedSystemsFromTheOldText) {
        },
        true, false},
       {"positions that are not the same records", {3, 2, 1, 0}, [](Manifest*) {}, true, false},
+      {"files changed, added and gone",
+       {0, 1, 2, 3},
+       [](Manifest* n) {
+         galaxy::update_file_record(&n->files["Sol.csv"], {kHashB, 1234, 1797395030171096140});
+         galaxy::update_file_record(&n->files["Vega.map"], {kHashA, 7, 8});
+         n->files.emplace("Aaa.csv", {kHashA, 1, 2});
+         n->files.erase(n->files.find("Sol.map"));
+       },
+       true, false},
+      {"a file's record set again as it was",
+       {0, 1, 2, 3},
+       [](Manifest* n) {
+         FileRecord same = n->files["Sol.map"];
+         same.text_size = 0;
+         galaxy::update_file_record(&n->files["Sol.map"], same);
+       },
+       true, false},
       {"old text in another layout", {0, 1, 2, 3}, [](Manifest*) {}, false, false},
       {"old file rewritten since", {0, 1, 2, 3}, [](Manifest*) {}, true, true},
   };
@@ -467,6 +486,7 @@ TEST(Manifest, CopiesUnchangedSystemsFromTheOldText) {
       write_file_bytes(lock.path, other + " ");
     }
     Manifest next = m;
+    next.files = old.files;
     c.change(&next);
     EXPECT_EQ(galaxy::manifest_text(next, old, c.before, lock.path), galaxy::manifest_text(next))
         << c.what;
