@@ -1595,7 +1595,8 @@ void carry_part_keys(Build* b, const PagePartKeys* now) {
 
 void write_pages(Build* b) {
   std::vector<PageSystem> pages = page_systems(*b);
-  std::string key = pages_key(pages);
+  std::vector<Hash> part_keys;
+  std::string key = pages_key(pages, &part_keys);
   if (pages_stand(*b, key)) {
     b->next.pages_key = key;
     carry_part_keys(b, nullptr);
@@ -1611,6 +1612,8 @@ void write_pages(Build* b) {
               svg ? *svg : FileRecord(), same_systems_as_recorded(*b),
               b->old.graph_key, b->old.index_key, dot ? *dot : FileRecord(),
               index ? *index : FileRecord()};
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    pages[i].part_key = part_keys[i];
   PagePartKeys keys;
   write_galaxy_pages(pages, b->dir, svg ? svg->hash : Hash(), before, b->opt.write_fault, b->err,
                      b->report, &standing, &keys);

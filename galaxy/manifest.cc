@@ -23,10 +23,14 @@ const char kManifestName[] = "galaxy.lock";
 const char kSeedsPerSystem[] = "per system";
 
 Hash hash_of(const std::string& bytes) {
+  const std::uint64_t basis = 14695981039346656037ull;  // FNV-1a 64's offset basis
+  return hash_more(Hash::of_number(basis), bytes.data(), bytes.size());
+}
+
+Hash hash_more(const Hash& before, const char* bytes, std::size_t n) {
   const std::uint64_t prime = 1099511628211ull;  // FNV-1a 64
-  std::uint64_t h = 14695981039346656037ull;     // its offset basis
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t n = bytes.size();
+  std::uint64_t h = before.value;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes);
   // Eight bytes a turn: each byte still waits for the one before it, but
   // the loop's own counting and testing is paid once for eight.
   for (; n >= 8; p += 8, n -= 8) {

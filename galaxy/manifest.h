@@ -106,6 +106,11 @@ void append_hash_text(std::string* out, const Hash& h);
 // FNV-1a 64 of `bytes`.
 Hash hash_of(const std::string& bytes);
 
+// FNV-1a 64 of what `h` is the hash of followed by the `n` bytes at `p`:
+// hash_of(a + b) is hash_more(hash_of(a), b), so that texts that begin
+// alike are hashed from where they part.
+Hash hash_more(const Hash& h, const char* p, std::size_t n);
+
 // "fnv1a64:" and 16 lower-case hex digits: hash_of(bytes).text().
 std::string content_hash(const std::string& bytes);
 

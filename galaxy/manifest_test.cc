@@ -104,8 +104,15 @@ TEST(Manifest, ContentHashIsFnv1a64OfEveryByte) {
        "fnv1a64:8cd0505817b9af0a"},
       {every_byte, "fnv1a64:4f33c513c2e95c25"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(galaxy::content_hash(c.bytes), c.hash) << c.bytes.size() << " bytes";
+    // Hashed on from any point where the text parts, the same.
+    for (std::size_t at : {std::size_t{0}, c.bytes.size() / 3, c.bytes.size()}) {
+      galaxy::Hash h = galaxy::hash_more(galaxy::hash_of(c.bytes.substr(0, at)),
+                                         c.bytes.data() + at, c.bytes.size() - at);
+      EXPECT_EQ(h.text(), c.hash) << c.bytes.size() << " bytes parted at " << at;
+    }
+  }
 }
 
 TEST(Manifest, ReadsBackEverythingItWrites) {

@@ -92,37 +92,46 @@ bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
 }
 
 // A file name as a relative URL: everything but unreserved bytes escaped.
-std::string url_of(const std::string& name) {
+void append_url(std::string* url, const std::string& name) {
   static const char hex[] = "0123456789ABCDEF";
-  std::string url;
   for (unsigned char c : name) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      url.push_back(static_cast<char>(c));
+      url->push_back(static_cast<char>(c));
     } else {
-      url.push_back('%');
-      url.push_back(hex[c >> 4]);
-      url.push_back(hex[c & 15]);
+      url->push_back('%');
+      url->push_back(hex[c >> 4]);
+      url->push_back(hex[c & 15]);
     }
   }
+}
+
+std::string url_of(const std::string& name) {
+  std::string url;
+  append_url(&url, name);
   return url;
+}
+
+void append_html(std::string* out, const std::string& text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': *out += "&amp;"; break;
+      case '<': *out += "&lt;"; break;
+      case '>': *out += "&gt;"; break;
+      case '"': *out += "&quot;"; break;
+      default: out->push_back(c);
+    }
+  }
 }
 
 std::string html(const std::string& text) {
   std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
-    }
-  }
+  append_html(&out, text);
   return out;
 }
 
-std::string anchor(std::size_t index) {
-  return "system-" + std::to_string(index + 1);
+void add_count(std::string* text, std::size_t n) {
+  char digits[24];
+  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 // A system's page, as a file name inside the output folder and as a link
@@ -423,8 +432,13 @@ std::string map_data(const std::string& svg) {
   return js;
 }
 
-std::string count_cell(const PageSystem& s, int n) {
-  return s.has_map ? std::to_string(n) : "-";
+void add_cell(std::string* text, const PageSystem& s, int n) {
+  if (!s.has_map) {
+    text->push_back('-');
+    return;
+  }
+  char digits[16];
+  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 // The map's marks: a coloured frame for each system with errors or with
@@ -503,13 +517,28 @@ std::string index_page(const std::vector<PageSystem>& systems,
           "keys pan, 0 fits.</p>\n</section>\n<section id=\"list\">\n<h2>Systems</h2>\n"
           "<p class=\"hint\">Each system with its bodies / stations / findings; a mark for "
           "errors or warnings.</p>\n<ol id=\"systems\">\n";
+  // Each line appended in place: a big galaxy has tens of thousands.
   for (std::size_t i = 0; i < n; ++i) {
     const PageSystem& s = systems[i];
-    std::string marked = marks[i].empty() ? "" : " class=\"" + marks[i] + "\"";
-    page += "<li id=\"" + anchor(i) + "\"" + marked +
-            "><a href=\"#" + url_of(s.name) + "\">" + html(s.name) + "</a> " +
-            count_cell(s, s.map.bodies) + "/" + count_cell(s, s.map.stations) + "/" +
-            std::to_string(s.findings.size()) + "</li>\n";
+    page += "<li id=\"system-";
+    add_count(&page, i + 1);
+    page.push_back('"');
+    if (!marks[i].empty()) {
+      page += " class=\"";
+      page += marks[i];
+      page.push_back('"');
+    }
+    page += "><a href=\"#";
+    append_url(&page, s.name);
+    page += "\">";
+    append_html(&page, s.name);
+    page += "</a> ";
+    add_cell(&page, s, s.map.bodies);
+    page.push_back('/');
+    add_cell(&page, s, s.map.stations);
+    page.push_back('/');
+    add_count(&page, s.findings.size());
+    page += "</li>\n";
   }
   page += "</ol>\n</section>\n<script src=\"" + std::string(kSystemsFolder) + "/" +
           kScriptName + "\"></script>\n</body>\n</html>\n";
@@ -634,10 +663,18 @@ void append_system_text(std::string* text, const PageSystem& s) {
   text->push_back('\n');
 }
 
+// The hash every part key starts from.
+const Hash& part_key_start() {
+  static const Hash start = hash_of(part_template_key());
+  return start;
+}
+
 Hash part_key(const PageSystem& s) {
-  std::string text = part_template_key();
+  if (!s.part_key.empty())
+    return s.part_key;
+  std::string text;
   append_system_text(&text, s);
-  return hash_of(text);
+  return hash_more(part_key_start(), text.data(), text.size());
 }
 
 // search.js shows each system's object names, which its objects file
@@ -656,7 +693,7 @@ std::string search_key(const std::vector<PageSystem>& systems, bool before = fal
 // Each text led by its length, so that no two lists of them run together
 // into the same key.
 void add_keyed(std::string* text, const std::string& field) {
-  *text += std::to_string(field.size());
+  add_count(text, field.size());
   text->push_back(':');
   *text += field;
 }
@@ -829,13 +866,19 @@ bool write_map_script(Pages* p, std::string* svg, bool svg_read, const std::stri
 
 }  // namespace
 
-std::string pages_key(const std::vector<PageSystem>& systems) {
+std::string pages_key(const std::vector<PageSystem>& systems, std::vector<Hash>* part_keys) {
   // The pages' own style and script count too: a galaxy that draws its
   // pages differently writes them again.
   std::string text = std::string(kStyle) + '\0' + kScript + '\0';
   text.reserve(text.size() + 128 * systems.size());
-  for (const PageSystem& s : systems)
+  if (part_keys != nullptr)
+    part_keys->clear();
+  for (const PageSystem& s : systems) {
+    std::size_t start = text.size();
     append_system_text(&text, s);
+    if (part_keys != nullptr)
+      part_keys->push_back(hash_more(part_key_start(), text.data() + start, text.size() - start));
+  }
   return content_hash(text);
 }
 

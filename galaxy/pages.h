@@ -36,6 +36,8 @@ struct PageSystem {
   // `objects` as the build that wrote galaxy.lock showed it (while that
   // build's search.js stands, its line of this system shows those names).
   Hash objects_before;
+  // The key of its page parts as pages_key gave it (made again when empty).
+  Hash part_key;
 };
 
 // Keys of the page parts that a galaxy holds one of for every system or
@@ -64,7 +66,10 @@ struct PagePartsBefore {
 };
 
 // A hash of everything the pages show of `systems`: equal keys, equal pages.
-std::string pages_key(const std::vector<PageSystem>& systems);
+// With `part_keys`, also the key of each system's own page parts, made in
+// the same pass (see PageSystem::part_key).
+std::string pages_key(const std::vector<PageSystem>& systems,
+                      std::vector<Hash>* part_keys = nullptr);
 
 // The files the pages are made of: galaxy.dot, galaxy.svg and index.html.
 // galaxy.lock records them like every other output.
