@@ -83,6 +83,45 @@ struct Built {
   }
 };
 
+// The part keys pages_key gives beside the pages' key are those the parts
+// are written under when none is given: a build takes them from there.
+TEST(GalaxyPages, PartKeysFromThePagesKeyAreThePartsOwn) {
+  std::vector<galaxy::PageSystem> systems(5);
+  systems[0].name = "Bare";
+  systems[1].name = "Mapped";
+  systems[1].has_map = true;
+  systems[1].map = {3, 2, 9, 1, {"Bare", "Nowhere"}};
+  systems[2] = systems[1];
+  systems[2].name = "Found";
+  systems[2].findings = {"Found.csv:4:2: warning: a finding"};
+  systems[2].notices = {"an edit kept"};
+  systems[2].edit_kept = true;
+  systems[3] = systems[1];
+  systems[3].name = "Pictured";
+  systems[3].has_picture = true;
+  systems[3].objects = galaxy::hash_of("objects");
+  systems[4] = systems[3];
+  systems[4].name = "Caf\xC3\xA9 <&>";
+  std::vector<galaxy::Hash> keys;
+  EXPECT_EQ(galaxy::pages_key(systems, &keys), galaxy::pages_key(systems));
+  ASSERT_EQ(keys.size(), systems.size());
+  ScratchDir dir;
+  fs::create_directories(dir.file("out"));
+  CapturedOutput err;
+  galaxy::BuildReport report;
+  std::vector<galaxy::PageFile> standing;
+  galaxy::PagePartKeys parts;
+  galaxy::write_galaxy_pages(systems, dir.file("out"), galaxy::Hash(), galaxy::PagePartsBefore(),
+                             galaxy::WriteFault(), err.file, &report, &standing, &parts);
+  ASSERT_EQ(report.errors, 0) << err.text();
+  ASSERT_EQ(parts.systems.size(), systems.size());
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    EXPECT_EQ(parts.systems[i], keys[i]) << systems[i].name;
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_NE(keys[i], keys[j]) << systems[i].name << " and " << systems[j].name;
+  }
+}
+
 TEST(GalaxyPages, DrawsEverySystemAndRedrawsOnlyWhatChanged) {
   Built b;
   ASSERT_EQ(b.build(), 0) << b.err.text();
