@@ -503,11 +503,11 @@ struct Reader : nlohmann::json_sax<json> {
     if (!parse_hash(name + 4, hash_size, &record.hash))
       return nullptr;
     // Only an entry that stands as manifest_text writes it, after "{" or
-    // ",", on a line of its own, is noted for copying.
+    // ",", on a line of its own, is noted for copying ("-0" it writes "0").
     const char* line = p - 3;
     std::size_t span = static_cast<std::size_t>(after_mtime + 1 - line);
     if (p - base >= 4 && (p[-4] == ',' || p[-4] == '{') && std::memcmp(line, "\n  ", 3) == 0 &&
-        span <= UINT32_MAX) {
+        span <= UINT32_MAX && !(negative && mtime == 0)) {
       record.text_at = static_cast<std::uint64_t>(line - base);
       record.text_size = static_cast<std::uint32_t>(span);
     }

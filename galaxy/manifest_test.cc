@@ -435,6 +435,7 @@ TEST(Manifest, CopiesUnchangedEntriesFromTheOldText) {
     void (*change)(Manifest*);
     bool old_layout_own;
     bool old_rewritten;
+    const char* old_stamp = nullptr;  // in place of the first file's ",20]"
   } cases[] = {
       {"nothing changed", {0, 1, 2, 3}, [](Manifest*) {}, true, false},
       {"one system's sheet", {0, 1, 2, 3}, [](Manifest* n) { n->systems[1].sheet = kHashA; }, true, false},
@@ -477,11 +478,14 @@ TEST(Manifest, CopiesUnchangedEntriesFromTheOldText) {
        },
        true, false},
       {"old text in another layout", {0, 1, 2, 3}, [](Manifest*) {}, false, false},
+      {"a stamp written otherwise", {0, 1, 2, 3}, [](Manifest*) {}, true, false, ",-0]"},
       {"old file rewritten since", {0, 1, 2, 3}, [](Manifest*) {}, true, true},
   };
   LockFile lock;
   for (const Case& c : cases) {
-    const std::string own = galaxy::manifest_text(m);
+    std::string own = galaxy::manifest_text(m);
+    if (c.old_stamp != nullptr)
+      own.replace(own.find(",20]"), 4, c.old_stamp);
     Manifest old;
     std::string why;
     ASSERT_EQ(lock.load(c.old_layout_own ? own : nlohmann::json::parse(own).dump(1), &old, &why),
