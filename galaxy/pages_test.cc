@@ -101,7 +101,7 @@ TEST(GalaxyPages, PartKeysFromThePagesKeyAreThePartsOwn) {
   systems[3].has_picture = true;
   systems[3].objects = galaxy::hash_of("objects");
   systems[4] = systems[3];
-  systems[4].name = "Caf\xC3\xA9 <&>";
+  systems[4].name = "Caf\xC3\xA9 & Co";  // a name Windows can hold as a file name
   std::vector<galaxy::Hash> keys;
   EXPECT_EQ(galaxy::pages_key(systems, &keys), galaxy::pages_key(systems));
   ASSERT_EQ(keys.size(), systems.size());
