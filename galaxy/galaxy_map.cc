@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -291,8 +293,9 @@ std::string map_node_id(std::size_t index) {
   return "map" + std::to_string(index + 1);
 }
 
-std::string galaxy_dot(const std::vector<MapSystem>& systems) {
-  DotGraph g = dot_graph(systems);
+namespace {
+
+std::string dot_text(const DotGraph& g) {
   std::string dot = "digraph galaxy {\n";
   const std::pair<const char*, const std::vector<DotAttr>*> defaults[] = {
       {"graph", &g.graph}, {"node", &g.node}, {"edge", &g.edge}};
@@ -307,6 +310,59 @@ std::string galaxy_dot(const std::vector<MapSystem>& systems) {
     append_attrs(st.attrs, &dot);
   }
   dot += "}\n";
+  return dot;
+}
+
+bool same_system(const MapSystem& a, const MapSystem& b) {
+  return a.name == b.name && a.bodies == b.bodies && a.stations == b.stations &&
+         a.routes == b.routes && a.link == b.link && a.id == b.id;
+}
+
+// The graph galaxy_dot described last, kept for the map of the same systems:
+// a build writes galaxy.dot and then draws the map of that graph, and
+// describing a graph of thousands of systems twice took a fiftieth of the
+// map's instructions. Comparing the systems costs a fraction of describing
+// them. One graph at most, handed over once.
+struct KeptGraph {
+  std::mutex lock;
+  std::vector<MapSystem> systems;
+  DotGraph graph;
+  bool kept = false;
+};
+
+KeptGraph& kept_graph() {
+  static KeptGraph kept;
+  return kept;
+}
+
+void keep_graph(const std::vector<MapSystem>& systems, DotGraph&& graph) {
+  KeptGraph& k = kept_graph();
+  std::lock_guard<std::mutex> hold(k.lock);
+  k.systems = systems;
+  k.graph = std::move(graph);
+  k.kept = true;
+}
+
+DotGraph described_graph(const std::vector<MapSystem>& systems) {
+  KeptGraph& k = kept_graph();
+  {
+    std::lock_guard<std::mutex> hold(k.lock);
+    if (k.kept && std::equal(systems.begin(), systems.end(), k.systems.begin(),
+                             k.systems.end(), same_system)) {
+      k.kept = false;
+      k.systems.clear();
+      return std::move(k.graph);
+    }
+  }
+  return dot_graph(systems);
+}
+
+}  // namespace
+
+std::string galaxy_dot(const std::vector<MapSystem>& systems) {
+  DotGraph g = dot_graph(systems);
+  std::string dot = dot_text(g);
+  keep_graph(systems, std::move(g));
   return dot;
 }
 
@@ -754,13 +810,22 @@ Agraph_t* built_graph(const DotGraph& d) {
   for (const auto& kind : defaults)
     for (const DotAttr& a : *kind.second)
       agattr(g, kind.first, text(a.name), text(dot_value(a.text).c_str()));
+  // Graphviz finds a node by its name in a few thousand instructions, a
+  // fifth of what making one takes: each edge's ends are found here instead.
+  std::unordered_map<std::string, node_t*> nodes;
+  auto node_named = [&](const std::string& written) {
+    node_t*& n = nodes[written];
+    if (n == nullptr)
+      n = agnode(g, text(dot_value(written).c_str()), 1);
+    return n;
+  };
   for (const DotStatement& st : d.statements) {
-    node_t* from = agnode(g, text(dot_value(st.from).c_str()), 1);
+    node_t* from = node_named(st.from);
     if (st.to.empty()) {
       set_attrs(&declared, AGNODE, from, st.attrs);
       continue;
     }
-    node_t* to = agnode(g, text(dot_value(st.to).c_str()), 1);
+    node_t* to = node_named(st.to);
     set_attrs(&declared, AGEDGE, agedge(g, from, to, nullptr, 1), st.attrs);
   }
   return g;
@@ -794,7 +859,7 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
 }
 
 bool render_map_svg(const std::vector<MapSystem>& systems, std::string* svg, std::string* err) {
-  Agraph_t* g = built_graph(dot_graph(systems));
+  Agraph_t* g = built_graph(described_graph(systems));
   return draw_graph(g, svg, err);
 }
 
