@@ -3,6 +3,7 @@
 #include <graphviz/gvc.h>
 #include <graphviz/gvplugin.h>
 #include <graphviz/gvplugin_layout.h>
+#include <graphviz/pathplan.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -496,14 +497,6 @@ struct Route {
   std::vector<Point> path;
 };
 
-std::string point_text(pointf p) {
-  std::string t;
-  append_map_fixed2(&t, p.x);
-  t.push_back(',');
-  append_map_fixed2(&t, p.y);
-  return t;
-}
-
 // The points of a cubic Bezier piece at 16 steps; plain products, no
 // library math.
 void append_flattened(const pointf* c, std::vector<Point>* out) {
@@ -552,76 +545,190 @@ std::string inches(double v) {
   return t;
 }
 
-// One small graph for every route of a map: making and closing a graph
-// with its attribute declarations and nodes for each route took more than
-// the routing itself. Its nodes stay from one route to the next, as many
-// as the route needs, in the order they were made (tail, head, the
-// systems around): only their sizes and places change.
+// Neato's spline router, called piece by piece: laying out a small graph
+// per route (Graphviz's setup of a graph and its nodes, and its cleanup)
+// took more than the routing itself. Each system a route runs between or
+// around gets a twin node in one routing graph, sized and pinned as the
+// small graphs' nodes were, set up by Graphviz once; each route is then
+// found among its twins' boxes by the same calls, with the same obstacles,
+// margins, clipping and arrowheads, as neato makes for a graph of just those
+// nodes. Graphviz's libraries export these calls but install no header
+// that declares them.
+extern "C" {
+vconfig_t* Pobsopen(Ppoly_t** obstacles, int count);
+void Pobsclose(vconfig_t* config);
+int Pobspath(vconfig_t* config, Ppoint_t p0, int poly0, Ppoint_t p1, int poly1,
+             Ppolyline_t* route);
+int in_poly(Ppoly_t poly, Ppoint_t q);
+int Plegal_arrangement(Ppoly_t** polys, int count);
+void neato_init_node(node_t* n);
+int common_init_edge(edge_t* e);
+void gv_cleanup_edge(edge_t* e);
+void clip_and_install(edge_t* e, node_t* head, pointf* points, int count, splineInfo* info);
+void makeStraightEdge(graph_t* g, edge_t* e, int edge_type, splineInfo* info);
+}
+
+boolean no_swap(edge_t*) {
+  return false;
+}
+
+boolean no_merge(node_t*) {
+  return false;
+}
+
+// As neato's router clips and ends its lines.
+splineInfo kRouterInfo = {no_swap, no_merge, false, false};
+
+// Graphviz's kind of line for splines=true (ET_SPLINE).
+const int kSplineLines = 5 << 1;
+
 struct RoutingGraph {
   Agraph_t* g = nullptr;
-  std::vector<node_t*> nodes;
-  Agsym_t* esep = nullptr;
+  std::vector<node_t*> twins;  // by the map's node, made when first needed
   Agsym_t* width = nullptr;
   Agsym_t* height = nullptr;
-  Agsym_t* pos = nullptr;
   Agsym_t* line_attrs[3] = {nullptr, nullptr, nullptr};
 };
 
 const char* const kLineAttrs[3] = {"dir", "arrowsize", "arrowhead"};
 
-RoutingGraph open_routing_graph() {
-  RoutingGraph r;
-  r.g = agopen(text("route"), Agdirected, nullptr);
-  agattr(r.g, AGRAPH, text("splines"), text("true"));
-  agattr(r.g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
-  r.esep = agattr(r.g, AGRAPH, text("esep"), text("+4"));
-  agattr(r.g, AGNODE, text("shape"), text("box"));
-  agattr(r.g, AGNODE, text("fixedsize"), text("true"));
-  agattr(r.g, AGNODE, text("label"), text(""));
-  r.width = agattr(r.g, AGNODE, text("width"), text("1"));
-  r.height = agattr(r.g, AGNODE, text("height"), text("1"));
-  r.pos = agattr(r.g, AGNODE, text("pos"), text(""));
+// Laid out once with no nodes: that points Graphviz's attribute handles at
+// this graph's, as the twins' and lines' setup reads them. Routes nothing
+// by itself (splines="").
+bool open_routing_graph(std::size_t map_nodes, RoutingGraph* r) {
+  r->g = agopen(text("route"), Agdirected, nullptr);
+  agattr(r->g, AGRAPH, text("splines"), text(""));
+  agattr(r->g, AGRAPH, text("notranslate"), text("true"));  // the map's own coordinates
+  agattr(r->g, AGNODE, text("shape"), text("box"));
+  agattr(r->g, AGNODE, text("fixedsize"), text("true"));
+  agattr(r->g, AGNODE, text("label"), text(""));
+  r->width = agattr(r->g, AGNODE, text("width"), text("1"));
+  r->height = agattr(r->g, AGNODE, text("height"), text("1"));
   for (int i = 0; i < 3; ++i)
-    r.line_attrs[i] = agattr(r.g, AGEDGE, text(kLineAttrs[i]), text(""));
-  return r;
+    r->line_attrs[i] = agattr(r->g, AGEDGE, text(kLineAttrs[i]), text(""));
+  r->twins.assign(map_nodes, nullptr);
+  return gvLayout(graphviz_context(), r->g, "nop2") == 0;
 }
 
-std::string routing_node_name(std::size_t slot) {
-  return slot == 0 ? "tail" : slot == 1 ? "head" : std::to_string(slot - 2);
+void close_routing_graph(RoutingGraph* r) {
+  gvFreeLayout(graphviz_context(), r->g);
+  agclose(r->g);
 }
 
-void keep_routing_nodes(RoutingGraph* r, std::size_t count) {
-  while (r->nodes.size() > count) {
-    agdelnode(r->g, r->nodes.back());
-    r->nodes.pop_back();
+// A pinned node's place as neato reads it from its "pos" text, written as
+// the small graphs had it: points to inches and back.
+void pin_twin(node_t* twin, pointf at) {
+  for (int k = 0; k < 2; ++k) {
+    std::string written;
+    append_map_fixed2(&written, k == 0 ? at.x : at.y);
+    ND_pos(twin)[k] = std::strtod(written.c_str(), nullptr) / 72.0;
   }
-  while (r->nodes.size() < count)
-    r->nodes.push_back(agnode(r->g, text(routing_node_name(r->nodes.size()).c_str()), 1));
+  ND_coord(twin).x = 72 * ND_pos(twin)[0];
+  ND_coord(twin).y = 72 * ND_pos(twin)[1];
+}
+
+node_t* twin_of(const MapNodes& map, RoutingGraph* r, int index) {
+  node_t*& twin = r->twins[static_cast<std::size_t>(index)];
+  if (twin != nullptr)
+    return twin;
+  node_t* n = map.nodes[static_cast<std::size_t>(index)];
+  twin = agnode(r->g, text(std::to_string(index).c_str()), 1);
+  agxset(twin, r->width, text(inches(ND_width(n)).c_str()));
+  agxset(twin, r->height, text(inches(ND_height(n)).c_str()));
+  neato_init_node(twin);
+  pin_twin(twin, ND_coord(n));
+  return twin;
+}
+
+// A box node's obstacle as neato makes it with an added margin: its corners
+// pushed out by `margin`, clockwise.
+struct Obstacle {
+  pointf corners[4];
+  Ppoly_t poly;
+};
+
+void make_obstacle(node_t* n, double margin, Obstacle* o) {
+  const pointf* v = static_cast<polygon_t*>(ND_shape_info(n))->vertices;
+  const double dx[4] = {margin, -margin, -margin, margin};
+  const double dy[4] = {margin, margin, -margin, -margin};
+  for (int j = 0; j < 4; ++j) {
+    o->corners[3 - j].x = (v[j].x + dx[j]) + ND_coord(n).x;
+    o->corners[3 - j].y = (v[j].y + dy[j]) + ND_coord(n).y;
+  }
+  o->poly.ps = o->corners;
+  o->poly.pn = 4;
+}
+
+// Every side of every obstacle but those holding the line's ends.
+std::vector<Pedge_t> barriers(const std::vector<Obstacle>& obstacles, int skip1, int skip2) {
+  std::vector<Pedge_t> sides;
+  for (int i = 0; i < static_cast<int>(obstacles.size()); ++i) {
+    if (i == skip1 || i == skip2)
+      continue;
+    const Ppoly_t& p = obstacles[static_cast<std::size_t>(i)].poly;
+    for (int j = 0; j < p.pn; ++j)
+      sides.push_back({p.ps[j], p.ps[(j + 1) % p.pn]});
+  }
+  return sides;
+}
+
+int first_holding(const std::vector<Obstacle>& obstacles, Ppoint_t p) {
+  for (std::size_t i = 0; i < obstacles.size(); ++i)
+    if (in_poly(obstacles[i].poly, p))
+      return static_cast<int>(i);
+  return -1;
+}
+
+// The line's spline among the obstacles (the first two its ends'), or a
+// straight line where the boxes with their margins touch.
+void route_line(RoutingGraph* r, edge_t* line, std::vector<Obstacle>* obstacles) {
+  std::vector<Ppoly_t*> polys;
+  for (Obstacle& o : *obstacles)
+    polys.push_back(&o.poly);
+  const int count = static_cast<int>(polys.size());
+  vconfig_t* config = Plegal_arrangement(polys.data(), count) ? Pobsopen(polys.data(), count)
+                                                               : nullptr;
+  if (config == nullptr) {
+    ED_count(line) = 1;
+    makeStraightEdge(r->g, line, kSplineLines, &kRouterInfo);
+    return;
+  }
+  const pointf tail = ND_coord(agtail(line)), head = ND_coord(aghead(line));
+  Ppoint_t p{tail.x + ED_tail_port(line).p.x, tail.y + ED_tail_port(line).p.y};
+  Ppoint_t q{head.x + ED_head_port(line).p.x, head.y + ED_head_port(line).p.y};
+  Ppolyline_t path{nullptr, 0};
+  Pobspath(config, p, 0, q, 1, &path);
+  std::vector<Pedge_t> sides = barriers(*obstacles, first_holding(*obstacles, path.ps[0]),
+                                        first_holding(*obstacles, path.ps[path.pn - 1]));
+  Pvector_t slopes[2] = {{0, 0}, {0, 0}};
+  Ppolyline_t spline{nullptr, 0};
+  if (Proutespline(sides.data(), static_cast<int>(sides.size()), path, slopes, &spline) >= 0)
+    clip_and_install(line, aghead(line), spline.ps, spline.pn, &kRouterInfo);
+  std::free(path.ps);
+  Pobsclose(config);
 }
 
 // The systems `around` and the two ends of `e`, pinned; `e` routed among
-// them by Graphviz, `margin` points clear of every box.
+// them, `margin` points clear of every box.
 bool route_among(const MapNodes& map, RoutingGraph* r, edge_t* e,
                  const std::vector<int>& around, int margin, Route* route) {
-  agxset(r->g, r->esep, text(("+" + std::to_string(margin)).c_str()));
-  keep_routing_nodes(r, 2 + around.size());
-  auto pin = [&](node_t* m, node_t* n) {
-    agxset(m, r->width, text(inches(ND_width(n)).c_str()));
-    agxset(m, r->height, text(inches(ND_height(n)).c_str()));
-    agxset(m, r->pos, text(point_text(ND_coord(n)).c_str()));
-  };
-  pin(r->nodes[0], agtail(e));
-  pin(r->nodes[1], aghead(e));
-  for (std::size_t i = 0; i < around.size(); ++i)
-    pin(r->nodes[i + 2], map.nodes[around[i]]);
-  edge_t* line = agedge(r->g, r->nodes[0], r->nodes[1], nullptr, 1);
+  std::vector<node_t*> twins = {twin_of(map, r, ND_id(agtail(e))),
+                                twin_of(map, r, ND_id(aghead(e)))};
+  for (int i : around)
+    twins.push_back(twin_of(map, r, i));
+  std::vector<Obstacle> obstacles(twins.size());
+  for (std::size_t i = 0; i < twins.size(); ++i)
+    make_obstacle(twins[i], margin, &obstacles[i]);
+  edge_t* line = agedge(r->g, twins[0], twins[1], nullptr, 1);
   for (int i = 0; i < 3; ++i) {
     const char* value = agget(e, text(kLineAttrs[i]));
     agxset(line, r->line_attrs[i], text(value ? value : ""));
   }
-  GVC_t* gvc = graphviz_context();
-  bool ok = gvLayout(gvc, r->g, "nop2") == 0 && route_of(line, route);
-  gvFreeLayout(gvc, r->g);
+  agbindrec(line, text("Agedgeinfo_t"), sizeof(Agedgeinfo_t), true);
+  common_init_edge(line);
+  route_line(r, line, &obstacles);
+  bool ok = route_of(line, route);
+  gv_cleanup_edge(line);
   agdeledge(r->g, line);
   return ok;
 }
@@ -670,7 +777,11 @@ std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes
   if (map->nodes.empty())
     return routed;
   fill_grid(&map->grid);
-  RoutingGraph r = open_routing_graph();
+  RoutingGraph r;
+  if (!open_routing_graph(map->nodes.size(), &r)) {
+    agclose(r.g);
+    return routed;
+  }
   for (node_t* n : map->nodes) {
     for (edge_t* e = agfstout(g, n); e; e = agnxtout(g, e)) {
       const int ends[2] = {ND_id(agtail(e)), ND_id(aghead(e))};
@@ -682,7 +793,7 @@ std::vector<std::pair<edge_t*, Route>> route_blocked_edges(Agraph_t* g, MapNodes
         routed.push_back({e, std::move(route)});
     }
   }
-  agclose(r.g);
+  close_routing_graph(&r);
   return routed;
 }
 
