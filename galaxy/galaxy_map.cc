@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -582,9 +583,20 @@ splineInfo kRouterInfo = {no_swap, no_merge, false, false};
 // Graphviz's kind of line for splines=true (ET_SPLINE).
 const int kSplineLines = 5 << 1;
 
+// A system as the routing graph has it: its place, as neato reads a pinned
+// node's "pos" text written as the small graphs had it (points to inches
+// and back), and its box as Graphviz sets up a node of its size: boxes of
+// one size are set up once (two of them, for a line's two ends).
+struct Twin {
+  bool known = false;
+  pointf place{0, 0};
+  node_t* box[2] = {nullptr, nullptr};  // as a line's tail, as its head
+};
+
 struct RoutingGraph {
   Agraph_t* g = nullptr;
-  std::vector<node_t*> twins;  // by the map's node, made when first needed
+  std::vector<Twin> twins;  // by the map's node
+  std::map<std::pair<std::string, std::string>, Twin> boxes;  // by width and height
   Agsym_t* width = nullptr;
   Agsym_t* height = nullptr;
   Agsym_t* line_attrs[3] = {nullptr, nullptr, nullptr};
@@ -593,7 +605,7 @@ struct RoutingGraph {
 const char* const kLineAttrs[3] = {"dir", "arrowsize", "arrowhead"};
 
 // Laid out once with no nodes: that points Graphviz's attribute handles at
-// this graph's, as the twins' and lines' setup reads them. Routes nothing
+// this graph's, as the boxes' and lines' setup reads them. Routes nothing
 // by itself (splines="").
 bool open_routing_graph(std::size_t map_nodes, RoutingGraph* r) {
   r->g = agopen(text("route"), Agdirected, nullptr);
@@ -606,7 +618,7 @@ bool open_routing_graph(std::size_t map_nodes, RoutingGraph* r) {
   r->height = agattr(r->g, AGNODE, text("height"), text("1"));
   for (int i = 0; i < 3; ++i)
     r->line_attrs[i] = agattr(r->g, AGEDGE, text(kLineAttrs[i]), text(""));
-  r->twins.assign(map_nodes, nullptr);
+  r->twins.assign(map_nodes, Twin());
   return gvLayout(graphviz_context(), r->g, "nop2") == 0;
 }
 
@@ -615,28 +627,34 @@ void close_routing_graph(RoutingGraph* r) {
   agclose(r->g);
 }
 
-// A pinned node's place as neato reads it from its "pos" text, written as
-// the small graphs had it: points to inches and back.
-void pin_twin(node_t* twin, pointf at) {
-  for (int k = 0; k < 2; ++k) {
-    std::string written;
-    append_map_fixed2(&written, k == 0 ? at.x : at.y);
-    ND_pos(twin)[k] = std::strtod(written.c_str(), nullptr) / 72.0;
-  }
-  ND_coord(twin).x = 72 * ND_pos(twin)[0];
-  ND_coord(twin).y = 72 * ND_pos(twin)[1];
+double pinned_place(double points) {
+  std::string written;
+  append_map_fixed2(&written, points);
+  const double inches = std::strtod(written.c_str(), nullptr) / 72.0;
+  return 72 * inches;
 }
 
-node_t* twin_of(const MapNodes& map, RoutingGraph* r, int index) {
-  node_t*& twin = r->twins[static_cast<std::size_t>(index)];
-  if (twin != nullptr)
+node_t* sized_box(RoutingGraph* r, const std::string& width, const std::string& height) {
+  node_t* box = agnode(r->g, text(std::to_string(agnnodes(r->g)).c_str()), 1);
+  agxset(box, r->width, text(width.c_str()));
+  agxset(box, r->height, text(height.c_str()));
+  neato_init_node(box);
+  return box;
+}
+
+const Twin& twin_of(const MapNodes& map, RoutingGraph* r, int index) {
+  Twin& twin = r->twins[static_cast<std::size_t>(index)];
+  if (twin.known)
     return twin;
   node_t* n = map.nodes[static_cast<std::size_t>(index)];
-  twin = agnode(r->g, text(std::to_string(index).c_str()), 1);
-  agxset(twin, r->width, text(inches(ND_width(n)).c_str()));
-  agxset(twin, r->height, text(inches(ND_height(n)).c_str()));
-  neato_init_node(twin);
-  pin_twin(twin, ND_coord(n));
+  std::pair<std::string, std::string> size{inches(ND_width(n)), inches(ND_height(n))};
+  Twin& sized = r->boxes[size];
+  for (node_t*& box : sized.box)
+    if (box == nullptr)
+      box = sized_box(r, size.first, size.second);
+  twin = sized;
+  twin.place = {pinned_place(ND_coord(n).x), pinned_place(ND_coord(n).y)};
+  twin.known = true;
   return twin;
 }
 
@@ -647,13 +665,13 @@ struct Obstacle {
   Ppoly_t poly;
 };
 
-void make_obstacle(node_t* n, double margin, Obstacle* o) {
-  const pointf* v = static_cast<polygon_t*>(ND_shape_info(n))->vertices;
+void make_obstacle(const Twin& twin, double margin, Obstacle* o) {
+  const pointf* v = static_cast<polygon_t*>(ND_shape_info(twin.box[0]))->vertices;
   const double dx[4] = {margin, -margin, -margin, margin};
   const double dy[4] = {margin, margin, -margin, -margin};
   for (int j = 0; j < 4; ++j) {
-    o->corners[3 - j].x = (v[j].x + dx[j]) + ND_coord(n).x;
-    o->corners[3 - j].y = (v[j].y + dy[j]) + ND_coord(n).y;
+    o->corners[3 - j].x = (v[j].x + dx[j]) + twin.place.x;
+    o->corners[3 - j].y = (v[j].y + dy[j]) + twin.place.y;
   }
   o->poly.ps = o->corners;
   o->poly.pn = 4;
@@ -712,14 +730,20 @@ void route_line(RoutingGraph* r, edge_t* line, std::vector<Obstacle>* obstacles)
 // them, `margin` points clear of every box.
 bool route_among(const MapNodes& map, RoutingGraph* r, edge_t* e,
                  const std::vector<int>& around, int margin, Route* route) {
-  std::vector<node_t*> twins = {twin_of(map, r, ND_id(agtail(e))),
-                                twin_of(map, r, ND_id(aghead(e)))};
+  std::vector<const Twin*> twins = {&twin_of(map, r, ND_id(agtail(e))),
+                                    &twin_of(map, r, ND_id(aghead(e)))};
   for (int i : around)
-    twins.push_back(twin_of(map, r, i));
+    twins.push_back(&twin_of(map, r, i));
   std::vector<Obstacle> obstacles(twins.size());
   for (std::size_t i = 0; i < twins.size(); ++i)
-    make_obstacle(twins[i], margin, &obstacles[i]);
-  edge_t* line = agedge(r->g, twins[0], twins[1], nullptr, 1);
+    make_obstacle(*twins[i], margin, &obstacles[i]);
+  // The ends' boxes where the line's ends stand (Graphviz clips the line at
+  // each end's node around its place).
+  node_t* tail = twins[0]->box[0];
+  node_t* head = twins[1]->box[1];
+  ND_coord(tail) = twins[0]->place;
+  ND_coord(head) = twins[1]->place;
+  edge_t* line = agedge(r->g, tail, head, nullptr, 1);
   for (int i = 0; i < 3; ++i) {
     const char* value = agget(e, text(kLineAttrs[i]));
     agxset(line, r->line_attrs[i], text(value ? value : ""));
