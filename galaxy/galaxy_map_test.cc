@@ -216,6 +216,39 @@ TEST(GalaxyMapRoutes, BuiltGraphDrawsAsItsText) {
   }
 }
 
+// A map is drawn from the graph of its own systems, whatever graph was
+// described last: each galaxy here differs from the one drawn in one thing
+// that shows in the map.
+TEST(GalaxyMapRoutes, AnotherGalaxyDescribedBeforeLeavesTheMapItsOwn) {
+  const std::vector<galaxy::MapSystem> drawn = ring_galaxy(20);
+  struct Case {
+    const char* what;
+    void (*change)(std::vector<galaxy::MapSystem>*);
+  };
+  const Case cases[] = {
+      {"a system's bodies", [](auto* g) { (*g)[3].bodies += 1; }},
+      {"a system's stations", [](auto* g) { (*g)[4].stations += 1; }},
+      {"a route fewer", [](auto* g) { (*g)[5].routes.pop_back(); }},
+      {"a system's link", [](auto* g) { (*g)[6].link += "x"; }},
+      {"a system's id", [](auto* g) { (*g)[7].id = "other"; }},
+      {"a system's name", [](auto* g) { (*g)[8].name += "x"; }},
+      {"a system fewer", [](auto* g) { g->pop_back(); }},
+      {"a system more", [](auto* g) { g->push_back(g->front()); g->back().name = "Extra"; }},
+  };
+  std::string expected, err;
+  ASSERT_TRUE(galaxy::render_dot_svg(galaxy::galaxy_dot(drawn), &expected, &err)) << err;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<galaxy::MapSystem> other = drawn;
+    c.change(&other);
+    ASSERT_NE(galaxy::galaxy_dot(other), galaxy::galaxy_dot(drawn));
+    galaxy::galaxy_dot(other);
+    std::string svg;
+    ASSERT_TRUE(galaxy::render_map_svg(drawn, &svg, &err)) << err;
+    EXPECT_EQ(svg, expected);
+  }
+}
+
 TEST(GalaxyMapRoutes, SameGraphSameBytes) {
   std::string dot = galaxy::galaxy_dot(ring_galaxy(300)), first, second, err;
   ASSERT_TRUE(galaxy::render_dot_svg(dot, &first, &err)) << err;
