@@ -206,46 +206,68 @@ void add_system_nodes(const std::vector<MapSystem>& systems, DotGraph* g) {
 // searching vectors of them took a fraction of what sets of copies took.
 using NamePair = std::pair<const std::string*, const std::string*>;
 
-bool name_pair_less(const NamePair& a, const NamePair& b) {
-  int first = a.first->compare(*b.first);
-  return first != 0 ? first < 0 : *a.second < *b.second;
-}
+// The systems of one name and the names their routes lead to, each once
+// and in order: routes[begin, end) of the table below.
+struct NameGroup {
+  const std::string* name;
+  std::size_t begin, end;
+};
 
-bool name_pair_equal(const NamePair& a, const NamePair& b) {
-  return *a.first == *b.first && *a.second == *b.second;
-}
-
-// The routes of all systems, each (from, to) once, in order of the names.
-std::vector<NamePair> sorted_routes(const std::vector<MapSystem>& systems) {
+// Every system's routes, each (from, to) once, in order of the names (of
+// `from`, then of `to`), grouped by the name they leave from; the groups
+// in order of their names, one for every system's name. The same order as
+// sorting all the routes at once, for a fraction of the comparisons: a
+// name's routes share it, and long names share most of their bytes.
+struct RouteTable {
+  std::vector<NameGroup> groups;
   std::vector<NamePair> routes;
+};
+
+RouteTable route_table(const std::vector<MapSystem>& systems) {
+  std::vector<const MapSystem*> by_name;
   for (const MapSystem& s : systems)
-    for (const std::string& r : s.routes)
-      routes.push_back({&s.name, &r});
-  std::sort(routes.begin(), routes.end(), name_pair_less);
-  routes.erase(std::unique(routes.begin(), routes.end(), name_pair_equal), routes.end());
-  return routes;
+    by_name.push_back(&s);
+  std::sort(by_name.begin(), by_name.end(),
+            [](const MapSystem* a, const MapSystem* b) { return a->name < b->name; });
+  auto by_to = [](const NamePair& a, const NamePair& b) { return *a.second < *b.second; };
+  auto same_to = [](const NamePair& a, const NamePair& b) { return *a.second == *b.second; };
+  RouteTable t;
+  for (std::size_t i = 0; i < by_name.size();) {
+    const std::string& name = by_name[i]->name;
+    const std::size_t begin = t.routes.size();
+    for (; i < by_name.size() && by_name[i]->name == name; ++i)
+      for (const std::string& r : by_name[i]->routes)
+        t.routes.push_back({&name, &r});
+    std::sort(t.routes.begin() + begin, t.routes.end(), by_to);
+    t.routes.erase(std::unique(t.routes.begin() + begin, t.routes.end(), same_to), t.routes.end());
+    t.groups.push_back({&name, begin, t.routes.size()});
+  }
+  return t;
+}
+
+// The group of the systems named `name`, or nullptr for no system.
+const NameGroup* group_named(const RouteTable& t, const std::string& name) {
+  auto at = std::lower_bound(t.groups.begin(), t.groups.end(), name,
+                             [](const NameGroup& g, const std::string& n) { return *g.name < n; });
+  return at != t.groups.end() && *at->name == name ? &*at : nullptr;
+}
+
+bool leads_to(const RouteTable& t, const NameGroup& from, const std::string& to) {
+  return std::binary_search(t.routes.begin() + from.begin, t.routes.begin() + from.end,
+                            NamePair{from.name, &to},
+                            [](const NamePair& a, const NamePair& b) { return *a.second < *b.second; });
 }
 
 void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
-  const std::vector<NamePair> routes = sorted_routes(systems);
-  std::vector<const std::string*> names;
-  for (const MapSystem& s : systems)
-    names.push_back(&s.name);
-  auto by_value = [](const std::string* a, const std::string* b) { return *a < *b; };
-  std::sort(names.begin(), names.end(), by_value);
-  auto is_system = [&](const std::string& name) {
-    return std::binary_search(names.begin(), names.end(), &name, by_value);
-  };
-  auto is_route = [&](const std::string& from, const std::string& to) {
-    return std::binary_search(routes.begin(), routes.end(), NamePair{&from, &to}, name_pair_less);
-  };
+  const RouteTable table = route_table(systems);
   std::set<std::string> nowhere;
-  for (const NamePair& route : routes) {
+  for (const NamePair& route : table.routes) {
     const std::string& from = *route.first;
     const std::string& to = *route.second;
     if (from == to)
       continue;
-    if (!is_system(to)) {
+    const NameGroup* destination = group_named(table, to);
+    if (destination == nullptr) {
       // A name of no system may be any bytes; Graphviz reads UTF-8 text.
       std::string shown;
       append_escaped(&shown, to, false);
@@ -258,7 +280,7 @@ void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
                                   {"fontcolor", colour(kNowhere)}}});
       g->statements.push_back(
           {quoted(from), stand_in, {{"style", "dotted"}, {"color", colour(kNowhere)}}});
-    } else if (!is_route(to, from)) {
+    } else if (!leads_to(table, *destination, from)) {
       g->statements.push_back(
           {quoted(from), quoted(to), {{"style", "dashed"}, {"color", colour(kOneWay)}}});
     } else if (from < to) {
