@@ -571,9 +571,9 @@ std::string inches(double v) {
 // Neato's spline router, called piece by piece: laying out a small graph
 // per route (Graphviz's setup of a graph and its nodes, and its cleanup)
 // took more than the routing itself. Each system a route runs between or
-// around gets a twin node in one routing graph, sized and pinned as the
-// small graphs' nodes were, set up by Graphviz once; each route is then
-// found among its twins' boxes by the same calls, with the same obstacles,
+// around gets a twin in one routing graph, placed and sized as the small
+// graphs' nodes were, its box set up by Graphviz; each route is then found
+// among its twins' boxes by the same calls, with the same obstacles,
 // margins, clipping and arrowheads, as neato makes for a graph of just those
 // nodes. Graphviz's libraries export these calls but install no header
 // that declares them.
