@@ -563,45 +563,71 @@ TEST(Manifest, AStampVouchesOnlyForAFileOlderThanTheManifest) {
 }
 
 // The file table against an ordered map, through growth, erasures and
-// names added again: the same records, found and iterated, at every step.
+// names added again: the same records, found one by one and all together,
+// and iterated, at every step. Names one to a stem, several to a stem as
+// a system's files are, and thousands crowding one stem.
 TEST(Manifest, FileTableKeepsWhatAMapKeeps) {
-  galaxy::FileTable table;
-  std::map<std::string, std::uint64_t> expected;
-  auto check = [&](const char* step) {
-    ASSERT_EQ(table.size(), expected.size()) << step;
-    std::map<std::string, std::uint64_t> seen;
-    for (const auto& entry : table)
-      EXPECT_TRUE(seen.emplace(entry.first, entry.second.size).second) << step << entry.first;
-    EXPECT_EQ(seen, expected) << step;
-    for (int n = 0; n < 3000; n += 7) {
-      std::string name = "S" + std::to_string(n) + ".csv";
-      auto it = table.find(name);
-      auto want = expected.find(name);
-      ASSERT_EQ(it != table.end(), want != expected.end()) << step << name;
-      if (it != table.end()) {
-        EXPECT_EQ(it->second.size, want->second) << step << name;
-      }
-    }
+  struct Case {
+    const char* what;
+    std::string (*name)(int n);
+  } cases[] = {
+      {"one file a stem", [](int n) { return "S" + std::to_string(n) + ".csv"; }},
+      {"a system's files",
+       [](int n) {
+         static const char* kinds[] = {".csv", ".ini", ".map", ".objects.js", ".svg", ".txt"};
+         return "S" + std::to_string(n / 6) + kinds[n % 6];
+       }},
+      {"one stem", [](int n) { return "crowd." + std::to_string(n); }},
+      {"no stem", [](int n) { return "." + std::to_string(n); }},
   };
-  for (std::uint64_t n = 0; n < 2000; ++n) {
-    std::string name = "S" + std::to_string(n) + ".csv";
-    EXPECT_TRUE(table.emplace(name, {kHashA, n, 0}).second);
-    EXPECT_FALSE(table.emplace(name, {kHashB, n + 1, 0}).second) << "the first record counts";
-    expected[name] = n;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    galaxy::FileTable table;
+    std::map<std::string, std::uint64_t> expected;
+    auto check = [&](const char* step) {
+      ASSERT_EQ(table.size(), expected.size()) << step;
+      std::map<std::string, std::uint64_t> seen;
+      for (const auto& entry : table)
+        EXPECT_TRUE(seen.emplace(entry.first, entry.second.size).second) << step << entry.first;
+      EXPECT_EQ(seen, expected) << step;
+      std::vector<std::string> names;
+      for (int n = 0; n < 3000; n += 7)
+        names.push_back(c.name(n));
+      std::vector<galaxy::FileTable::Entry*> all;
+      table.find_all(names, &all);
+      ASSERT_EQ(all.size(), names.size()) << step;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        auto it = table.find(name);
+        auto want = expected.find(name);
+        ASSERT_EQ(it != table.end(), want != expected.end()) << step << name;
+        ASSERT_EQ(all[i] != nullptr, want != expected.end()) << step << name;
+        if (it != table.end()) {
+          EXPECT_EQ(it->second.size, want->second) << step << name;
+          EXPECT_EQ(all[i], &*it) << step << name;
+        }
+      }
+    };
+    for (std::uint64_t n = 0; n < 2000; ++n) {
+      std::string name = c.name(static_cast<int>(n));
+      EXPECT_TRUE(table.emplace(name, {kHashA, n, 0}).second);
+      EXPECT_FALSE(table.emplace(name, {kHashB, n + 1, 0}).second) << "the first record counts";
+      expected[name] = n;
+    }
+    check("added");
+    for (int n = 0; n < 2000; n += 3) {
+      std::string name = c.name(n);
+      table.erase(table.find(name));
+      expected.erase(name);
+    }
+    check("erased");
+    for (std::uint64_t n = 0; n < 3000; n += 6) {
+      std::string name = c.name(static_cast<int>(n));
+      table[name].size = 7 * n;
+      expected[name] = 7 * n;
+    }
+    check("added again");
   }
-  check("added");
-  for (int n = 0; n < 2000; n += 3) {
-    std::string name = "S" + std::to_string(n) + ".csv";
-    table.erase(table.find(name));
-    expected.erase(name);
-  }
-  check("erased");
-  for (std::uint64_t n = 0; n < 3000; n += 6) {
-    std::string name = "S" + std::to_string(n) + ".csv";
-    table[name].size = 7 * n;
-    expected[name] = 7 * n;
-  }
-  check("added again");
 }
 
 // galaxy.lock lists the files by name whatever the order they were
