@@ -86,30 +86,48 @@ std::string Hash::text() const {
   return out;
 }
 
+namespace {
+
+// Eight hex digits, the first most significant, or false: all eight
+// looked at side by side in one word (the reader of a big galaxy.lock
+// meets some four million digits). The first byte is the word's lowest,
+// whatever the machine's order.
+bool parse_hex8(const char* text, std::uint32_t* out) {
+  std::uint64_t w;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&w, text, 8);
+#else
+  w = 0;
+  for (int i = 0; i < 8; ++i)
+    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+#endif
+  const std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  if (w & high)
+    return false;
+  // A byte's high bit after adding (0x80 - lo) says byte >= lo; no carry
+  // crosses into the next byte while each is below 0x80.
+  auto at_least = [&](unsigned lo) { return (w + ones * (0x80 - lo)) & high; };
+  std::uint64_t digit = at_least('0') & ~at_least('9' + 1);
+  std::uint64_t letter = at_least('a') & ~at_least('f' + 1);
+  if ((digit | letter) != high)
+    return false;
+  std::uint64_t v = (w & ones * 0x0f) + ((w >> 6) & ones) * 9;
+  // Digit pairs, then fours, then all eight, the first one highest.
+  v = ((v & 0x000f000f000f000full) << 4) | ((v >> 8) & 0x000f000f000f000full);
+  v = ((v & 0x000000ff000000ffull) << 8) | ((v >> 16) & 0x000000ff000000ffull);
+  *out = static_cast<std::uint32_t>(((v & 0xffff) << 16) | ((v >> 32) & 0xffff));
+  return true;
+}
+
+}  // namespace
+
 bool parse_hash(const char* text, std::size_t size, Hash* out) {
   if (size != kHashLeadSize + kHashDigits || std::memcmp(text, kHashLead, kHashLeadSize) != 0)
     return false;
-  // Each digit's value by table, 16 for a byte that is none: the reader
-  // of a big galaxy.lock meets some four million of them.
-  static const auto digit_values = [] {
-    std::array<unsigned char, 256> v;
-    v.fill(16);
-    for (int c = 0; c < 10; ++c)
-      v['0' + c] = static_cast<unsigned char>(c);
-    for (int c = 0; c < 6; ++c)
-      v['a' + c] = static_cast<unsigned char>(10 + c);
-    return v;
-  }();
-  std::uint64_t n = 0;
-  unsigned bad = 0;
-  for (std::size_t i = kHashLeadSize; i < size; ++i) {
-    unsigned d = digit_values[static_cast<unsigned char>(text[i])];
-    bad |= d;
-    n = n << 4 | (d & 15);
-  }
-  if (bad & 16)
+  std::uint32_t high = 0, low = 0;
+  if (!parse_hex8(text + kHashLeadSize, &high) || !parse_hex8(text + kHashLeadSize + 8, &low))
     return false;
-  *out = Hash::of_number(n);
+  *out = Hash::of_number(static_cast<std::uint64_t>(high) << 32 | low);
   return true;
 }
 

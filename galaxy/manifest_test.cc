@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,6 +84,44 @@ void expect_same(const Manifest& a, const Manifest& b) {
   for (std::size_t i = 0; i < a.route_findings.size(); ++i) {
     EXPECT_EQ(a.route_findings[i].system, b.route_findings[i].system);
     EXPECT_EQ(a.route_findings[i].message, b.route_findings[i].message);
+  }
+}
+
+// A hash's text is read back to the number it was made from, every digit
+// in every place; any other text is no hash: a byte next to a digit's or a
+// letter's range, an upper-case letter, a byte above ASCII, a length or a
+// lead unlike content_hash's.
+TEST(Manifest, ReadsAHashOnlyAsContentHashWritesIt) {
+  struct Good {
+    const char* text;
+    std::uint64_t value;
+  } good[] = {
+      {"fnv1a64:0000000000000000", 0},
+      {"fnv1a64:ffffffffffffffff", ~std::uint64_t{0}},
+      {"fnv1a64:0123456789abcdef", 0x0123456789abcdefull},
+      {"fnv1a64:fedcba9876543210", 0xfedcba9876543210ull},
+      {"fnv1a64:a0000000000000b1", 0xa0000000000000b1ull},
+  };
+  for (const Good& g : good) {
+    galaxy::Hash h;
+    ASSERT_TRUE(galaxy::parse_hash(g.text, std::strlen(g.text), &h)) << g.text;
+    EXPECT_EQ(h.value, g.value) << g.text;
+    EXPECT_EQ(h.text(), g.text);
+  }
+  const std::string digits = "0123456789abcdef";
+  const int not_digits[] = {'/', ':', '`', 'g', 'A', 'F', '@', ' ', 0, 0x80, 0xb0, 0xff};
+  for (std::size_t at = 0; at < 16; ++at) {
+    for (int byte : not_digits) {
+      std::string text = "fnv1a64:" + digits;
+      text[8 + at] = static_cast<char>(byte);
+      galaxy::Hash h;
+      EXPECT_FALSE(galaxy::parse_hash(text.data(), text.size(), &h)) << at << " " << byte;
+    }
+  }
+  for (const char* text : {"", "fnv1a64:", "fnv1a64:0123456789abcde", "fnv1a64:0123456789abcdef0",
+                           "fnv1a65:0123456789abcdef", "FNV1A64:0123456789abcdef"}) {
+    galaxy::Hash h;
+    EXPECT_FALSE(galaxy::parse_hash(text, std::strlen(text), &h)) << text;
   }
 }
 
