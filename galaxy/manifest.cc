@@ -1,7 +1,6 @@
 #include "galaxy/manifest.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -138,10 +137,6 @@ Hash::Hash(const std::string& text) {
 
 namespace {
 
-// `h` hashed on with `n` bytes, eight at a time, the last word read
-// where it ends (over bytes already hashed, as short hashes do): a name is
-// hashed at every lookup, a byte at a time it was most of one. Only the
-// table's slots depend on it, never a byte written.
 std::uint64_t word_at(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
@@ -154,6 +149,10 @@ std::uint64_t half_at(const char* p) {
   return w;
 }
 
+// `h` hashed on with `n` bytes, eight at a time, the last word read
+// where it ends (over bytes already hashed, as short hashes do): a name is
+// hashed at every lookup, and a byte at a time that cost as much as the
+// rest of one. Only the table's slots depend on it, never a byte written.
 std::uint64_t hash_on(std::uint64_t h, const char* p, std::size_t n) {
   const std::uint64_t k = 0x9e3779b97f4a7c15ull;
   std::uint64_t w = 0;
@@ -167,7 +166,9 @@ std::uint64_t hash_on(std::uint64_t h, const char* p, std::size_t n) {
   } else if (n >= 4) {
     w = half_at(p) | half_at(p + n - 4) << 32;
   } else if (n > 0) {
-    auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
+    auto byte = [p](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+    };
     w = byte(0) | byte(n >> 1) << 8 | byte(n - 1) << 16;
   }
   h = (h ^ w ^ (static_cast<std::uint64_t>(n) << 56)) * k;
