@@ -405,7 +405,21 @@ void unlock_folder(Build* b) {
 void prepare_folder(Build* b) {
   std::error_code ec;
   fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
-  b->listed = list_folder(b->dir, [b](const FolderEntry& entry) {
+  // Looked up a batch at a time, once listed: see FileTable::find_all. A
+  // batch, not the whole listing, so that no list of every name is held.
+  std::vector<std::string> files;
+  std::vector<FileTable::Entry*> records;
+  auto mark_listed = [b, &files, &records] {
+    b->next.files.find_all(files, &records);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (records[i] != nullptr)
+        records[i]->second.present = true;
+      else
+        b->present_unrecorded.insert(std::move(files[i]));
+    }
+    files.clear();
+  };
+  b->listed = list_folder(b->dir, [b, &files, &mark_listed](const FolderEntry& entry) {
     if (is_temp_name(entry.name)) {
       std::error_code e;
       fs::remove_all(utf8_path(path_in(*b, entry.name)), e);
@@ -418,8 +432,11 @@ void prepare_folder(Build* b) {
     }
     if (is_workbook_path(entry.name.c_str()))
       b->workbooks.insert(entry.name);
-    mark_present(b, entry.name);
+    files.push_back(entry.name);
+    if (files.size() == 4096)
+      mark_listed();
   });
+  mark_listed();
 }
 
 // The design sheet's hash: as recorded, when its stamp vouches for it, or

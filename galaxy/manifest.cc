@@ -1,7 +1,6 @@
 #include "galaxy/manifest.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -86,30 +85,48 @@ std::string Hash::text() const {
   return out;
 }
 
+namespace {
+
+// Eight hex digits, the first most significant, or false: all eight
+// looked at side by side in one word (the reader of a big galaxy.lock
+// meets some four million digits). The first byte is the word's lowest,
+// whatever the machine's order.
+bool parse_hex8(const char* text, std::uint32_t* out) {
+  std::uint64_t w;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&w, text, 8);
+#else
+  w = 0;
+  for (int i = 0; i < 8; ++i)
+    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+#endif
+  const std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  if (w & high)
+    return false;
+  // A byte's high bit after adding (0x80 - lo) says byte >= lo; no carry
+  // crosses into the next byte while each is below 0x80.
+  auto at_least = [&](unsigned lo) { return (w + ones * (0x80 - lo)) & high; };
+  std::uint64_t digit = at_least('0') & ~at_least('9' + 1);
+  std::uint64_t letter = at_least('a') & ~at_least('f' + 1);
+  if ((digit | letter) != high)
+    return false;
+  std::uint64_t v = (w & ones * 0x0f) + ((w >> 6) & ones) * 9;
+  // Digit pairs, then fours, then all eight, the first one highest.
+  v = ((v & 0x000f000f000f000full) << 4) | ((v >> 8) & 0x000f000f000f000full);
+  v = ((v & 0x000000ff000000ffull) << 8) | ((v >> 16) & 0x000000ff000000ffull);
+  *out = static_cast<std::uint32_t>(((v & 0xffff) << 16) | ((v >> 32) & 0xffff));
+  return true;
+}
+
+}  // namespace
+
 bool parse_hash(const char* text, std::size_t size, Hash* out) {
   if (size != kHashLeadSize + kHashDigits || std::memcmp(text, kHashLead, kHashLeadSize) != 0)
     return false;
-  // Each digit's value by table, 16 for a byte that is none: the reader
-  // of a big galaxy.lock meets some four million of them.
-  static const auto digit_values = [] {
-    std::array<unsigned char, 256> v;
-    v.fill(16);
-    for (int c = 0; c < 10; ++c)
-      v['0' + c] = static_cast<unsigned char>(c);
-    for (int c = 0; c < 6; ++c)
-      v['a' + c] = static_cast<unsigned char>(10 + c);
-    return v;
-  }();
-  std::uint64_t n = 0;
-  unsigned bad = 0;
-  for (std::size_t i = kHashLeadSize; i < size; ++i) {
-    unsigned d = digit_values[static_cast<unsigned char>(text[i])];
-    bad |= d;
-    n = n << 4 | (d & 15);
-  }
-  if (bad & 16)
+  std::uint32_t high = 0, low = 0;
+  if (!parse_hex8(text + kHashLeadSize, &high) || !parse_hex8(text + kHashLeadSize + 8, &low))
     return false;
-  *out = Hash::of_number(n);
+  *out = Hash::of_number(static_cast<std::uint64_t>(high) << 32 | low);
   return true;
 }
 
@@ -120,16 +137,76 @@ Hash::Hash(const std::string& text) {
 
 namespace {
 
-// FNV-1a 64 of a file name: short text, hashed inline.
-std::uint64_t name_hash(const std::string& name) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : name)
-    h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+std::uint64_t word_at(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+std::uint64_t half_at(const char* p) {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
+// `h` hashed on with `n` bytes, eight at a time, the last word read
+// where it ends (over bytes already hashed, as short hashes do): a name is
+// hashed at every lookup, and a byte at a time that cost as much as the
+// rest of one. Only the table's slots depend on it, never a byte written.
+std::uint64_t hash_on(std::uint64_t h, const char* p, std::size_t n) {
+  const std::uint64_t k = 0x9e3779b97f4a7c15ull;
+  std::uint64_t w = 0;
+  if (n >= 8) {
+    std::size_t left = n;
+    for (; left > 8; p += 8, left -= 8) {
+      h = (h ^ word_at(p)) * k;
+      h ^= h >> 32;
+    }
+    w = word_at(p + left - 8);
+  } else if (n >= 4) {
+    w = half_at(p) | half_at(p + n - 4) << 32;
+  } else if (n > 0) {
+    auto byte = [p](std::size_t i) {
+      return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]));
+    };
+    w = byte(0) | byte(n >> 1) << 8 | byte(n - 1) << 16;
+  }
+  h = (h ^ w ^ (static_cast<std::uint64_t>(n) << 56)) * k;
   // The low bits pick the slot: the high ones mixed down into them.
   return h ^ (h >> 29);
 }
 
+// A stem's slots: the first slot of a name lies within this many of its
+// stem's (a system's files are some six to ten).
+constexpr std::uint64_t kStemSlots = 16;
+// A probe longer than this while adding a name gives up the stems.
+constexpr std::size_t kLongestRun = 64;
+
+template <typename T>
+void prefetch(const T* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 }  // namespace
+
+// The high half is the name's own (the slot's tag), the low half says
+// where its probe starts.
+std::uint64_t FileTable::name_hash(const std::string& name) const {
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  if (!by_stem_)
+    return hash_on(0, p, n);
+  const void* dot = std::memchr(p, '.', n);
+  std::size_t stem_size = dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - p) : n;
+  std::uint64_t stem = hash_on(0, p, stem_size);
+  std::uint64_t whole = hash_on(stem, p + stem_size, n - stem_size);
+  std::uint64_t start = (stem * kStemSlots + (whole & (kStemSlots - 1))) & 0xffffffffu;
+  return (whole >> 32 << 32) | start;
+}
 
 std::size_t FileTable::slot_of(const std::string& name, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
@@ -141,12 +218,54 @@ std::size_t FileTable::slot_of(const std::string& name, std::uint64_t hash) cons
   }
 }
 
+std::size_t FileTable::position_at(const std::string& name, std::uint64_t hash) const {
+  std::uint64_t s = slots_[slot_of(name, hash)];
+  std::size_t at = s == 0 ? entries_.size() : (s & 0xffffffffu) - 1;
+  return at < entries_.size() && !erased_[at] ? at : entries_.size();
+}
+
 std::size_t FileTable::position(const std::string& name) const {
   if (slots_.empty())
     return entries_.size();
-  std::uint64_t s = slots_[slot_of(name, name_hash(name))];
-  std::size_t at = s == 0 ? entries_.size() : (s & 0xffffffffu) - 1;
-  return at < entries_.size() && !erased_[at] ? at : entries_.size();
+  return position_at(name, name_hash(name));
+}
+
+void FileTable::find_all(const std::vector<std::string>& names, std::vector<Entry*>* out) {
+  out->assign(names.size(), nullptr);
+  if (slots_.empty())
+    return;
+  const std::size_t n = names.size(), mask = slots_.size() - 1;
+  std::vector<std::uint64_t> hashes(n);
+  for (std::size_t i = 0; i < n; ++i)
+    hashes[i] = name_hash(names[i]);
+  // Three steps ahead of the lookup: the slot, then the entry it names,
+  // then the entry's name where it lies apart.
+  const std::size_t kSlotAhead = 12, kEntryAhead = 8, kNameAhead = 4;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kSlotAhead < n)
+      prefetch(&slots_[hashes[i + kSlotAhead] & mask]);
+    if (i + kEntryAhead < n) {
+      std::uint64_t s = slots_[hashes[i + kEntryAhead] & mask];
+      if (s != 0)
+        prefetch(&entries_[(s & 0xffffffffu) - 1]);
+    }
+    if (i + kNameAhead < n) {
+      std::uint64_t s = slots_[hashes[i + kNameAhead] & mask];
+      if (s != 0)
+        prefetch(entries_[(s & 0xffffffffu) - 1].first.data());
+    }
+    std::size_t at = position_at(names[i], hashes[i]);
+    if (at != entries_.size())
+      (*out)[i] = &entries_[at];
+  }
+}
+
+void FileTable::rehash() {
+  std::fill(slots_.begin(), slots_.end(), 0);
+  for (std::size_t at = 0; at < entries_.size(); ++at) {
+    std::uint64_t h = name_hash(entries_[at].first);
+    slots_[slot_of(entries_[at].first, h)] = (h >> 32 << 32) | (at + 1);
+  }
 }
 
 void FileTable::reserve(std::size_t n) {
@@ -158,10 +277,7 @@ void FileTable::reserve(std::size_t n) {
   if (want <= slots_.size())
     return;
   slots_.assign(want, 0);
-  for (std::size_t at = 0; at < entries_.size(); ++at) {
-    std::uint64_t h = name_hash(entries_[at].first);
-    slots_[slot_of(entries_[at].first, h)] = (h >> 32 << 32) | (at + 1);
-  }
+  rehash();
 }
 
 void FileTable::grow() {
@@ -175,6 +291,12 @@ std::pair<FileTable::iterator, bool> FileTable::emplace(const std::string& name,
   grow();
   std::uint64_t h = name_hash(name);
   std::size_t slot = slot_of(name, h);
+  if (by_stem_ && ((slot - h) & (slots_.size() - 1)) > kLongestRun) {
+    by_stem_ = false;
+    rehash();
+    h = name_hash(name);
+    slot = slot_of(name, h);
+  }
   if (slots_[slot] != 0) {
     std::size_t at = (slots_[slot] & 0xffffffffu) - 1;
     if (!erased_[at])

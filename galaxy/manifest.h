@@ -186,9 +186,17 @@ class FileTable {
   bool empty() const { return live_ == 0; }
   void reserve(std::size_t n);
 
+  // The entries of `names`, in turn (null where there is none): a
+  // folder's listing comes in the file system's order, each lookup a wait
+  // on memory, and looked up a few names ahead those waits overlap.
+  void find_all(const std::vector<std::string>& names, std::vector<Entry*>* out);
+
  private:
   std::size_t position(const std::string& name) const;  // entries_.size() when absent
+  std::size_t position_at(const std::string& name, std::uint64_t hash) const;
   std::size_t slot_of(const std::string& name, std::uint64_t hash) const;
+  std::uint64_t name_hash(const std::string& name) const;
+  void rehash();
   void grow();
   std::vector<Entry> entries_;
   std::vector<char> erased_;  // beside each entry; its slot stays, for a name added again
@@ -196,6 +204,12 @@ class FileTable {
   // entry's position plus one.
   std::vector<std::uint64_t> slots_;
   std::size_t live_ = 0;
+  // A name's first slot is picked by its stem (up to its first '.') and
+  // a little of the rest, so that one system's files, looked up one after
+  // another, share a line or two of slots. Names that crowd one stem
+  // (none a build writes) would make long runs of full slots: the table
+  // then falls back to the whole name's hash.
+  bool by_stem_ = true;
 };
 
 // What a map file and its station file hold, as the pages show it.

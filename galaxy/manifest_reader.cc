@@ -481,8 +481,14 @@ struct Reader : nlohmann::json_sax<json> {
     const char* name = plain_string(p, end);
     if (name == nullptr || end - name < 3 || name[0] != ':' || name[1] != ' ' || name[2] != '[')
       return nullptr;
-    const char* hash = plain_string(name + 3, end);
-    if (hash == nullptr || hash == end || *hash != ',')
+    // The hash by its known length: parse_hash looks at each of its bytes.
+    static const std::size_t kHashSize = content_hash("").size();
+    const char* open = name + 3;
+    if (static_cast<std::size_t>(end - open) < kHashSize + 3 || open[0] != '"' ||
+        open[kHashSize + 1] != '"')
+      return nullptr;
+    const char* hash = open + kHashSize + 2;
+    if (*hash != ',')
       return nullptr;
     std::uint64_t size = 0, mtime = 0;
     bool negative = hash + 1 != end && hash[1] == '-';
@@ -493,14 +499,12 @@ struct Reader : nlohmann::json_sax<json> {
     if (after_mtime == nullptr || after_mtime == end || *after_mtime != ']' ||
         mtime > static_cast<std::uint64_t>(INT64_MAX))
       return nullptr;
-    std::size_t hash_size = static_cast<std::size_t>(hash - name - 3) - 2;
-    static const std::size_t kHashSize = content_hash("").size();
     file_name.assign(p + 1, static_cast<std::size_t>(name - p) - 2);
-    if (hash_size != kHashSize || !is_plain_file_name(file_name))
+    if (!is_plain_file_name(file_name))
       return nullptr;
     std::int64_t signed_mtime = static_cast<std::int64_t>(mtime);
     FileRecord record{Hash(), size, negative ? -signed_mtime : signed_mtime};
-    if (!parse_hash(name + 4, hash_size, &record.hash))
+    if (!parse_hash(open + 1, kHashSize, &record.hash))
       return nullptr;
     // Only an entry that stands as manifest_text writes it, after "{" or
     // ",", on a line of its own, is noted for copying ("-0" it writes "0").
@@ -532,14 +536,21 @@ struct Reader : nlohmann::json_sax<json> {
   // Past a whole number at `p` that JSON writes so and that fits, or null.
   static const char* digits(const char* p, const char* end, std::uint64_t* n) {
     const char* start = p;
-    *n = 0;
+    auto is_digit = [end](const char* at) { return at != end && *at >= '0' && *at <= '9'; };
+    std::uint64_t v = 0;
     // Nineteen digits always fit; a twentieth only below the largest.
-    for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+    const char* fits = end - p > 19 ? p + 19 : end;
+    for (; p != fits && *p >= '0' && *p <= '9'; ++p)
+      v = v * 10 + static_cast<unsigned>(*p - '0');
+    if (p - start == 19 && is_digit(p)) {
       unsigned d = static_cast<unsigned>(*p - '0');
-      if (p - start >= 19 && *n > (UINT64_MAX - d) / 10)
+      if (v > (UINT64_MAX - d) / 10)
         return nullptr;
-      *n = *n * 10 + d;
+      v = v * 10 + d;
+      if (is_digit(++p))
+        return nullptr;
     }
+    *n = v;
     if (p == start || (*start == '0' && p - start > 1) ||
         (p != end && (*p == '.' || *p == 'e' || *p == 'E')))
       return nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -83,6 +84,44 @@ void expect_same(const Manifest& a, const Manifest& b) {
   for (std::size_t i = 0; i < a.route_findings.size(); ++i) {
     EXPECT_EQ(a.route_findings[i].system, b.route_findings[i].system);
     EXPECT_EQ(a.route_findings[i].message, b.route_findings[i].message);
+  }
+}
+
+// A hash's text is read back to the number it was made from, every digit
+// in every place; any other text is no hash: a byte next to a digit's or a
+// letter's range, an upper-case letter, a byte above ASCII, a length or a
+// lead unlike content_hash's.
+TEST(Manifest, ReadsAHashOnlyAsContentHashWritesIt) {
+  struct Good {
+    const char* text;
+    std::uint64_t value;
+  } good[] = {
+      {"fnv1a64:0000000000000000", 0},
+      {"fnv1a64:ffffffffffffffff", ~std::uint64_t{0}},
+      {"fnv1a64:0123456789abcdef", 0x0123456789abcdefull},
+      {"fnv1a64:fedcba9876543210", 0xfedcba9876543210ull},
+      {"fnv1a64:a0000000000000b1", 0xa0000000000000b1ull},
+  };
+  for (const Good& g : good) {
+    galaxy::Hash h;
+    ASSERT_TRUE(galaxy::parse_hash(g.text, std::strlen(g.text), &h)) << g.text;
+    EXPECT_EQ(h.value, g.value) << g.text;
+    EXPECT_EQ(h.text(), g.text);
+  }
+  const std::string digits = "0123456789abcdef";
+  const int not_digits[] = {'/', ':', '`', 'g', 'A', 'F', '@', ' ', 0, 0x80, 0xb0, 0xff};
+  for (std::size_t at = 0; at < 16; ++at) {
+    for (int byte : not_digits) {
+      std::string text = "fnv1a64:" + digits;
+      text[8 + at] = static_cast<char>(byte);
+      galaxy::Hash h;
+      EXPECT_FALSE(galaxy::parse_hash(text.data(), text.size(), &h)) << at << " " << byte;
+    }
+  }
+  for (const char* text : {"", "fnv1a64:", "fnv1a64:0123456789abcde", "fnv1a64:0123456789abcdef0",
+                           "fnv1a65:0123456789abcdef", "FNV1A64:0123456789abcdef"}) {
+    galaxy::Hash h;
+    EXPECT_FALSE(galaxy::parse_hash(text, std::strlen(text), &h)) << text;
   }
 }
 
@@ -274,6 +313,9 @@ TEST(Manifest, RefusesWhatTheJsonLibraryRefuses) {
       {"1234,", "1e3,"},
       {"1234,", "1234e,"},
       {"1234,", "99999999999999999999999,"},
+      {"1234,", "99999999999999999999,"},
+      {"1234,", "18446744073709551616,"},
+      {"1234,", "184467440737095516150,"},
       {"1234,", "-,"},
       {"1797395030171096140]", "-9223372036854775808]"},
       {"1797395030171096140]", "-9223372036854775809]"},
@@ -563,45 +605,71 @@ TEST(Manifest, AStampVouchesOnlyForAFileOlderThanTheManifest) {
 }
 
 // The file table against an ordered map, through growth, erasures and
-// names added again: the same records, found and iterated, at every step.
+// names added again: the same records, found one by one and all together,
+// and iterated, at every step. Names one to a stem, several to a stem as
+// a system's files are, and thousands crowding one stem.
 TEST(Manifest, FileTableKeepsWhatAMapKeeps) {
-  galaxy::FileTable table;
-  std::map<std::string, std::uint64_t> expected;
-  auto check = [&](const char* step) {
-    ASSERT_EQ(table.size(), expected.size()) << step;
-    std::map<std::string, std::uint64_t> seen;
-    for (const auto& entry : table)
-      EXPECT_TRUE(seen.emplace(entry.first, entry.second.size).second) << step << entry.first;
-    EXPECT_EQ(seen, expected) << step;
-    for (int n = 0; n < 3000; n += 7) {
-      std::string name = "S" + std::to_string(n) + ".csv";
-      auto it = table.find(name);
-      auto want = expected.find(name);
-      ASSERT_EQ(it != table.end(), want != expected.end()) << step << name;
-      if (it != table.end()) {
-        EXPECT_EQ(it->second.size, want->second) << step << name;
-      }
-    }
+  struct Case {
+    const char* what;
+    std::string (*name)(int n);
+  } cases[] = {
+      {"one file a stem", [](int n) { return "S" + std::to_string(n) + ".csv"; }},
+      {"a system's files",
+       [](int n) {
+         static const char* kinds[] = {".csv", ".ini", ".map", ".objects.js", ".svg", ".txt"};
+         return "S" + std::to_string(n / 6) + kinds[n % 6];
+       }},
+      {"one stem", [](int n) { return "crowd." + std::to_string(n); }},
+      {"no stem", [](int n) { return "." + std::to_string(n); }},
   };
-  for (std::uint64_t n = 0; n < 2000; ++n) {
-    std::string name = "S" + std::to_string(n) + ".csv";
-    EXPECT_TRUE(table.emplace(name, {kHashA, n, 0}).second);
-    EXPECT_FALSE(table.emplace(name, {kHashB, n + 1, 0}).second) << "the first record counts";
-    expected[name] = n;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    galaxy::FileTable table;
+    std::map<std::string, std::uint64_t> expected;
+    auto check = [&](const char* step) {
+      ASSERT_EQ(table.size(), expected.size()) << step;
+      std::map<std::string, std::uint64_t> seen;
+      for (const auto& entry : table)
+        EXPECT_TRUE(seen.emplace(entry.first, entry.second.size).second) << step << entry.first;
+      EXPECT_EQ(seen, expected) << step;
+      std::vector<std::string> names;
+      for (int n = 0; n < 3000; n += 7)
+        names.push_back(c.name(n));
+      std::vector<galaxy::FileTable::Entry*> all;
+      table.find_all(names, &all);
+      ASSERT_EQ(all.size(), names.size()) << step;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        auto it = table.find(name);
+        auto want = expected.find(name);
+        ASSERT_EQ(it != table.end(), want != expected.end()) << step << name;
+        ASSERT_EQ(all[i] != nullptr, want != expected.end()) << step << name;
+        if (it != table.end()) {
+          EXPECT_EQ(it->second.size, want->second) << step << name;
+          EXPECT_EQ(all[i], &*it) << step << name;
+        }
+      }
+    };
+    for (std::uint64_t n = 0; n < 2000; ++n) {
+      std::string name = c.name(static_cast<int>(n));
+      EXPECT_TRUE(table.emplace(name, {kHashA, n, 0}).second);
+      EXPECT_FALSE(table.emplace(name, {kHashB, n + 1, 0}).second) << "the first record counts";
+      expected[name] = n;
+    }
+    check("added");
+    for (int n = 0; n < 2000; n += 3) {
+      std::string name = c.name(n);
+      table.erase(table.find(name));
+      expected.erase(name);
+    }
+    check("erased");
+    for (std::uint64_t n = 0; n < 3000; n += 6) {
+      std::string name = c.name(static_cast<int>(n));
+      table[name].size = 7 * n;
+      expected[name] = 7 * n;
+    }
+    check("added again");
   }
-  check("added");
-  for (int n = 0; n < 2000; n += 3) {
-    std::string name = "S" + std::to_string(n) + ".csv";
-    table.erase(table.find(name));
-    expected.erase(name);
-  }
-  check("erased");
-  for (std::uint64_t n = 0; n < 3000; n += 6) {
-    std::string name = "S" + std::to_string(n) + ".csv";
-    table[name].size = 7 * n;
-    expected[name] = 7 * n;
-  }
-  check("added again");
 }
 
 // galaxy.lock lists the files by name whatever the order they were
