@@ -31,6 +31,7 @@ bool is_separator(char c, const Separators& separators) {
 // Skips separators, then cuts the token in place: the separator that ends it
 // becomes a terminator and the cursor moves past it.
 char* cut_token(FieldReader* r, const Separators& separators) {
+  r->number_end = nullptr;
   char* p = r->cursor;
   if (p == nullptr)
     return nullptr;
@@ -147,13 +148,37 @@ void read_name_field(FieldReader* r, char* buf, int size) {
     std::fprintf(r->out, "Name :%s: %d\n", buf, static_cast<int>(n) - 1);
 }
 
+long long read_int_text(const char* text, char** end, bool* out_of_range) {
+  // Up to 18 digits cannot pass a long long: most cells are read here,
+  // anything else (a leading blank, more digits) by strtoll itself.
+  const int kSafeDigits = 18;
+  const char* p = text;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  const char* digits = p;
+  long long value = 0;
+  while (*p >= '0' && *p <= '9' && p - digits < kSafeDigits)
+    value = value * 10 + (*p++ - '0');
+  if (p > digits && (*p < '0' || *p > '9')) {
+    *end = const_cast<char*>(p);
+    *out_of_range = false;
+    return negative ? -value : value;
+  }
+  errno = 0;
+  value = std::strtoll(text, end, 10);
+  *out_of_range = errno == ERANGE;
+  return value;
+}
+
 int32_t read_int_field(FieldReader* r) {
   char* token = cut_number_token(r);
   if (token == nullptr)
     return 0;
   char* end = nullptr;
-  errno = 0;
-  long long value = std::strtoll(token, &end, 10);
+  bool out_of_range = false;
+  long long value = read_int_text(token, &end, &out_of_range);
+  r->number_end = end;
   if (end == token) {
     warn_not_number(r);
     return 0;
@@ -276,6 +301,7 @@ float read_real_field(FieldReader* r) {
     return 0.0f;
   char* end = nullptr;
   float value = read_real_text(token, &end);
+  r->number_end = end;
   if (end == token) {
     warn_not_number(r);
     return 0.0f;

@@ -28,6 +28,9 @@ struct FieldReader {
   int warnings = 0;             // warnings printed (or that would have been)
   const char* token = nullptr;  // where the last read's cell text starts in
                                 // the line; null when the line had ended
+  const char* number_end = nullptr;  // where the last number read ended (at
+                                     // `token` when none began there); null
+                                     // after any other read
 };
 
 // Starts reading `line` and returns its first token, cut at blank, tab or
@@ -41,6 +44,10 @@ void read_name_field(FieldReader* r, char* buf, int size);
 // Reads the next integer as "%d" would: the longest decimal start of the
 // cell, kept to its low 32 bits. Missing or not a number: 0.
 int32_t read_int_field(FieldReader* r);
+
+// The integer at `text` as strtoll reads it in base 10, with the same value
+// and end; `out_of_range` is set where strtoll reports ERANGE.
+long long read_int_text(const char* text, char** end, bool* out_of_range);
 
 // Reads the next real as "%f" into a 32-bit float would. Missing or not a
 // number: 0.

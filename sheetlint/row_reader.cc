@@ -1,6 +1,5 @@
 #include "sheetlint/row_reader.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +76,7 @@ ReadValue place_value(RowReader* r, bool in_table) {
   v.present = true;
   v.column = r->line->column_base + cell + 1;
   v.text = token;
+  v.number_end = r->fields.number_end;
   if (in_table) {
     if (cell == r->last_cell && cell != r->double_cell) {
       report_two_values(r, cell, index);
@@ -214,9 +214,9 @@ bool check_int_cell(RowReader* r, const ReadValue& v, const char* label, int32_t
     return true;
   const char* t = v.text;
   char* end = nullptr;
-  errno = 0;
-  long long whole = std::strtoll(t, &end, 10);
-  bool out_of_range = errno == ERANGE || whole < INT32_MIN || whole > INT32_MAX;
+  bool out_of_range = false;
+  long long whole = read_int_text(t, &end, &out_of_range);
+  out_of_range = out_of_range || whole < INT32_MIN || whole > INT32_MAX;
   int line = r->line->line;
   if (end == t) {
     report(r->sink, kError, line, v.column, "%s '%s' is not a number; it is read as 0", label,
@@ -254,8 +254,11 @@ bool check_real_cell(RowReader* r, const ReadValue& v, const char* label, float 
   if (!v.present || !v.in_place)
     return true;
   const char* t = v.text;
-  char* end = nullptr;
-  read_real_text(t, &end);
+  // The field reader noted where the number ended; a value made elsewhere
+  // is read again.
+  char* end = const_cast<char*>(v.number_end);
+  if (end == nullptr)
+    read_real_text(t, &end);
   int line = r->line->line;
   if (end == t) {
     report(r->sink, kError, line, v.column, "%s '%s' is not a number; it is read as 0", label,
