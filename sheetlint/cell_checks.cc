@@ -1,5 +1,6 @@
 #include "sheetlint/cell_checks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -226,12 +227,28 @@ int quoted_cell(SheetKind kind, const SheetLine& l) {
   return quoted_cell_between(l, first, last);
 }
 
+namespace {
+
+// Whether every byte of the line as read is ASCII, which is UTF-8 whatever
+// the cells: most lines are. Eight bytes are looked at a turn.
+bool line_is_ascii(const SheetLine& l) {
+  std::size_t size = std::strlen(l.raw);
+  std::size_t i = 0;
+  uint64_t high = 0;
+  for (; i + sizeof high <= size; i += sizeof high) {
+    uint64_t word;
+    std::memcpy(&word, l.raw + i, sizeof word);
+    high |= word;
+  }
+  for (; i < size; ++i)
+    high |= static_cast<unsigned char>(l.raw[i]);
+  return (high & (~uint64_t{0} / 255 * 0x80)) == 0;
+}
+
+}  // namespace
+
 bool line_has_name_not_utf8(SheetKind kind, const SheetLine& l) {
-  // Most lines are ASCII, which is UTF-8 whatever the cells.
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(l.raw);
-  while (*p != 0 && *p < 0x80)
-    ++p;
-  if (*p == 0)
+  if (line_is_ascii(l))
     return false;
   int first = 0;
   int last = 0;
@@ -273,7 +290,7 @@ bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l,
     report_quoted_cell(sink, kind, l, first, quoted);
     return true;
   }
-  int cell = names->reported ? -1 : cell_not_utf8(l, first, last);
+  int cell = names->reported || line_is_ascii(l) ? -1 : cell_not_utf8(l, first, last);
   if (cell >= 0) {
     report_not_utf8(sink, l, cell, names);
     names->reported = true;
