@@ -314,8 +314,8 @@ void check_unknown_kind(FindingSink* sink, const SheetLine& l, const char* token
   bool glued = n > 0 && (token[n - 1] == '\n' || token[n - 1] == '\r');
   while (n > 0 && (token[n - 1] == '\n' || token[n - 1] == '\r'))
     --n;
-  if (n >= sizeof word)
-    return;  // longer than any row kind: a note
+  if (n == 0 || n >= sizeof word)
+    return;  // a blank line, or longer than any row kind: a note
   std::memcpy(word, token, n);
   word[n] = '\0';
 
