@@ -1,9 +1,14 @@
 #include "geometry/placement.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "crmath/crmath.h"
+#include "geometry/trig.h"
 
 namespace {
 
@@ -77,6 +82,25 @@ TEST(LpointGeometry, BodiesAtOnePlaceGiveThatPlaceAndNoDirection) {
   EXPECT_EQ(printed(g.unit[0], g.unit[1], g.unit[2]), "0.000000 0.000000 0.000000");
   EXPECT_EQ(printed(g.orientation[0], g.orientation[1], g.orientation[2]),
             "1.000000 0.000000 0.000000");
+}
+
+uint64_t bits_of(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// The sine and cosine that positions are made with are the correctly
+// rounded ones, bit for bit, the sign of a zero angle kept.
+TEST(Trig, SineAndCosineAreTheCorrectlyRoundedOnes) {
+  const double kAngles[] = {0.0, -0.0, 1e-300, -1e-300, 0.5235983333, 1.570795, 3.14159,
+                            -2.0, 6.28318, 1e10, 4.9e-324};
+  for (double a : kAngles) {
+    EXPECT_EQ(bits_of(geometry::sine(a)), bits_of(crmath::sin(a))) << a;
+    EXPECT_EQ(bits_of(geometry::cosine(a)), bits_of(crmath::cos(a))) << a;
+  }
+  EXPECT_EQ(bits_of(geometry::sine(-0.0)), bits_of(-0.0));
+  EXPECT_EQ(geometry::cosine(-0.0), 1.0);
 }
 
 }  // namespace
