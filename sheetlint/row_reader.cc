@@ -72,7 +72,8 @@ ReadValue place_value(RowReader* r, bool in_table) {
       r->first_missing = index;
     return v;
   }
-  int cell = cell_at(r->line->cells, static_cast<int>(token - r->line->work));
+  // Values come in line order: the search starts at the last one's cell.
+  int cell = cell_at_from(r->line->cells, static_cast<int>(token - r->line->work), r->last_cell);
   v.present = true;
   v.column = r->line->column_base + cell + 1;
   v.text = token;

@@ -39,6 +39,15 @@ int cell_at(const SheetCells& cells, int offset) {
   return low;
 }
 
+int cell_at_from(const SheetCells& cells, int offset, int from) {
+  if (from < 0 || from >= cells.count || cells.start[from] > offset)
+    return cell_at(cells, offset);
+  int c = from;
+  while (c + 1 < cells.count && cells.start[c + 1] <= offset)
+    ++c;
+  return c;
+}
+
 bool cell_filled(const SheetCells& cells, int i) {
   for (int p = cells.start[i]; p < cells.end[i]; ++p)
     if (!is_sheet_space(static_cast<unsigned char>(cells.line[p])))
