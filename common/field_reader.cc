@@ -11,12 +11,14 @@ namespace {
 // character of a sheet.
 struct Separators {
   bool at[256];
+  bool ends[256];  // the separators and the zero byte: where a token ends
 };
 
 constexpr Separators separators_of(const char* chars) {
   Separators s{};
   for (const char* c = chars; *c != '\0'; ++c)
-    s.at[static_cast<unsigned char>(*c)] = true;
+    s.at[static_cast<unsigned char>(*c)] = s.ends[static_cast<unsigned char>(*c)] = true;
+  s.ends[0] = true;
   return s;
 }
 
@@ -44,7 +46,7 @@ char* cut_token(FieldReader* r, const Separators& separators) {
   }
   char* start = p;
   r->token = start;
-  while (*p != '\0' && !is_separator(*p, separators))
+  while (!separators.ends[static_cast<unsigned char>(*p)])
     ++p;
   if (*p != '\0') {
     *p = '\0';
