@@ -103,10 +103,6 @@ char* cut_number_token(FieldReader* r) {
 
 }  // namespace
 
-bool is_sheet_space(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
 char* read_row_kind(FieldReader* r, char* line) {
   r->cursor = line;
   r->column = 1;

@@ -60,6 +60,9 @@ float read_real_field(FieldReader* r);
 float read_real_text(const char* text, char** end);
 
 // White space as names are trimmed of: 0x20 and 0x09 to 0x0D only.
-bool is_sheet_space(unsigned char c);
+// (Inline: the checks ask it of nearly every byte of a sheet.)
+inline bool is_sheet_space(unsigned char c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 #endif  // COMMON_FIELD_READER_H_
