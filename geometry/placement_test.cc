@@ -1,9 +1,11 @@
 #include "geometry/placement.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,23 @@ TEST(Trig, SineAndCosineAreTheCorrectlyRoundedOnes) {
   }
   EXPECT_EQ(bits_of(geometry::sine(-0.0)), bits_of(-0.0));
   EXPECT_EQ(geometry::cosine(-0.0), 1.0);
+}
+
+// Both at once give the same bits, whether the angle was asked about just
+// before, long before (many angles in between fill the kept ones) or never.
+TEST(Trig, BothAtOnceAreTheSameAsEachAlone) {
+  std::vector<double> angles = {0.0, -0.0, 0.5235983333, -0.5235983333, 1.570795};
+  for (int i = 0; i < 300; ++i)
+    angles.push_back(geometry::map_radians(i * 7.5 - 1000.0));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (double a : angles) {
+      double s = 1.0, c = 0.0;
+      geometry::sine_cosine(a, &s, &c);
+      ASSERT_EQ(bits_of(s), bits_of(crmath::sin(a))) << a;
+      ASSERT_EQ(bits_of(c), bits_of(crmath::cos(a))) << a;
+    }
+    std::reverse(angles.begin(), angles.end());
+  }
 }
 
 }  // namespace
