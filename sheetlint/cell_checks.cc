@@ -189,6 +189,9 @@ void report_not_utf8(FindingSink* sink, const SheetLine& l, int cell, NameEncodi
 }
 
 int quoted_cell_between(const SheetLine& l, int first, int last) {
+  // Most lines hold no double quote at all.
+  if (std::strchr(l.raw, '"') == nullptr)
+    return -1;
   for (int c = first; c <= last; ++c)
     if (*cell_start(l, c) == '"')
       return c;
