@@ -34,6 +34,7 @@ bool is_separator(char c, const Separators& separators) {
 // becomes a terminator and the cursor moves past it.
 char* cut_token(FieldReader* r, const Separators& separators) {
   r->number_end = nullptr;
+  r->read_whole = false;
   char* p = r->cursor;
   if (p == nullptr)
     return nullptr;
@@ -177,6 +178,9 @@ int32_t read_int_field(FieldReader* r) {
   bool out_of_range = false;
   long long value = read_int_text(token, &end, &out_of_range);
   r->number_end = end;
+  r->read_whole = true;
+  r->whole = value;
+  r->whole_out_of_range = out_of_range;
   if (end == token) {
     warn_not_number(r);
     return 0;

@@ -31,6 +31,9 @@ struct FieldReader {
   const char* number_end = nullptr;  // where the last number read ended (at
                                      // `token` when none began there); null
                                      // after any other read
+  bool read_whole = false;           // the last read was of an integer:
+  long long whole = 0;               // its value before it was cut to 32 bits
+  bool whole_out_of_range = false;   // and whether strtoll found it too big
 };
 
 // Starts reading `line` and returns its first token, cut at blank, tab or

@@ -214,9 +214,14 @@ bool check_int_cell(RowReader* r, const ReadValue& v, const char* label, int32_t
   if (!v.present || !v.in_place)
     return true;
   const char* t = v.text;
-  char* end = nullptr;
-  bool out_of_range = false;
-  long long whole = read_int_text(t, &end, &out_of_range);
+  // The field reader's last read was most often of this very cell: what it
+  // found is taken, and any other cell is read again.
+  const FieldReader& f = r->fields;
+  char* end = const_cast<char*>(f.number_end);
+  bool out_of_range = f.whole_out_of_range;
+  long long whole = f.whole;
+  if (!f.read_whole || f.token != t || end == nullptr)
+    whole = read_int_text(t, &end, &out_of_range);
   out_of_range = out_of_range || whole < INT32_MIN || whole > INT32_MAX;
   int line = r->line->line;
   if (end == t) {
