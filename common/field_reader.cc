@@ -217,20 +217,24 @@ bool read_decimal(const char* text, Decimal* d) {
   d->negative = *p == '-';
   if (*p == '-' || *p == '+')
     ++p;
-  bool any = false;
-  int scale = 0;
-  for (bool fraction = false;; ++p) {
-    if (*p == '.' && !fraction) {
-      fraction = true;
-      continue;
-    }
-    if (*p < '0' || *p > '9')
-      break;
+  // The whole part's digits, then the fraction's behind one point.
+  const char* whole = p;
+  for (; *p >= '0' && *p <= '9'; ++p) {
     if (d->digits > (kMostExactDigits - 9) / 10)
       return false;
     d->digits = d->digits * 10 + static_cast<uint64_t>(*p - '0');
-    scale += fraction ? 1 : 0;
-    any = true;
+  }
+  bool any = p > whole;
+  int scale = 0;
+  if (*p == '.') {
+    const char* fraction = ++p;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (d->digits > (kMostExactDigits - 9) / 10)
+        return false;
+      d->digits = d->digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    scale = static_cast<int>(p - fraction);
+    any = any || scale > 0;
   }
   if (!any || *p == 'x' || *p == 'X')
     return false;
