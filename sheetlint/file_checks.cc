@@ -399,7 +399,8 @@ void start_kind_tally(KindTally* t, SheetKind forced) {
 void tally_row_kind(KindTally* t, const char* token) {
   for (int k = 0; token && k < 2; ++k) {
     for (std::size_t i = 0; i < t->only[k].size(); ++i) {
-      bool same = std::strcmp(token, t->only[k][i]) == 0;
+      const char* kind = t->only[k][i];
+      bool same = token[0] == kind[0] && std::strcmp(token, kind) == 0;
       t->seen[k][i] += same ? 1 : 0;
       t->other_row_count += same && k != t->forced ? 1 : 0;
     }
