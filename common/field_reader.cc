@@ -122,25 +122,23 @@ void read_name_field(FieldReader* r, char* buf, int size) {
     return;
   }
 
-  // Work on a copy of at most 1023 characters, as the name token buffer holds.
-  char work[kNameTokenSize];
+  // Only the first 1023 characters count, as the name token buffer holds
+  // them; they are trimmed where they stand.
   std::size_t len = std::strlen(token);
   if (len > kNameTokenSize - 1)
     len = kNameTokenSize - 1;
-  std::memcpy(work, token, len);
-  work[len] = '\0';
 
   // Trim both ends; white space inside the name stays.
   std::size_t first = 0;
-  while (first < len && is_sheet_space(static_cast<unsigned char>(work[first])))
+  while (first < len && is_sheet_space(static_cast<unsigned char>(token[first])))
     ++first;
   std::size_t end = len;
-  while (end > first && is_sheet_space(static_cast<unsigned char>(work[end - 1])))
+  while (end > first && is_sheet_space(static_cast<unsigned char>(token[end - 1])))
     --end;
   std::size_t n = end - first;
   if (n > static_cast<std::size_t>(size - 1))
     n = static_cast<std::size_t>(size - 1);
-  std::memcpy(buf, work + first, n);
+  std::memcpy(buf, token + first, n);
   buf[n] = '\0';
 
   if (r->echo_names && r->out && n > 0)
