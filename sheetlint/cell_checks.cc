@@ -10,12 +10,19 @@
 
 namespace {
 
-// `token` without surrounding double quotes and line end, in `buf`.
+// Whether `c` ends a row kind as the field reader cuts it.
+bool ends_kind(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == ',';
+}
+
+// The row kind that starts at `token` (and ends as the field reader cuts
+// it) without surrounding double quotes and line end, in `buf`.
 void bare_kind(const char* token, char* buf, std::size_t size) {
   if (*token == '"')
     ++token;
   std::size_t n = 0;
-  while (token[n] && token[n] != '"' && token[n] != '\n' && token[n] != '\r' && n + 1 < size)
+  while (!ends_kind(token[n]) && token[n] != '"' && token[n] != '\n' && token[n] != '\r' &&
+         n + 1 < size)
     ++n;
   std::memcpy(buf, token, n);
   buf[n] = '\0';
@@ -201,11 +208,11 @@ int quoted_cell_between(const SheetLine& l, int first, int last) {
 }  // namespace
 
 bool cells_read(SheetKind kind, const SheetLine& l, int* first, int* last) {
-  char copy[kLineBufferSize];
-  std::memcpy(copy, l.raw, std::strlen(l.raw) + 1);
-  FieldReader f;
-  const char* token = read_row_kind(&f, copy);
-  if (token == nullptr)
+  // The row kind where the line stands, found as the field reader finds it.
+  const char* token = l.raw;
+  while (*token == ' ' || *token == '\t' || *token == ',')
+    ++token;
+  if (*token == '\0')
     return false;
   char word[64];
   bare_kind(token, word, sizeof word);
@@ -213,7 +220,7 @@ bool cells_read(SheetKind kind, const SheetLine& l, int* first, int* last) {
   int count = cells_after_kind(kind, word, &routes);
   if (count < 0)
     return false;
-  *first = cell_at(l.cells, static_cast<int>(token - copy));
+  *first = cell_at(l.cells, static_cast<int>(token - l.raw));
   *last = *first + count;
   if (routes && *last < l.cells.count)
     *last = last_route_cell(l, *last);
