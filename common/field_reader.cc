@@ -11,12 +11,14 @@ namespace {
 // character of a sheet.
 struct Separators {
   bool at[256];
+  bool ends[256];  // the separators and the zero byte: where a token ends
 };
 
 constexpr Separators separators_of(const char* chars) {
   Separators s{};
   for (const char* c = chars; *c != '\0'; ++c)
-    s.at[static_cast<unsigned char>(*c)] = true;
+    s.at[static_cast<unsigned char>(*c)] = s.ends[static_cast<unsigned char>(*c)] = true;
+  s.ends[0] = true;
   return s;
 }
 
@@ -31,6 +33,8 @@ bool is_separator(char c, const Separators& separators) {
 // Skips separators, then cuts the token in place: the separator that ends it
 // becomes a terminator and the cursor moves past it.
 char* cut_token(FieldReader* r, const Separators& separators) {
+  r->number_end = nullptr;
+  r->read_whole = false;
   char* p = r->cursor;
   if (p == nullptr)
     return nullptr;
@@ -43,7 +47,7 @@ char* cut_token(FieldReader* r, const Separators& separators) {
   }
   char* start = p;
   r->token = start;
-  while (*p != '\0' && !is_separator(*p, separators))
+  while (!separators.ends[static_cast<unsigned char>(*p)])
     ++p;
   if (*p != '\0') {
     *p = '\0';
@@ -100,10 +104,6 @@ char* cut_number_token(FieldReader* r) {
 
 }  // namespace
 
-bool is_sheet_space(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D);
-}
-
 char* read_row_kind(FieldReader* r, char* line) {
   r->cursor = line;
   r->column = 1;
@@ -122,29 +122,50 @@ void read_name_field(FieldReader* r, char* buf, int size) {
     return;
   }
 
-  // Work on a copy of at most 1023 characters, as the name token buffer holds.
-  char work[kNameTokenSize];
+  // Only the first 1023 characters count, as the name token buffer holds
+  // them; they are trimmed where they stand.
   std::size_t len = std::strlen(token);
   if (len > kNameTokenSize - 1)
     len = kNameTokenSize - 1;
-  std::memcpy(work, token, len);
-  work[len] = '\0';
 
   // Trim both ends; white space inside the name stays.
   std::size_t first = 0;
-  while (first < len && is_sheet_space(static_cast<unsigned char>(work[first])))
+  while (first < len && is_sheet_space(static_cast<unsigned char>(token[first])))
     ++first;
   std::size_t end = len;
-  while (end > first && is_sheet_space(static_cast<unsigned char>(work[end - 1])))
+  while (end > first && is_sheet_space(static_cast<unsigned char>(token[end - 1])))
     --end;
   std::size_t n = end - first;
   if (n > static_cast<std::size_t>(size - 1))
     n = static_cast<std::size_t>(size - 1);
-  std::memcpy(buf, work + first, n);
+  std::memcpy(buf, token + first, n);
   buf[n] = '\0';
 
   if (r->echo_names && r->out && n > 0)
     std::fprintf(r->out, "Name :%s: %d\n", buf, static_cast<int>(n) - 1);
+}
+
+long long read_int_text(const char* text, char** end, bool* out_of_range) {
+  // Up to 18 digits cannot pass a long long: most cells are read here,
+  // anything else (a leading blank, more digits) by strtoll itself.
+  const int kSafeDigits = 18;
+  const char* p = text;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  const char* digits = p;
+  long long value = 0;
+  while (*p >= '0' && *p <= '9' && p - digits < kSafeDigits)
+    value = value * 10 + (*p++ - '0');
+  if (p > digits && (*p < '0' || *p > '9')) {
+    *end = const_cast<char*>(p);
+    *out_of_range = false;
+    return negative ? -value : value;
+  }
+  errno = 0;
+  value = std::strtoll(text, end, 10);
+  *out_of_range = errno == ERANGE;
+  return value;
 }
 
 int32_t read_int_field(FieldReader* r) {
@@ -152,8 +173,12 @@ int32_t read_int_field(FieldReader* r) {
   if (token == nullptr)
     return 0;
   char* end = nullptr;
-  errno = 0;
-  long long value = std::strtoll(token, &end, 10);
+  bool out_of_range = false;
+  long long value = read_int_text(token, &end, &out_of_range);
+  r->number_end = end;
+  r->read_whole = true;
+  r->whole = value;
+  r->whole_out_of_range = out_of_range;
   if (end == token) {
     warn_not_number(r);
     return 0;
@@ -190,20 +215,24 @@ bool read_decimal(const char* text, Decimal* d) {
   d->negative = *p == '-';
   if (*p == '-' || *p == '+')
     ++p;
-  bool any = false;
-  int scale = 0;
-  for (bool fraction = false;; ++p) {
-    if (*p == '.' && !fraction) {
-      fraction = true;
-      continue;
-    }
-    if (*p < '0' || *p > '9')
-      break;
+  // The whole part's digits, then the fraction's behind one point.
+  const char* whole = p;
+  for (; *p >= '0' && *p <= '9'; ++p) {
     if (d->digits > (kMostExactDigits - 9) / 10)
       return false;
     d->digits = d->digits * 10 + static_cast<uint64_t>(*p - '0');
-    scale += fraction ? 1 : 0;
-    any = true;
+  }
+  bool any = p > whole;
+  int scale = 0;
+  if (*p == '.') {
+    const char* fraction = ++p;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      if (d->digits > (kMostExactDigits - 9) / 10)
+        return false;
+      d->digits = d->digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    scale = static_cast<int>(p - fraction);
+    any = any || scale > 0;
   }
   if (!any || *p == 'x' || *p == 'X')
     return false;
@@ -276,6 +305,7 @@ float read_real_field(FieldReader* r) {
     return 0.0f;
   char* end = nullptr;
   float value = read_real_text(token, &end);
+  r->number_end = end;
   if (end == token) {
     warn_not_number(r);
     return 0.0f;

@@ -28,6 +28,12 @@ struct FieldReader {
   int warnings = 0;             // warnings printed (or that would have been)
   const char* token = nullptr;  // where the last read's cell text starts in
                                 // the line; null when the line had ended
+  const char* number_end = nullptr;  // where the last number read ended (at
+                                     // `token` when none began there); null
+                                     // after any other read
+  bool read_whole = false;           // the last read was of an integer:
+  long long whole = 0;               // its value before it was cut to 32 bits
+  bool whole_out_of_range = false;   // and whether strtoll found it too big
 };
 
 // Starts reading `line` and returns its first token, cut at blank, tab or
@@ -42,6 +48,10 @@ void read_name_field(FieldReader* r, char* buf, int size);
 // cell, kept to its low 32 bits. Missing or not a number: 0.
 int32_t read_int_field(FieldReader* r);
 
+// The integer at `text` as strtoll reads it in base 10, with the same value
+// and end; `out_of_range` is set where strtoll reports ERANGE.
+long long read_int_text(const char* text, char** end, bool* out_of_range);
+
 // Reads the next real as "%f" into a 32-bit float would. Missing or not a
 // number: 0.
 float read_real_field(FieldReader* r);
@@ -53,6 +63,9 @@ float read_real_field(FieldReader* r);
 float read_real_text(const char* text, char** end);
 
 // White space as names are trimmed of: 0x20 and 0x09 to 0x0D only.
-bool is_sheet_space(unsigned char c);
+// (Inline: the checks ask it of nearly every byte of a sheet.)
+inline bool is_sheet_space(unsigned char c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 #endif  // COMMON_FIELD_READER_H_

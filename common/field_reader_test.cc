@@ -1,5 +1,6 @@
 #include "common/field_reader.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -258,5 +259,54 @@ TEST(FieldReader, ReadsRealsAsStrtofDoes) {
     char text[400];
     std::snprintf(text, sizeof text, kFormats[i % 7], value);
     ASSERT_TRUE(reads_as_strtof(text));
+  }
+}
+
+namespace {
+
+// Whether read_int_text gives strtoll's value, end and range error.
+::testing::AssertionResult reads_as_strtoll(const std::string& text) {
+  char* want_end = nullptr;
+  char* got_end = nullptr;
+  errno = 0;
+  long long want = std::strtoll(text.c_str(), &want_end, 10);
+  bool want_range = errno == ERANGE;
+  bool got_range = false;
+  long long got = read_int_text(text.c_str(), &got_end, &got_range);
+  if (want == got && want_range == got_range && want_end == got_end)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "'" << text << "': strtoll " << want << (want_range ? " (range)" : "")
+         << " ending at " << (want_end - text.c_str()) << ", read " << got
+         << (got_range ? " (range)" : "") << " ending at " << (got_end - text.c_str());
+}
+
+}  // namespace
+
+TEST(FieldReader, ReadsIntegersAsStrtollDoes) {
+  const char* const kTexts[] = {
+      "0", "-0", "+0", "7", "-7", "+7", "", "-", "+", "+-1", "-+1", " 12", "\t12", "\n12",
+      "\v3", "12 ", "12abc", "3.7", "1e5", "0x1F", "0X1f", "255,1", "007", "-007",
+      "999999999999999999", "-999999999999999999", "1000000000000000000",
+      "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+      "-9223372036854775809", "99999999999999999999999", "-99999999999999999999999",
+      "00000000000000000000000000012", "2147483647", "2147483648", "-2147483649",
+      "4294967296", "100000000000",
+  };
+  for (const char* t : kTexts)
+    EXPECT_TRUE(reads_as_strtoll(t));
+  // Digit runs of every length around the 18 read without strtoll.
+  uint32_t seed = 777;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    int digits = 1 + static_cast<int>(seed >> 27) % 24;
+    std::string text = (seed & 1) ? "-" : (seed & 2) ? "+" : "";
+    uint32_t d = seed;
+    for (int k = 0; k < digits; ++k) {
+      d = d * 1103515245u + 12345u;
+      text += static_cast<char>('0' + (d >> 16) % 10);
+    }
+    text += (seed & 4) ? "," : (seed & 8) ? ".5" : "";
+    ASSERT_TRUE(reads_as_strtoll(text));
   }
 }

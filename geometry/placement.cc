@@ -21,12 +21,13 @@ void orbit_position(const double parent[3], float distance, float around, float 
                     double position[3]) {
   // Offset from the parent: the angle above tilts towards +y, the angle
   // around turns within the x-z plane from +x towards +z.
-  double b = map_radians(above);
-  double a = map_radians(around);
-  double vertical = distance * sine(b);
-  double horizontal = distance * cosine(b);
-  double offset_x = horizontal * cosine(a);
-  double offset_z = horizontal * sine(a);
+  double sin_b, cos_b, sin_a, cos_a;
+  sine_cosine(map_radians(above), &sin_b, &cos_b);
+  sine_cosine(map_radians(around), &sin_a, &cos_a);
+  double vertical = distance * sin_b;
+  double horizontal = distance * cos_b;
+  double offset_x = horizontal * cos_a;
+  double offset_z = horizontal * sin_a;
   position[0] = parent[0] + offset_x;
   position[1] = parent[1] + vertical;
   position[2] = parent[2] + offset_z;
@@ -55,9 +56,11 @@ void lpoint_geometry(const double a[3], const double b[3], LpointGeometry* g) {
   // The turn about the y axis grows from just under 45 to just under 60
   // degrees as the direction leans towards z.
   double angle = (std::fabs(uz) * 15 + 45) * kHalfTurn / 180;
-  g->orientation[0] = static_cast<float>(cosine(angle) * ux - sine(angle) * uz);
+  double sin_angle, cos_angle;
+  sine_cosine(angle, &sin_angle, &cos_angle);
+  g->orientation[0] = static_cast<float>(cos_angle * ux - sin_angle * uz);
   g->orientation[1] = static_cast<float>(uy);
-  g->orientation[2] = static_cast<float>(cosine(angle) * uz + sine(angle) * ux);
+  g->orientation[2] = static_cast<float>(cos_angle * uz + sin_angle * ux);
 }
 
 }  // namespace geometry

@@ -1,9 +1,16 @@
 #include "geometry/placement.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "crmath/crmath.h"
+#include "geometry/trig.h"
 
 namespace {
 
@@ -77,6 +84,42 @@ TEST(LpointGeometry, BodiesAtOnePlaceGiveThatPlaceAndNoDirection) {
   EXPECT_EQ(printed(g.unit[0], g.unit[1], g.unit[2]), "0.000000 0.000000 0.000000");
   EXPECT_EQ(printed(g.orientation[0], g.orientation[1], g.orientation[2]),
             "1.000000 0.000000 0.000000");
+}
+
+uint64_t bits_of(double x) {
+  uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// The sine and cosine that positions are made with are the correctly
+// rounded ones, bit for bit, the sign of a zero angle kept.
+TEST(Trig, SineAndCosineAreTheCorrectlyRoundedOnes) {
+  const double kAngles[] = {0.0, -0.0, 1e-300, -1e-300, 0.5235983333, 1.570795, 3.14159,
+                            -2.0, 6.28318, 1e10, 4.9e-324};
+  for (double a : kAngles) {
+    EXPECT_EQ(bits_of(geometry::sine(a)), bits_of(crmath::sin(a))) << a;
+    EXPECT_EQ(bits_of(geometry::cosine(a)), bits_of(crmath::cos(a))) << a;
+  }
+  EXPECT_EQ(bits_of(geometry::sine(-0.0)), bits_of(-0.0));
+  EXPECT_EQ(geometry::cosine(-0.0), 1.0);
+}
+
+// Both at once give the same bits, whether the angle was asked about just
+// before, long before (many angles in between fill the kept ones) or never.
+TEST(Trig, BothAtOnceAreTheSameAsEachAlone) {
+  std::vector<double> angles = {0.0, -0.0, 0.5235983333, -0.5235983333, 1.570795};
+  for (int i = 0; i < 300; ++i)
+    angles.push_back(geometry::map_radians(i * 7.5 - 1000.0));
+  for (int pass = 0; pass < 3; ++pass) {
+    for (double a : angles) {
+      double s = 1.0, c = 0.0;
+      geometry::sine_cosine(a, &s, &c);
+      ASSERT_EQ(bits_of(s), bits_of(crmath::sin(a))) << a;
+      ASSERT_EQ(bits_of(c), bits_of(crmath::cos(a))) << a;
+    }
+    std::reverse(angles.begin(), angles.end());
+  }
 }
 
 }  // namespace

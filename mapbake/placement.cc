@@ -1,14 +1,27 @@
 #include "mapbake/placement.h"
 
+#include <cstring>
+
 #include "geometry/placement.h"
 
 using mapfile::EntityRecord;
 
 void put_station_key(common::TextWriter* w, const char* key, int index) {
-  common::put_text(w, key);
-  common::put_text(w, "[", 1);
-  common::put_int(w, index);
-  common::put_text(w, "]=", 2);
+  // Every line of a station file starts so: made on the stack, put at once.
+  const std::size_t kLongestKey = 32;
+  char text[kLongestKey + common::kNumberTextRoom + 3];
+  std::size_t size = std::strlen(key);
+  if (size > kLongestKey) {
+    common::put_text(w, key, size);
+    size = 0;
+  } else {
+    std::memcpy(text, key, size);
+  }
+  text[size++] = '[';
+  size += common::put_int(text + size, index);
+  text[size++] = ']';
+  text[size++] = '=';
+  common::put_text(w, text, size);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -560,9 +561,13 @@ void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r,
 // drawn once.
 void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
   out->append("<g id=\"orbits\">\n");
-  std::unordered_set<std::string> drawn;
+  // The keys of the circles drawn stand one after the other in `keys`, made
+  // big enough for all at once: the set holds views of them.
+  const std::size_t kLongestKey = 1 + 3 * sizeof(Num::text) + 2;
+  std::unique_ptr<char[]> keys(new char[s.ents.size() * kLongestKey + 1]);
+  std::size_t keys_used = 0;
+  std::unordered_set<std::string_view> drawn;
   drawn.reserve(s.ents.size());
-  std::string key;
   for (int i = 0; i < static_cast<int>(s.ents.size()); ++i) {
     const orbits::Spot& p = l.spots[i];
     if (is_lpoint(s, i))
@@ -573,10 +578,18 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
       continue;
     bool belt = s.ents[i].kind == kKindBelt;
     Num cx = num(p.cx), cy = num(p.cy), r = num(p.orbit);
-    key.assign(belt ? "b" : "o");
-    key.append(cx).append(" ").append(cy).append(" ").append(r);
-    if (drawn.insert(key).second)
+    char* key = keys.get() + keys_used;
+    std::size_t size = 0;
+    for (std::string_view piece : {std::string_view(belt ? "b" : "o"), std::string_view(cx),
+                                   std::string_view(" "), std::string_view(cy),
+                                   std::string_view(" "), std::string_view(r)}) {
+      std::memcpy(key + size, piece.data(), piece.size());
+      size += piece.size();
+    }
+    if (drawn.insert(std::string_view(key, size)).second) {
+      keys_used += size;
       draw_circle(out, cx, cy, r, belt ? kBeltStyle : kOrbitStyle);
+    }
   }
   for (int i = 0; i < s.map_count; ++i) {
     int a, b;

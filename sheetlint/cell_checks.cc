@@ -1,5 +1,6 @@
 #include "sheetlint/cell_checks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,12 +10,19 @@
 
 namespace {
 
-// `token` without surrounding double quotes and line end, in `buf`.
+// Whether `c` ends a row kind as the field reader cuts it.
+bool ends_kind(char c) {
+  return c == '\0' || c == ' ' || c == '\t' || c == ',';
+}
+
+// The row kind that starts at `token` (and ends as the field reader cuts
+// it) without surrounding double quotes and line end, in `buf`.
 void bare_kind(const char* token, char* buf, std::size_t size) {
   if (*token == '"')
     ++token;
   std::size_t n = 0;
-  while (token[n] && token[n] != '"' && token[n] != '\n' && token[n] != '\r' && n + 1 < size)
+  while (!ends_kind(token[n]) && token[n] != '"' && token[n] != '\n' && token[n] != '\r' &&
+         n + 1 < size)
     ++n;
   std::memcpy(buf, token, n);
   buf[n] = '\0';
@@ -188,6 +196,9 @@ void report_not_utf8(FindingSink* sink, const SheetLine& l, int cell, NameEncodi
 }
 
 int quoted_cell_between(const SheetLine& l, int first, int last) {
+  // Most lines hold no double quote at all.
+  if (std::strchr(l.raw, '"') == nullptr)
+    return -1;
   for (int c = first; c <= last; ++c)
     if (*cell_start(l, c) == '"')
       return c;
@@ -197,11 +208,11 @@ int quoted_cell_between(const SheetLine& l, int first, int last) {
 }  // namespace
 
 bool cells_read(SheetKind kind, const SheetLine& l, int* first, int* last) {
-  char copy[kLineBufferSize];
-  std::memcpy(copy, l.raw, std::strlen(l.raw) + 1);
-  FieldReader f;
-  const char* token = read_row_kind(&f, copy);
-  if (token == nullptr)
+  // The row kind where the line stands, found as the field reader finds it.
+  const char* token = l.raw;
+  while (*token == ' ' || *token == '\t' || *token == ',')
+    ++token;
+  if (*token == '\0')
     return false;
   char word[64];
   bare_kind(token, word, sizeof word);
@@ -209,7 +220,7 @@ bool cells_read(SheetKind kind, const SheetLine& l, int* first, int* last) {
   int count = cells_after_kind(kind, word, &routes);
   if (count < 0)
     return false;
-  *first = cell_at(l.cells, static_cast<int>(token - copy));
+  *first = cell_at(l.cells, static_cast<int>(token - l.raw));
   *last = *first + count;
   if (routes && *last < l.cells.count)
     *last = last_route_cell(l, *last);
@@ -226,12 +237,28 @@ int quoted_cell(SheetKind kind, const SheetLine& l) {
   return quoted_cell_between(l, first, last);
 }
 
+namespace {
+
+// Whether every byte of the line as read is ASCII, which is UTF-8 whatever
+// the cells: most lines are. Eight bytes are looked at a turn.
+bool line_is_ascii(const SheetLine& l) {
+  std::size_t size = std::strlen(l.raw);
+  std::size_t i = 0;
+  uint64_t high = 0;
+  for (; i + sizeof high <= size; i += sizeof high) {
+    uint64_t word;
+    std::memcpy(&word, l.raw + i, sizeof word);
+    high |= word;
+  }
+  for (; i < size; ++i)
+    high |= static_cast<unsigned char>(l.raw[i]);
+  return (high & (~uint64_t{0} / 255 * 0x80)) == 0;
+}
+
+}  // namespace
+
 bool line_has_name_not_utf8(SheetKind kind, const SheetLine& l) {
-  // Most lines are ASCII, which is UTF-8 whatever the cells.
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(l.raw);
-  while (*p != 0 && *p < 0x80)
-    ++p;
-  if (*p == 0)
+  if (line_is_ascii(l))
     return false;
   int first = 0;
   int last = 0;
@@ -273,7 +300,7 @@ bool check_line_cells(FindingSink* sink, SheetKind kind, const SheetLine& l,
     report_quoted_cell(sink, kind, l, first, quoted);
     return true;
   }
-  int cell = names->reported ? -1 : cell_not_utf8(l, first, last);
+  int cell = names->reported || line_is_ascii(l) ? -1 : cell_not_utf8(l, first, last);
   if (cell >= 0) {
     report_not_utf8(sink, l, cell, names);
     names->reported = true;

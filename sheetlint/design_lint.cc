@@ -561,7 +561,7 @@ void check_plain_lpoint(DesignLint* d, int line, const sheets::DesignRowKind& ki
                         const PlainCells& c, const NameEntry* own) {
   int found[2];
   for (int i = 0; i < 2; ++i) {
-    ReadValue v{true, true, 3 + i, c.text[2 + i]};
+    ReadValue v{true, true, 3 + i, c.text[2 + i], nullptr};
     found[i] = check_body(d, line, v, c.text[2 + i], kind.columns[1 + i].label, own);
   }
   if (found[0] >= 0 && found[0] == found[1])
@@ -661,7 +661,7 @@ bool lint_plain_design_row(DesignLint* d, const SheetLine& l, const PlainCells& 
     std::memcpy(d->system_name, name, static_cast<std::size_t>(c.length[1]) + 1);
     check_system_name(d, line, 2, name, own);
   } else {
-    check_object_name(d, line, ReadValue{true, true, 2, name}, name, own);
+    check_object_name(d, line, ReadValue{true, true, 2, name, nullptr}, name, own);
     if (kind->id == DesignRow::kLpoint)
       check_plain_lpoint(d, line, *kind, c, own);
   }

@@ -1,8 +1,10 @@
 #include "sheetlint/file_checks.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,7 +34,8 @@ struct BytePlace {
 };
 
 struct FileScan {
-  std::vector<unsigned char> head;
+  const unsigned char* head = nullptr;  // the sheet's first bytes, where they stand
+  std::size_t head_size = 0;
   long long size = 0;
   BytePlace first_nul;
   BytePlace first_eof_mark;  // 0x1A, the end of a text file on Windows
@@ -77,15 +80,38 @@ void note_first(BytePlace* p, const char* text, std::size_t size, char byte) {
     note_at(p, text, static_cast<std::size_t>(static_cast<const char*>(at) - text));
 }
 
+// Whether any of the eight bytes in `word` is below 0x20 or is 0x7F: most
+// words of a sheet hold neither, and are passed over whole.
+bool may_hold_control(uint64_t word) {
+  const uint64_t kOnes = ~uint64_t{0} / 255;
+  const uint64_t kHigh = kOnes * 0x80;
+  uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  uint64_t del = word ^ (kOnes * 0x7F);
+  uint64_t is_del = (del - kOnes) & ~del & kHigh;
+  return (below_space | is_del) != 0;
+}
+
 // Scans the sheet's bytes. The first control byte is sought in the head
 // alone: it is reported only when the head holds many.
 void scan_file(const SheetText& t, FileScan* s) {
   const char* text = t.bytes.get();
   std::size_t head = t.size < kHeadSize ? t.size : kHeadSize;
-  s->head.assign(text, text + head);
-  for (std::size_t i = 0; i < head; ++i) {
-    unsigned char c = s->head[i];
-    if (is_odd_control(c)) {
+  s->head = reinterpret_cast<const unsigned char*>(text);
+  s->head_size = head;
+  std::size_t i = 0;
+  while (i < head) {
+    uint64_t word;
+    std::size_t stop = head - i >= sizeof word ? i + sizeof word : head;
+    if (stop - i == sizeof word) {
+      std::memcpy(&word, s->head + i, sizeof word);
+      if (!may_hold_control(word)) {
+        i = stop;
+        continue;
+      }
+    }
+    for (; i < stop; ++i) {
+      if (!is_odd_control(s->head[i]))
+        continue;
       ++s->head_controls;
       if (!s->first_control.found)
         note_at(&s->first_control, text, i);
@@ -100,33 +126,33 @@ void scan_file(const SheetText& t, FileScan* s) {
 // marker byte is 215.
 bool is_map_file(const FileScan& s) {
   const std::size_t marker = 4 + 263;
-  if (s.head.size() <= marker)
+  if (s.head_size <= marker)
     return false;
-  uint32_t count = mapfile::get_u32_be(s.head.data());
+  uint32_t count = mapfile::get_u32_be(s.head);
   return count >= 1 && count <= static_cast<uint32_t>(mapfile::kMaxEntities) &&
          s.size >= 4 + static_cast<long long>(count) * mapfile::kEntityRecordSize &&
          s.head[marker] == mapfile::kRecordMarker;
 }
 
 // The complete lines of the head, without line ends.
-std::vector<std::string> head_lines(const FileScan& s) {
-  std::vector<std::string> lines;
-  const char* p = reinterpret_cast<const char*>(s.head.data());
-  const char* end = p + s.head.size();
+std::vector<std::string_view> head_lines(const FileScan& s) {
+  std::vector<std::string_view> lines;
+  const char* p = reinterpret_cast<const char*>(s.head);
+  const char* end = p + s.head_size;
   while (p < end) {
     const char* feed = static_cast<const char*>(std::memchr(p, '\n', end - p));
     if (feed == nullptr)
       break;
     const char* line_end = feed > p && feed[-1] == '\r' ? feed - 1 : feed;
-    lines.emplace_back(p, line_end);
+    lines.emplace_back(p, static_cast<std::size_t>(line_end - p));
     p = feed + 1;
   }
-  if (static_cast<long long>(s.head.size()) == s.size && p < end)
-    lines.emplace_back(p, end);
+  if (static_cast<long long>(s.head_size) == s.size && p < end)
+    lines.emplace_back(p, static_cast<std::size_t>(end - p));
   return lines;
 }
 
-std::string trimmed(const std::string& s) {
+std::string_view trimmed(std::string_view s) {
   std::size_t b = 0;
   std::size_t e = s.size();
   while (b < e && is_sheet_space(static_cast<unsigned char>(s[b])))
@@ -138,12 +164,12 @@ std::string trimmed(const std::string& s) {
 
 // Ini text: its first line that is neither blank nor a ';' comment is a
 // [section]. `station` is set when one section is the station file's.
-bool is_ini_text(const std::vector<std::string>& lines, bool* station) {
+bool is_ini_text(const std::vector<std::string_view>& lines, bool* station) {
   *station = false;
   bool ini = false;
   bool decided = false;
-  for (const std::string& raw : lines) {
-    std::string t = trimmed(raw);
+  for (std::string_view raw : lines) {
+    std::string_view t = trimmed(raw);
     if (!decided && !t.empty() && t[0] != ';') {
       ini = t.size() >= 2 && t.front() == '[' && t.back() == ']';
       decided = true;
@@ -157,28 +183,27 @@ bool is_ini_text(const std::vector<std::string>& lines, bool* station) {
   return ini;
 }
 
-bool is_row_kind(const std::string& word) {
-  return sheets::find_system_row(word.c_str()) != nullptr ||
-         sheets::find_design_row(word.c_str()) != nullptr;
+bool is_row_kind(const char* word) {
+  return sheets::find_system_row(word) != nullptr || sheets::find_design_row(word) != nullptr;
 }
 
 // A name list as sheetgen writes it: every line NAME,"NAME". Sheets whose
 // every row kind has a quoted name are left to the quoted cell check.
-bool is_name_list(const std::vector<std::string>& lines) {
+bool is_name_list(const std::vector<std::string_view>& lines) {
   bool any = false;
   bool some_no_kind = false;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     if (trimmed(line).empty())
       continue;
     std::size_t comma = line.find(',');
     if (comma == 0 || comma == std::string::npos || line.find('"') < comma)
       return false;
-    std::string rest = line.substr(comma + 1);
+    std::string_view rest = line.substr(comma + 1);
     if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"' ||
         rest.find('"', 1) != rest.size() - 1)
       return false;
     any = true;
-    some_no_kind = some_no_kind || !is_row_kind(line.substr(0, comma));
+    some_no_kind = some_no_kind || !is_row_kind(std::string(line.substr(0, comma)).c_str());
   }
   return any && some_no_kind;
 }
@@ -291,12 +316,12 @@ bool check_sheet_file(const SheetText& text, FindingSink* sink) {
   FileScan s;
   scan_file(text, &s);
   bool station = false;
-  std::vector<std::string> lines = head_lines(s);
+  std::vector<std::string_view> lines = head_lines(s);
   if (is_map_file(s)) {
     report(sink, kError, 1, 1,
            "this is a map file, not a sheet: sheetlint checks the sheets that mapbake and "
            "sheetgen read");
-  } else if (head_is_utf16(s.head.data(), s.head.size())) {
+  } else if (head_is_utf16(s.head, s.head_size)) {
     report(sink, kError, 1, 1,
            "the sheet is UTF-16 text, which mapbake and sheetgen cannot read; save it as CSV "
            "in UTF-8");
@@ -305,7 +330,7 @@ bool check_sheet_file(const SheetText& text, FindingSink* sink) {
                 "a NUL byte: the file holds binary data and is no sheet; the readers end the "
                 "line here");
   } else if (s.head_controls >= 4 &&
-             static_cast<std::size_t>(s.head_controls) * 64 >= s.head.size()) {
+             static_cast<std::size_t>(s.head_controls) * 64 >= s.head_size) {
     report(sink, kError, s.first_control.line, s.first_control.column,
            "control byte 0x%02X, one of many: the file holds binary data and is no sheet",
            s.first_control.byte);
@@ -374,7 +399,8 @@ void start_kind_tally(KindTally* t, SheetKind forced) {
 void tally_row_kind(KindTally* t, const char* token) {
   for (int k = 0; token && k < 2; ++k) {
     for (std::size_t i = 0; i < t->only[k].size(); ++i) {
-      bool same = std::strcmp(token, t->only[k][i]) == 0;
+      const char* kind = t->only[k][i];
+      bool same = token[0] == kind[0] && std::strcmp(token, kind) == 0;
       t->seen[k][i] += same ? 1 : 0;
       t->other_row_count += same && k != t->forced ? 1 : 0;
     }

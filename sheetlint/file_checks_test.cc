@@ -2,6 +2,8 @@
 // one error each, and nothing more for that file.
 #include "sheetlint/file_checks.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,51 @@ TEST(FileChecks, Utf16IsToldByItsMarkOrItsZeroBytes) {
     EXPECT_EQ(head_is_utf16(reinterpret_cast<const unsigned char*>(c.head.data()), c.head.size()),
               c.utf16)
         << c.head;
+}
+
+// Control bytes are counted wherever they stand among the others: the
+// sheet is no sheet from four on, one for every 64 bytes, and the first is
+// the one shown.
+struct ControlCase {
+  std::vector<std::size_t> at;  // where control bytes stand in 256 bytes
+  unsigned char byte;
+  bool no_sheet;
+  int column;  // of the first, when told
+};
+
+TEST(FileChecks, ControlBytesAreCountedWhereverTheyStand) {
+  const ControlCase cases[] = {
+      {{0, 1, 2, 3}, 0x01, true, 1},
+      {{0, 1, 2}, 0x01, false, 0},
+      {{7, 8, 15, 16}, 0x7F, true, 1},
+      {{100, 101, 102, 255}, 0x1F, true, 13},
+      {{252, 253, 254, 255}, 0x02, true, 32},
+      {{9, 40, 77, 254}, 0x7F, true, 2},
+      {{9, 40, 77}, 0x7F, false, 0},
+  };
+  for (const ControlCase& c : cases) {
+    // Plain cells and two-byte UTF-8 letters, a comma every eight bytes.
+    std::string text;
+    for (std::size_t i = 0; i < 256; ++i)
+      text += i % 8 == 7 ? ',' : i % 3 == 0 ? '\xC3' : i % 3 == 1 ? '\xA9' : 'a';
+    for (std::size_t i : c.at)
+      text[i] = static_cast<char>(c.byte);
+    SheetText sheet;
+    sheet.bytes.reset(new char[text.size() + kTextPadding]());
+    std::memcpy(sheet.bytes.get(), text.data(), text.size());
+    sheet.size = text.size();
+    std::vector<SheetFinding> found;
+    FindingSink sink = {&found, "s.csv", 0, 0, false};
+    EXPECT_EQ(check_sheet_file(sheet, &sink), !c.no_sheet) << c.at[0];
+    if (!c.no_sheet)
+      continue;
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 1);
+    EXPECT_EQ(found[0].column, c.column) << c.at[0];
+    char want[32];
+    std::snprintf(want, sizeof want, "control byte 0x%02X", c.byte);
+    EXPECT_EQ(found[0].message.rfind(want, 0), 0u) << found[0].message;
+  }
 }
 
 }  // namespace

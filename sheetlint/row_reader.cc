@@ -1,6 +1,5 @@
 #include "sheetlint/row_reader.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +72,12 @@ ReadValue place_value(RowReader* r, bool in_table) {
       r->first_missing = index;
     return v;
   }
-  int cell = cell_at(r->line->cells, static_cast<int>(token - r->line->work));
+  // Values come in line order: the search starts at the last one's cell.
+  int cell = cell_at_from(r->line->cells, static_cast<int>(token - r->line->work), r->last_cell);
   v.present = true;
   v.column = r->line->column_base + cell + 1;
   v.text = token;
+  v.number_end = r->fields.number_end;
   if (in_table) {
     if (cell == r->last_cell && cell != r->double_cell) {
       report_two_values(r, cell, index);
@@ -213,10 +214,15 @@ bool check_int_cell(RowReader* r, const ReadValue& v, const char* label, int32_t
   if (!v.present || !v.in_place)
     return true;
   const char* t = v.text;
-  char* end = nullptr;
-  errno = 0;
-  long long whole = std::strtoll(t, &end, 10);
-  bool out_of_range = errno == ERANGE || whole < INT32_MIN || whole > INT32_MAX;
+  // The field reader's last read was most often of this very cell: what it
+  // found is taken, and any other cell is read again.
+  const FieldReader& f = r->fields;
+  char* end = const_cast<char*>(f.number_end);
+  bool out_of_range = f.whole_out_of_range;
+  long long whole = f.whole;
+  if (!f.read_whole || f.token != t || end == nullptr)
+    whole = read_int_text(t, &end, &out_of_range);
+  out_of_range = out_of_range || whole < INT32_MIN || whole > INT32_MAX;
   int line = r->line->line;
   if (end == t) {
     report(r->sink, kError, line, v.column, "%s '%s' is not a number; it is read as 0", label,
@@ -254,8 +260,11 @@ bool check_real_cell(RowReader* r, const ReadValue& v, const char* label, float 
   if (!v.present || !v.in_place)
     return true;
   const char* t = v.text;
-  char* end = nullptr;
-  read_real_text(t, &end);
+  // The field reader noted where the number ended; a value made elsewhere
+  // is read again.
+  char* end = const_cast<char*>(v.number_end);
+  if (end == nullptr)
+    read_real_text(t, &end);
   int line = r->line->line;
   if (end == t) {
     report(r->sink, kError, line, v.column, "%s '%s' is not a number; it is read as 0", label,
@@ -311,8 +320,8 @@ void check_unknown_kind(FindingSink* sink, const SheetLine& l, const char* token
   bool glued = n > 0 && (token[n - 1] == '\n' || token[n - 1] == '\r');
   while (n > 0 && (token[n - 1] == '\n' || token[n - 1] == '\r'))
     --n;
-  if (n >= sizeof word)
-    return;  // longer than any row kind: a note
+  if (n == 0 || n >= sizeof word)
+    return;  // a blank line, or longer than any row kind: a note
   std::memcpy(word, token, n);
   word[n] = '\0';
 

@@ -44,6 +44,8 @@ struct ReadValue {
   bool in_place;
   int column;          // spreadsheet column of its cell, 0 when missing
   const char* text;    // the cell text as cut, when present
+  const char* number_end;  // where a number read from it ended; null when
+                           // the value was read as no number
 };
 
 // Reads the next column of the row's table with the reader its type needs.

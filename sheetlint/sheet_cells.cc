@@ -4,6 +4,24 @@
 
 #include "common/field_reader.h"
 
+namespace {
+
+// The bytes that end a cell: a comma, and the zero byte that ends the line.
+struct CellEnds {
+  bool at[256];
+};
+
+constexpr CellEnds cell_ends() {
+  CellEnds e{};
+  e.at[static_cast<unsigned char>(',')] = true;
+  e.at[0] = true;
+  return e;
+}
+
+constexpr CellEnds kCellEnds = cell_ends();
+
+}  // namespace
+
 void split_cells(const char* line, SheetCells* cells) {
   cells->line = line;
   cells->count = 0;
@@ -12,9 +30,9 @@ void split_cells(const char* line, SheetCells* cells) {
   cells->start[0] = 0;
   // A line of at most 2047 characters has at most 2048 cells.
   for (;; ++offset) {
+    while (!kCellEnds.at[static_cast<unsigned char>(line[offset])])
+      ++offset;
     char c = line[offset];
-    if (c != ',' && c != '\0')
-      continue;
     int i = cells->count++;
     cells->end[i] = offset;
     if (cell_filled(*cells, i))
@@ -37,6 +55,15 @@ int cell_at(const SheetCells& cells, int offset) {
       high = mid - 1;
   }
   return low;
+}
+
+int cell_at_from(const SheetCells& cells, int offset, int from) {
+  if (from < 0 || from >= cells.count || cells.start[from] > offset)
+    return cell_at(cells, offset);
+  int c = from;
+  while (c + 1 < cells.count && cells.start[c + 1] <= offset)
+    ++c;
+  return c;
 }
 
 bool cell_filled(const SheetCells& cells, int i) {

@@ -22,6 +22,11 @@ void split_cells(const char* line, SheetCells* cells);
 // Index of the cell that holds the character at `offset`.
 int cell_at(const SheetCells& cells, int offset);
 
+// The same, for a reader that moves along the line: the search runs on
+// from cell `from`, which it is told stands at or before the one sought
+// (any other is searched for whole).
+int cell_at_from(const SheetCells& cells, int offset, int from);
+
 // Whether cell `i` holds more than white space and the line end.
 bool cell_filled(const SheetCells& cells, int i);
 

@@ -44,4 +44,19 @@ TEST(SheetCells, HoldTheMostCellsALineCanHave) {
   EXPECT_EQ(c->last_filled, -1);
 }
 
+// Searching on from any cell finds what the whole search finds, wherever
+// the search starts (a start past the cell sought is searched for whole).
+TEST(SheetCells, ASearchFromACellFindsTheSameCell) {
+  std::unique_ptr<SheetCells> c(new SheetCells());
+  const char* const kLines[] = {"Body,Ares,, ,Sun,\r\n", ",,,", "Star", ",a,,bb,\n"};
+  for (const char* line : kLines) {
+    split_cells(line, c.get());
+    int size = static_cast<int>(std::string(line).size());
+    for (int offset = 0; offset <= size; ++offset)
+      for (int from = -1; from <= c->count; ++from)
+        EXPECT_EQ(cell_at_from(*c, offset, from), cell_at(*c, offset))
+            << line << " at " << offset << " from " << from;
+  }
+}
+
 }  // namespace

@@ -358,8 +358,9 @@ bool lint_open_sheet(std::FILE* sheet, const WorkbookText& book, const char* pat
 void lint_system_bytes(const std::string& bytes, const char* path, Workspace* ws,
                        FindingSink* sink, SystemSheetWalk* seen) {
   SheetText text;
-  text.bytes.reset(new char[bytes.size() + 1]);
+  text.bytes.reset(new char[bytes.size() + kTextPadding]);
   std::memcpy(text.bytes.get(), bytes.data(), bytes.size());
+  std::memset(text.bytes.get() + bytes.size(), 0, kTextPadding);
   text.size = bytes.size();
   if (!check_sheet_file(text, sink) ||
       !check_separators(text, readers_of(SheetChoice::kSystem), sink))

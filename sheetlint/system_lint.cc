@@ -259,6 +259,24 @@ void place_row(SystemLint* s, const RowKind& kind, NameEntry* own, const RowValu
   }
 }
 
+// The row kinds that a word which is none is told against: those of a
+// system sheet, and those that only a design sheet has.
+struct KindWords {
+  std::vector<const char*> system;
+  std::vector<const char*> design_only;
+};
+
+KindWords near_miss_kinds() {
+  KindWords k;
+  for (int i = 0; i < sheets::kSystemRowCount; ++i)
+    if (sheets::kSystemRows[i].id != SystemRow::kGunstar)  // skipped either way
+      k.system.push_back(sheets::kSystemRows[i].word);
+  for (int i = 0; i < sheets::kDesignRowCount; ++i)
+    if (sheets::find_system_row(sheets::kDesignRows[i].word) == nullptr)
+      k.design_only.push_back(sheets::kDesignRows[i].word);
+  return k;
+}
+
 }  // namespace
 
 bool system_row_defines_name(const char* kind) {
@@ -281,17 +299,11 @@ void check_system_row(SystemLint* s, SheetLine* l) {
     return;
   const RowKind* kind = sheets::find_system_row(token);
   if (kind == nullptr) {
-    std::vector<const char*> kinds;
-    std::vector<const char*> design_only;
-    for (int i = 0; i < sheets::kSystemRowCount; ++i)
-      if (sheets::kSystemRows[i].id != SystemRow::kGunstar)  // skipped either way
-        kinds.push_back(sheets::kSystemRows[i].word);
-    for (int i = 0; i < sheets::kDesignRowCount; ++i)
-      if (sheets::find_system_row(sheets::kDesignRows[i].word) == nullptr)
-        design_only.push_back(sheets::kDesignRows[i].word);
-    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds.data(),
-                       static_cast<int>(kinds.size()), design_only.data(),
-                       static_cast<int>(design_only.size()), "design", "mapbake");
+    // Every blank line comes here: the lists are made once.
+    static const KindWords kinds = near_miss_kinds();
+    check_unknown_kind(s->sink, *l, token, r.kind_column, kinds.system.data(),
+                       static_cast<int>(kinds.system.size()), kinds.design_only.data(),
+                       static_cast<int>(kinds.design_only.size()), "design", "mapbake");
     return;
   }
   if (kind->column_count == 0)
