@@ -23,6 +23,7 @@
 #include "galaxy/map_summary.h"
 #include "galaxy/bake.h"
 #include "galaxy/design_cells.h"
+#include "galaxy/freed_memory.h"
 #include "galaxy/generate.h"
 #include "galaxy/kept_workbook.h"
 #include "galaxy/manifest.h"
@@ -1708,6 +1709,9 @@ int build_in_locked_folder(Build* b) {
   if (stopped_at(*b, "files"))
     return 1;
   bake(b);
+  // The bake threads have ended, their freed pages unused: the map's
+  // layout, later, takes the most memory of the build.
+  give_back_freed_memory();
   if (stopped_at(*b, "bake"))
     return 1;
   check_routes(b);
