@@ -88,7 +88,8 @@ struct SystemWork {
   std::string name;
   Hash sheet_hash;  // generated system sheet
   Hash list_hash;   // generated name list
-  const GeneratedSystem* gen = nullptr;  // its hashes and lines, when sheetgen ran
+  // Its hashes and lines, when sheetgen ran; null from the bake on.
+  const GeneratedSystem* gen = nullptr;
   FilePlan sheet_plan, list_plan;
   Hash sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
   bool sheet_known = false;
@@ -132,7 +133,8 @@ struct Build {
   Manifest next;
   std::string design_hash;
   // What sheetgen made of each system, but its bytes: those come again
-  // from sheetgen, each only when it is written (see feed_bytes).
+  // from sheetgen, each only when it is written (see feed_bytes). Held
+  // until the bake's jobs are made.
   std::vector<GeneratedSystem> generated;
   bool have_bytes = false;    // sheetgen ran: the bytes can be made again
   bool generated_ok = false;  // when have_bytes: sheetgen succeeded
@@ -1145,6 +1147,11 @@ void bake(Build* b) {
                     outputs_absent(*b, s.name), s.workbook});
     owners.push_back(&s);
   }
+  // What sheetgen made of each system is in the jobs now, or not needed:
+  // let go before the pages and the map's layout.
+  for (SystemWork& s : b->systems)
+    s.gen = nullptr;
+  std::vector<GeneratedSystem>().swap(b->generated);
   ProgressLine progress{b->err, b->opt.progress && is_terminal(b->err)};
   BakeOptions opt;
   opt.jobs = b->opt.jobs;
