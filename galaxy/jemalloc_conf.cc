@@ -7,8 +7,8 @@
 // freed them for reuse. A big galaxy's largest blocks (its design sheet's
 // text and name table, the map's layout arrays, the pages' texts) then
 // took new pages while the build held many megabytes of freed ones: a
-// 20,000-system build peaked at 284 MiB; served from the thread's own
-// arena like every other block, at 225 MiB, in the same CPU time.
+// 20,000-system build peaked at 277 MiB; served from the thread's own
+// arena like every other block, at 219 MiB, in the same CPU time.
 extern "C" {
 extern const char* malloc_conf;
 const char* malloc_conf = "oversize_threshold:0";
