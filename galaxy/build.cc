@@ -1728,6 +1728,9 @@ int build_in_locked_folder(Build* b) {
     return 1;
   // galaxy.lock is the record of a finished build, written last: a build
   // stopped before it is taken up again by the next.
+  // Again before the pages and the map's layout, the build's peak: the
+  // freed pages that the layout's blocks do not fit would stay beside it.
+  give_back_freed_memory();
   write_pages(b);
   if (stopped_at(*b, "pages"))
     return 1;
