@@ -23,6 +23,7 @@
 #include "galaxy/map_summary.h"
 #include "galaxy/bake.h"
 #include "galaxy/design_cells.h"
+#include "galaxy/freed_memory.h"
 #include "galaxy/generate.h"
 #include "galaxy/kept_workbook.h"
 #include "galaxy/manifest.h"
@@ -87,7 +88,8 @@ struct SystemWork {
   std::string name;
   Hash sheet_hash;  // generated system sheet
   Hash list_hash;   // generated name list
-  const GeneratedSystem* gen = nullptr;  // its hashes and lines, when sheetgen ran
+  // Its hashes and lines, when sheetgen ran; null from the bake on.
+  const GeneratedSystem* gen = nullptr;
   FilePlan sheet_plan, list_plan;
   Hash sheet_now_hash;  // the sheet baked from, as it stands after the files are settled
   bool sheet_known = false;
@@ -131,7 +133,8 @@ struct Build {
   Manifest next;
   std::string design_hash;
   // What sheetgen made of each system, but its bytes: those come again
-  // from sheetgen, each only when it is written (see feed_bytes).
+  // from sheetgen, each only when it is written (see feed_bytes). Held
+  // until the bake's jobs are made.
   std::vector<GeneratedSystem> generated;
   bool have_bytes = false;    // sheetgen ran: the bytes can be made again
   bool generated_ok = false;  // when have_bytes: sheetgen succeeded
@@ -1161,6 +1164,11 @@ void bake(Build* b) {
                     outputs_absent(*b, s.name), s.workbook});
     owners.push_back(&s);
   }
+  // What sheetgen made of each system is in the jobs now, or not needed:
+  // let go before the pages and the map's layout.
+  for (SystemWork& s : b->systems)
+    s.gen = nullptr;
+  std::vector<GeneratedSystem>().swap(b->generated);
   ProgressLine progress{b->err, b->opt.progress && is_terminal(b->err)};
   BakeOptions opt;
   opt.jobs = b->opt.jobs;
@@ -1725,6 +1733,9 @@ int build_in_locked_folder(Build* b) {
   if (stopped_at(*b, "files"))
     return 1;
   bake(b);
+  // The bake threads have ended, their freed pages unused: the map's
+  // layout, later, takes the most memory of the build.
+  give_back_freed_memory();
   if (stopped_at(*b, "bake"))
     return 1;
   check_routes(b);
@@ -1734,6 +1745,9 @@ int build_in_locked_folder(Build* b) {
     return 1;
   // galaxy.lock is the record of a finished build, written last: a build
   // stopped before it is taken up again by the next.
+  // Again before the pages and the map's layout, the build's peak: the
+  // freed pages that the layout's blocks do not fit would stay beside it.
+  give_back_freed_memory();
   write_pages(b);
   if (stopped_at(*b, "pages"))
     return 1;

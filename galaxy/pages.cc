@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -795,8 +796,8 @@ bool write_system_parts(Pages* p, std::size_t i) {
   return ok;
 }
 
-// Every system's page and what they share, one page in memory at a time.
-bool write_system_pages(Pages* p) {
+// The systems folder, cleared of leftovers, with what every page shares.
+bool prepare_systems_folder(Pages* p) {
   std::string folder = path_in(*p, kSystemsFolder);
   if (!make_systems_folder(p, folder))
     return false;
@@ -805,8 +806,13 @@ bool write_system_pages(Pages* p) {
   // leftovers: that build cleared them.
   if (!p->parts_trusted || !p->before.same_systems)
     clear_leftovers(p, folder);
-  bool ok = put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
-            put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
+  return put_file(p, std::string(kSystemsFolder) + "/" + kStyleName, kStyle) &&
+         put_file(p, std::string(kSystemsFolder) + "/" + kScriptName, kScript);
+}
+
+// Every system's page and search.js, one page in memory at a time.
+bool write_system_pages(Pages* p) {
+  bool ok = true;
   p->keys->systems.assign(p->systems.size(), Hash());
   for (std::size_t i = 0; ok && i < p->systems.size(); ++i)
     ok = write_system_parts(p, i);
@@ -915,6 +921,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   Pages p{dir, fault, err, report, systems, standing, before, keys, false, false, {}};
   *keys = PagePartKeys();
   std::vector<MapSystem> nodes;
+  nodes.reserve(systems.size());
   for (std::size_t i = 0; i < systems.size(); ++i) {
     const PageSystem& s = systems[i];
     MapSystem node;
@@ -926,7 +933,7 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
       node.stations = s.map.stations;
       node.routes = s.map.routes;
     }
-    nodes.push_back(node);
+    nodes.push_back(std::move(node));
   }
   // galaxy.dot whose key is unchanged and whose stamp vouches for it is
   // neither made again nor read.
@@ -956,6 +963,9 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     keep_file(&p, kMapDotName, dot, hash_of(dot));
   else if (!put_file(&p, kMapDotName, dot))
     return;
+  // Not needed again: let go before the layout, the build's peak.
+  std::string().swap(dot);
+  std::string().swap(old_dot);
   keys->graph = graph;
   if (!same_graph && !render_map_svg(nodes, &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
@@ -972,7 +982,14 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     return;
   svg_read = svg_read || !same_graph;
   std::string svg_hash = p.standing->back().record.hash.text();
-  if (!write_system_pages(&p) || !write_map_script(&p, &svg, svg_read, svg_hash))
+  // map.js before the systems' pages, so that the map (of a big galaxy
+  // tens of megabytes) is let go before search.js is made; the pages are
+  // written whether or not map.js could be.
+  if (!prepare_systems_folder(&p))
+    return;
+  bool map_written = write_map_script(&p, &svg, svg_read, svg_hash);
+  std::string().swap(svg);
+  if (!write_system_pages(&p) || !map_written)
     return;
   std::vector<std::string> marks = index_marks(systems);
   std::string index = index_key(systems, marks);
