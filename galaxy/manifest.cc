@@ -341,10 +341,28 @@ bool is_plain_file_name(const std::string& name) {
   std::size_t n = name.size();
   if (n == 0 || (n <= 2 && name[0] == '.' && name[n - 1] == '.'))
     return false;
-  for (char c : name)
-    if (c == '/' || c == '\\' || c == ':' || c == '\0')
+  // Eight bytes at a time: a byte at a time this was a tenth of reading
+  // galaxy.lock's entries.
+  const std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+  auto holds = [&](std::uint64_t w, unsigned char c) {
+    std::uint64_t x = w ^ (ones * c);
+    return ((x - ones) & ~x & high) != 0;
+  };
+  auto plain = [&](std::uint64_t w) {
+    return !(holds(w, '/') | holds(w, '\\') | holds(w, ':') | holds(w, 0));
+  };
+  const char* p = name.data();
+  if (n < 8) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i] == '/' || p[i] == '\\' || p[i] == ':' || p[i] == '\0')
+        return false;
+    return true;
+  }
+  // The last word read where the name ends, over bytes already looked at.
+  for (std::size_t i = 0; i + 8 < n; i += 8)
+    if (!plain(word_at(p + i)))
       return false;
-  return true;
+  return plain(word_at(p + n - 8));
 }
 
 bool can_record_name(const std::string& name) {
@@ -704,6 +722,20 @@ void append_file_entry(std::string* text, bool first, const std::string& name,
   text->append(line, static_cast<std::size_t>(p - line));
 }
 
+// The first 16 bytes of `name`, zeros past its end, as two numbers that
+// compare as the bytes do: copied once and put in order a word at a time,
+// not shifted in a byte at a time, which cost as much as the sort.
+void name_head(const std::string& name, std::uint64_t head[2]) {
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+  for (int w = 0; w < 2; ++w) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+      v = v << 8 | bytes[8 * w + i];
+    head[w] = v;
+  }
+}
+
 void append_files(const FileTable& files, std::string* text, OldEntries* from) {
   if (files.empty()) {
     *text += "{}";
@@ -720,11 +752,7 @@ void append_files(const FileTable& files, std::string* text, OldEntries* from) {
   sorted.reserve(files.size());
   for (const auto& entry : files) {
     Sorted s{{0, 0}, &entry};
-    const std::string& name = entry.first;
-    for (std::size_t i = 0; i < 16; ++i) {
-      unsigned char c = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
-      s.head[i / 8] = s.head[i / 8] << 8 | c;
-    }
+    name_head(entry.first, s.head);
     sorted.push_back(s);
   }
   auto before = [](const Sorted& a, const Sorted& b) {

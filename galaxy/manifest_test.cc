@@ -356,6 +356,41 @@ TEST(Manifest, RefusesWhatTheJsonLibraryRefuses) {
 
 // Files are listed in byte order of their names, however long the part
 // two names share.
+// A name is looked at a word at a time: a separator is found wherever it
+// stands, in a short name, in a whole word or in the last bytes, which the
+// last word reads over bytes already looked at.
+TEST(Manifest, APlainFileNameHasNoSeparatorAnywhere) {
+  struct Case {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"...", true},
+      {".a", true},
+      {"a.", true},
+      {"Sol.csv", true},
+      {"Sol.map", true},
+      {"Raollunox.data.js", true},
+      {"\xC3\xA9toile.csv", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(galaxy::is_plain_file_name(c.name), c.plain) << c.name;
+  // Every length from 1 to 24, each separator at every place.
+  for (std::size_t size = 1; size <= 24; ++size) {
+    const std::string plain(size, 'x');
+    EXPECT_TRUE(galaxy::is_plain_file_name(plain)) << size;
+    for (char bad : {'/', '\\', ':', '\0'}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string name = plain;
+        name[at] = bad;
+        EXPECT_FALSE(galaxy::is_plain_file_name(name)) << size << " " << at << " " << int(bad);
+      }
+    }
+  }
+}
+
 TEST(Manifest, ListsFilesInNameOrder) {
   Manifest m = full_manifest();
   std::vector<std::string> names = {"b", "a", "Z.csv", "abcdefghijklmnopq2", "abcdefghijklmnopq1",
