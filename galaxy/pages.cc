@@ -1,7 +1,6 @@
 #include "galaxy/pages.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -13,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/number_text.h"
 #include "common/platform.h"
 #include "common/text.h"
 #include "mapdump/dump_format.h"
@@ -131,8 +131,7 @@ std::string html(const std::string& text) {
 }
 
 void add_count(std::string* text, std::size_t n) {
-  char digits[24];
-  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  common::append_int(text, static_cast<long long>(n));
 }
 
 // A system's page, as a file name inside the output folder and as a link
@@ -438,8 +437,7 @@ void add_cell(std::string* text, const PageSystem& s, int n) {
     text->push_back('-');
     return;
   }
-  char digits[16];
-  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  common::append_int(text, n);
 }
 
 // The map's marks: a coloured frame for each system with errors or with
@@ -632,8 +630,7 @@ void add_field(std::string* text, const Hash& field) {
 }
 
 void add_number(std::string* text, int n) {
-  char digits[16];
-  text->append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  common::append_int(text, n);
 }
 
 // Made for every system whenever the pages' key is: appended in place,
