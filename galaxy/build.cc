@@ -222,7 +222,10 @@ void record_file(Build* b, const std::string& name, const FileRecord& r) {
   }
   if (it->second.hash != r.hash && b->state == ManifestState::kLoaded)
     b->hash_before.emplace(name, it->second.hash);
-  b->files_changed = b->files_changed || it->second.hash != r.hash || it->second.size != r.size;
+  // A new time alone counts too: a file whose time galaxy.lock does not
+  // hold is read again (a map: baked again) by every build until it does.
+  b->files_changed = b->files_changed || it->second.hash != r.hash ||
+                     it->second.size != r.size || it->second.mtime != r.mtime;
   update_file_record(&it->second, r);
 }
 
@@ -1454,12 +1457,14 @@ void write_manifest(Build* b) {
   b->next.seeds = seeds_name(b->opt);
   b->next.design_sheet = b->design_hash;
   std::string path = path_in(*b, kManifestName);
-  // What galaxy.lock holds already is not written again; nor only newer
-  // stamps of files that this build did not write (a file merely touched).
-  // Told first from the keys alone, with no record made of any system.
+  // What galaxy.lock holds already is not written again. A file merely
+  // touched is recorded with its new time, once: until then each build
+  // would read it again to vouch for it. Told first from the keys alone,
+  // with no record made of any system.
   std::error_code ec;
   bool nothing_new = b->state == ManifestState::kLoaded && b->report->written.empty() &&
-                     !b->files_changed;
+                     !b->files_changed && b->next.design_size == b->old.design_size &&
+                     b->next.design_mtime == b->old.design_mtime;
   if (nothing_new && same_keys_recorded(b->next, b->old) && systems_as_recorded(*b) &&
       fs::is_regular_file(utf8_path(path), ec))
     return;

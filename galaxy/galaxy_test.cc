@@ -126,6 +126,42 @@ TEST(GalaxyBuild, ASecondBuildWithNothingChangedWritesNothing) {
       << g.out_text;
 }
 
+// A file whose bytes are as recorded but whose time is not (a copy of the
+// folder, a checkout, a touch) is vouched for by its bytes once, and its
+// new time recorded: the build after that has nothing to do again.
+TEST(GalaxyBuild, AFileMerelyTouchedIsRecordedOnceWithItsNewTime) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> touched;  // "" is the design sheet
+    int baked;                         // by the first build after the touch
+  } cases[] = {
+      {"maps", {"Alpha.map", "Beta.map", "Gamma.map"}, 3},
+      {"system sheets", {"Alpha.csv", "Beta.csv", "Gamma.csv"}, 0},
+      {"design sheet", {""}, 0},
+      {"pages and the galaxy map", {"index.html", "galaxy.svg", "galaxy.dot"}, 0},
+  };
+  for (const Case& c : cases) {
+    Galaxy g(kSmallGalaxy);
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    Files bytes = files_in(g.out);
+    // Older than any galaxy.lock to come, so that its time can vouch.
+    auto earlier = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const std::string& name : c.touched)
+      fs::last_write_time(name.empty() ? g.design : g.path(name), earlier);
+    ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
+    EXPECT_EQ(g.report.baked, c.baked) << c.what;
+    EXPECT_EQ(g.report.written, std::vector<std::string>{g.path(galaxy::kManifestName)})
+        << c.what;
+    ASSERT_EQ(g.build(), 0) << c.what << g.err_text;
+    EXPECT_TRUE(g.report.written.empty()) << c.what << g.out_text;
+    EXPECT_EQ(g.report.up_to_date, 3) << c.what << g.out_text;
+    bytes.erase(galaxy::kManifestName);
+    Files now = files_in(g.out);
+    now.erase(galaxy::kManifestName);
+    EXPECT_EQ(now, bytes) << c.what;
+  }
+}
+
 TEST(GalaxyBuild, AnEditedSheetIsKeptAndBakedFromUntilRegenerated) {
   Galaxy g(kSmallGalaxy);
   ASSERT_EQ(g.build(), 0) << g.err_text;
