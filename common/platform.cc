@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <vector>
 
 bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp*,
                     bool* stamped) {
@@ -32,6 +33,95 @@ bool write_new_file(const char* path, const char* data, std::size_t size, FileSt
     }
   }
   int saved = errno;
+  if (_close(fd) != 0 && ok)
+    return false;
+  errno = saved;
+  return ok;
+}
+
+namespace {
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
+    int n = _write(fd, data, chunk);
+    if (n <= 0) {
+      if (errno == 0)
+        errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The stamp as file_stamp() tells it, of a file open as `fd`.
+bool shows_stamp(int fd, const FileStamp& want) {
+  BY_HANDLE_FILE_INFORMATION info;
+  HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
+    return false;
+  unsigned long long size =
+      (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  unsigned long long ticks =
+      (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+      info.ftLastWriteTime.dwLowDateTime;
+  long long mtime = (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
+  return size == want.size && mtime == want.mtime;
+}
+
+bool copy_range(int from, unsigned long long at, int to, std::size_t size) {
+  if (_lseeki64(from, static_cast<long long>(at), SEEK_SET) < 0)
+    return false;
+  std::vector<char> buffer(size < (1u << 16) ? size : (1u << 16));
+  while (size > 0) {
+    unsigned int chunk = static_cast<unsigned int>(size < buffer.size() ? size : buffer.size());
+    int n = _read(from, buffer.data(), chunk);
+    if (n <= 0) {
+      errno = n == 0 ? ECANCELED : errno;
+      return false;
+    }
+    if (!write_all(to, buffer.data(), static_cast<std::size_t>(n)))
+      return false;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_new_file_from(const char* path, const FilePiece* pieces, std::size_t count,
+                         const char* source, const FileStamp& source_stamp, FileStamp*,
+                         bool* stamped) {
+  *stamped = false;
+  int from = _open(source, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (from < 0)
+    return false;
+  if (!shows_stamp(from, source_stamp)) {
+    _close(from);
+    errno = ECANCELED;
+    return false;
+  }
+  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+  if (fd < 0) {
+    int saved = errno;
+    _close(from);
+    errno = saved;
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    const FilePiece& p = pieces[i];
+    ok = p.data != nullptr ? write_all(fd, p.data, p.size) : copy_range(from, p.at, fd, p.size);
+  }
+  if (ok && !shows_stamp(from, source_stamp)) {
+    ok = false;
+    errno = ECANCELED;
+  }
+  int saved = errno;
+  _close(from);
   if (_close(fd) != 0 && ok)
     return false;
   errno = saved;
@@ -98,6 +188,13 @@ bool write_new_file_in(const PrivateFolder&, const char*, const char*, std::size
 }
 
 bool replace_file_from(const PrivateFolder&, const char*, const char*) {
+  errno = ENOSYS;
+  return false;
+}
+
+bool write_new_file_from_in(const PrivateFolder&, const char*, const FilePiece*, std::size_t,
+                            const char*, const FileStamp&, FileStamp*, bool* stamped) {
+  *stamped = false;
   errno = ENOSYS;
   return false;
 }
@@ -204,8 +301,10 @@ bool folder_time(const char* path, long long* mtime) {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -226,29 +325,26 @@ std::FILE* temporary_file() {
 
 namespace {
 
-bool write_new_file_at(int folder, const char* path, const char* data, std::size_t size,
-                       FileStamp* stamp, bool* stamped) {
-  *stamped = false;
-  // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so
-  // twice, for systems that would not.
-  int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return false;
-  bool ok = true;
-  while (ok && size > 0) {
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
     ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR)
       continue;
-    ok = n > 0;
-    if (ok) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (n == 0) {
-      errno = ENOSPC;
+    if (n <= 0) {
+      if (n == 0)
+        errno = ENOSPC;
+      return false;
     }
+    data += n;
+    size -= static_cast<std::size_t>(n);
   }
-  // The last write set the file's time and size for good: a rename keeps
-  // them, so this look stands for one at the final name.
+  return true;
+}
+
+// Closes a file just written (`ok`: all of it), with its stamp. The last
+// write set the file's time and size for good: a rename keeps them, so
+// this look stands for one at the final name.
+bool close_written(int fd, bool ok, FileStamp* stamp, bool* stamped) {
   struct stat st;
   if (ok && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     stamp->size = static_cast<unsigned long long>(st.st_size);
@@ -262,11 +358,113 @@ bool write_new_file_at(int folder, const char* path, const char* data, std::size
   return ok;
 }
 
+bool write_new_file_at(int folder, const char* path, const char* data, std::size_t size,
+                       FileStamp* stamp, bool* stamped) {
+  *stamped = false;
+  // O_EXCL alone already refuses a link at the name; O_NOFOLLOW says so
+  // twice, for systems that would not.
+  int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  bool ok = write_all(fd, data, size);
+  return close_written(fd, ok, stamp, stamped);
+}
+
+bool shows_stamp(int fd, const FileStamp& want) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         static_cast<unsigned long long>(st.st_size) == want.size &&
+         modified_ns(st) == want.mtime;
+}
+
+// Appends the `size` bytes at `at` of `from` to what was written to `to`;
+// a source that ends before them has changed (ECANCELED: given up).
+bool copy_range(int from, unsigned long long at, int to, std::size_t size) {
+  off_t in = static_cast<off_t>(at);
+#if defined(__linux__)
+  while (size > 0) {
+    ssize_t n = copy_file_range(from, &in, to, nullptr, size, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    // Where the kernel cannot copy between these two, the bytes are read
+    // and written below, from where it stopped.
+    if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL ||
+                  errno == EOPNOTSUPP || errno == EPERM))
+      break;
+    if (n <= 0) {
+      if (n == 0)
+        errno = ECANCELED;
+      return false;
+    }
+    size -= static_cast<std::size_t>(n);
+  }
+#endif
+  if (size == 0)
+    return true;
+  std::vector<char> buffer(std::min<std::size_t>(size, 1 << 16));
+  while (size > 0) {
+    ssize_t n = pread(from, buffer.data(), std::min(size, buffer.size()), in);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (n == 0)
+        errno = ECANCELED;
+      return false;
+    }
+    if (!write_all(to, buffer.data(), static_cast<std::size_t>(n)))
+      return false;
+    in += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool write_new_file_from_at(int folder, const char* path, const FilePiece* pieces,
+                            std::size_t count, const char* source,
+                            const FileStamp& source_stamp, FileStamp* stamp, bool* stamped) {
+  *stamped = false;
+  int from = open(source, O_RDONLY | O_CLOEXEC);
+  if (from < 0)
+    return false;
+  if (!shows_stamp(from, source_stamp)) {
+    close(from);
+    errno = ECANCELED;
+    return false;
+  }
+  int fd = openat(folder, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int saved = errno;
+    close(from);
+    errno = saved;
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    const FilePiece& p = pieces[i];
+    ok = p.data != nullptr ? write_all(fd, p.data, p.size) : copy_range(from, p.at, fd, p.size);
+  }
+  if (ok && !shows_stamp(from, source_stamp)) {
+    ok = false;
+    errno = ECANCELED;
+  }
+  int saved = errno;
+  close(from);
+  errno = saved;
+  return close_written(fd, ok, stamp, stamped);
+}
+
 }  // namespace
 
 bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
                     bool* stamped) {
   return write_new_file_at(AT_FDCWD, path, data, size, stamp, stamped);
+}
+
+bool write_new_file_from(const char* path, const FilePiece* pieces, std::size_t count,
+                         const char* source, const FileStamp& source_stamp, FileStamp* stamp,
+                         bool* stamped) {
+  return write_new_file_from_at(AT_FDCWD, path, pieces, count, source, source_stamp, stamp,
+                                stamped);
 }
 
 bool read_file(const char* path, std::string* bytes) {
@@ -324,6 +522,13 @@ bool make_private_folder(const char* path, PrivateFolder* folder) {
 bool write_new_file_in(const PrivateFolder& folder, const char* name, const char* data,
                        std::size_t size, FileStamp* stamp, bool* stamped) {
   return write_new_file_at(folder.fd, name, data, size, stamp, stamped);
+}
+
+bool write_new_file_from_in(const PrivateFolder& folder, const char* name,
+                            const FilePiece* pieces, std::size_t count, const char* source,
+                            const FileStamp& source_stamp, FileStamp* stamp, bool* stamped) {
+  return write_new_file_from_at(folder.fd, name, pieces, count, source, source_stamp, stamp,
+                                stamped);
 }
 
 bool replace_file_from(const PrivateFolder& folder, const char* name, const char* to) {

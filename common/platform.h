@@ -59,6 +59,26 @@ bool folder_time(const char* path, long long* mtime);
 bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp* stamp,
                     bool* stamped);
 
+// A piece of a file that write_new_file_from makes: the `size` bytes at
+// `data`, or where `data` is null, the `size` bytes at `at` of its source.
+struct FilePiece {
+  const char* data = nullptr;
+  unsigned long long at = 0;
+  std::size_t size = 0;
+};
+
+// write_new_file() for a file made of `count` pieces in turn, those of the
+// source taken from the file at `source`. That file must show the stamp
+// `source_stamp` when opened and once the last piece is copied, so that
+// what is copied is what the caller looked at: else the write is given up
+// (false, errno ECANCELED).
+// On Linux the source's bytes go from file to file in the kernel
+// (copy_file_range), never through this process's memory; elsewhere, or
+// where the kernel cannot, they are read and written.
+bool write_new_file_from(const char* path, const FilePiece* pieces, std::size_t count,
+                         const char* source, const FileStamp& source_stamp, FileStamp* stamp,
+                         bool* stamped);
+
 // A folder made new for one writer's temporary files, and held open: files
 // are made in it and renamed out of it through the open folder, never
 // through whatever stands at its name since, so that a link put there
@@ -74,6 +94,10 @@ bool make_private_folder(const char* path, PrivateFolder* folder);
 // write_new_file() for the file `name` inside `folder`.
 bool write_new_file_in(const PrivateFolder& folder, const char* name, const char* data,
                        std::size_t size, FileStamp* stamp, bool* stamped);
+// write_new_file_from() for the file `name` inside `folder`.
+bool write_new_file_from_in(const PrivateFolder& folder, const char* name,
+                            const FilePiece* pieces, std::size_t count, const char* source,
+                            const FileStamp& source_stamp, FileStamp* stamp, bool* stamped);
 // replace_file() from the file `name` inside `folder` to `to`.
 bool replace_file_from(const PrivateFolder& folder, const char* name, const char* to);
 // Removes the file `name` inside `folder`.

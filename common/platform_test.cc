@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,79 @@ TEST(WriteNewFile, WritesOnlyWhereNothingStandsAndStampsWhatItWrote) {
   EXPECT_FALSE(write_new_file(link.c_str(), "new", 3, &stamp, &stamped));
   EXPECT_EQ(errno, EEXIST);
   EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+// A file made of bytes in memory and ranges of another file holds them in
+// turn, as if each range had been read and written; a source that does not
+// show the stamp it was looked at with, or that ends before a range, gives
+// the write up (ECANCELED) rather than copy what the caller never saw.
+TEST(WriteNewFileFrom, PutsPiecesInTurnAndGivesUpOnAChangedSource) {
+  ScratchDir dir;
+  std::string source = dir.file("old.lock");
+  std::string old_bytes;
+  for (int i = 0; i < 300000; ++i)
+    old_bytes.push_back(static_cast<char>('a' + (i * 7 + i / 26) % 26));
+  write_file_bytes(source, old_bytes);
+  FileStamp looked;
+  ASSERT_TRUE(file_stamp(source.c_str(), &looked));
+
+  const std::string head = "{\n", middle = ",\n  made", tail = "\n}\n";
+  auto copied = [](unsigned long long at, std::size_t size) {
+    FilePiece p;
+    p.at = at;
+    p.size = size;
+    return p;
+  };
+  auto made = [](const std::string& text) {
+    FilePiece p;
+    p.data = text.data();
+    p.size = text.size();
+    return p;
+  };
+  const std::vector<FilePiece> pieces = {made(head),          copied(5, 100000),
+                                         made(middle),        copied(0, 1),
+                                         copied(150000, 0),   copied(200000, 100000),
+                                         made(tail)};
+  const std::string want = head + old_bytes.substr(5, 100000) + middle + old_bytes.substr(0, 1) +
+                           old_bytes.substr(200000) + tail;
+  std::string out = dir.file("new.lock");
+  FileStamp stamp;
+  bool stamped = false;
+  ASSERT_TRUE(write_new_file_from(out.c_str(), pieces.data(), pieces.size(), source.c_str(),
+                                  looked, &stamp, &stamped));
+  EXPECT_EQ(read_file_bytes(out), want);
+  if (stamped) {
+    EXPECT_EQ(stamp.size, want.size());
+  }
+
+  struct Case {
+    const char* what;
+    FileStamp stamp;
+    std::vector<FilePiece> pieces;
+  };
+  FileStamp other_size = looked, other_time = looked;
+  other_size.size += 1;
+  other_time.mtime -= 1000;
+  const Case cases[] = {
+      {"another size", other_size, pieces},
+      {"another time", other_time, pieces},
+      {"a range past the end", looked, {made(head), copied(old_bytes.size() - 10, 11)}},
+  };
+  for (const Case& c : cases) {
+    std::string name = dir.file(std::string("given_up_") + std::to_string(&c - cases));
+    errno = 0;
+    EXPECT_FALSE(write_new_file_from(name.c_str(), c.pieces.data(), c.pieces.size(),
+                                     source.c_str(), c.stamp, &stamp, &stamped))
+        << c.what;
+    EXPECT_EQ(errno, ECANCELED) << c.what;
+  }
+  EXPECT_EQ(read_file_bytes(source), old_bytes);
+
+  errno = 0;
+  EXPECT_FALSE(write_new_file_from(out.c_str(), pieces.data(), pieces.size(), source.c_str(),
+                                   looked, &stamp, &stamped));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(read_file_bytes(out), want);
 }
 
 TEST(ReadFile, ReadsEveryByteOfAFileOfAnySize) {

@@ -1496,14 +1496,32 @@ void write_manifest(Build* b) {
   if (nothing_new && same_systems_recorded(b->next, b->old) &&
       fs::is_regular_file(utf8_path(path), ec))
     return;
-  std::string text = b->state == ManifestState::kLoaded
-                         ? manifest_text(b->next, b->old, before, path)
-                         : manifest_text(b->next);
+  std::string err, text;
   // After a build that wrote files the stamps differ: no need to read the
-  // old text (of a big galaxy, megabytes) to tell.
-  if (b->report->written.empty() && file_holds(path, text))
-    return;
-  std::string err;
+  // old text (of a big galaxy, megabytes) to tell, and the entries left as
+  // they were go from the old galaxy.lock to the new one in the kernel.
+  if (b->state == ManifestState::kLoaded && !b->report->written.empty()) {
+    ManifestDraft draft;
+    draft_manifest(b->next, b->old, before, path, &draft);
+    bool source_changed = false;
+    if (draft.runs.empty()) {
+      text = std::move(draft.made);
+    } else if (write_file_from_pieces(path, draft_pieces(draft), path, draft.old_stamp,
+                                      b->opt.write_fault, &err, &source_changed)) {
+      b->report->written.push_back(path);
+      return;
+    } else if (!source_changed) {
+      error(b, err);
+      return;
+    } else {
+      text = manifest_text(b->next);  // the old one changed while it was copied
+    }
+  } else {
+    text = b->state == ManifestState::kLoaded ? manifest_text(b->next, b->old, before, path)
+                                              : manifest_text(b->next);
+    if (b->report->written.empty() && file_holds(path, text))
+      return;
+  }
   if (!write_file_atomically(path, text, b->opt.write_fault, &err))
     error(b, err);
   else

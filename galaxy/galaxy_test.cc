@@ -1,6 +1,7 @@
 #include "galaxy/build.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <filesystem>
 #include <map>
@@ -261,6 +262,53 @@ TEST(GalaxyBuild, AFailedWriteLeavesNoPartFileAndIsNotRecorded) {
   g.opt.write_fault = nullptr;
   ASSERT_EQ(g.build(), 0) << g.err_text;
   EXPECT_EQ(without_lock(files_in(g.out)), separate_tools(g.design));
+}
+
+// An edit's galaxy.lock takes its unchanged entries from the old one file
+// to file. Where the old one changes before they are copied (here just
+// before the new one is written), by its bytes or only its time, nothing
+// is copied from it: the new one is made whole, and records this build.
+TEST(GalaxyBuild, AGalaxyLockChangedBeforeItIsCopiedFromIsMadeWhole) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& lock);
+  } cases[] = {
+      {"its bytes moved on", [](const std::string& lock) {
+         write_file_bytes(lock, " " + read_file_bytes(lock));
+       }},
+      {"touched", [](const std::string& lock) {
+         fs::last_write_time(lock, fs::last_write_time(lock) + std::chrono::seconds(2));
+       }},
+  };
+  for (const Case& c : cases) {
+    Galaxy g(kSmallGalaxy);
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    std::string edited = replaced(g.read("Beta.csv"), "Body,Beta I,Beta Star,40000000000",
+                                  "Body,Beta I,Beta Star,50000000000");
+    g.save(g.path("Beta.csv"), edited);
+    const std::string lock = g.path("galaxy.lock");
+    int changed = 0;
+    g.opt.write_fault = [&](const std::string& path) {
+      if (path == lock && changed++ == 0)
+        c.change(lock);
+      return false;
+    };
+    ASSERT_EQ(g.build(), 0) << c.what << ": " << g.err_text;
+    EXPECT_EQ(changed, 2) << c.what;  // the copy given up, then the whole text
+    galaxy::Manifest m;
+    std::string why;
+    ASSERT_EQ(galaxy::load_manifest(lock, &m, &why), galaxy::ManifestState::kLoaded)
+        << c.what << ": " << why;
+    EXPECT_EQ(g.read("galaxy.lock"), galaxy::manifest_text(m)) << c.what;
+    ASSERT_EQ(m.systems.size(), 3u) << c.what;
+    EXPECT_EQ(m.systems[1].baked_from, galaxy::content_hash(edited)) << c.what;
+    EXPECT_EQ(m.files["Beta.map"].hash, galaxy::content_hash(g.read("Beta.map"))) << c.what;
+    for (const auto& [name, bytes] : files_in(g.out))
+      EXPECT_EQ(name.find(".galaxy-tmp"), std::string::npos) << name;
+    g.opt.write_fault = nullptr;
+    ASSERT_EQ(g.build(), 0) << g.err_text;
+    EXPECT_TRUE(g.report.written.empty()) << c.what;
+  }
 }
 
 TEST(GalaxyBuild, ASystemSheetWithErrorsKeepsItsMapAndTheOthersAreBuilt) {

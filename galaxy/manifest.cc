@@ -637,6 +637,15 @@ struct OldEntries {
   std::ifstream in;
   bool opened = false;
   bool usable = true;
+  // With a draft, runs are named there, not read: only their bounds are.
+  ManifestDraft* draft = nullptr;
+
+  bool byte_at(std::uint64_t at, char want) {
+    if (!in.seekg(static_cast<std::streamoff>(at)))
+      return false;
+    std::ifstream::int_type c = in.get();
+    return c != std::ifstream::traits_type::eof() && static_cast<char>(c) == want;
+  }
 
   bool stands_as_loaded() const {
     FileStamp stamp;
@@ -666,6 +675,12 @@ struct OldEntries {
       usable = usable && in.is_open();
     }
     std::size_t start = text->size();
+    if (usable && n != 0 && draft != nullptr) {
+      usable = byte_at(at, first) && byte_at(at + n - 1, last);
+      if (usable)
+        draft->runs.push_back({start, at, n});
+      return usable;
+    }
     if (usable && n != 0) {
       text->resize(start + n);
       usable = static_cast<bool>(in.seekg(static_cast<std::streamoff>(at))) &&
@@ -873,7 +888,9 @@ json route_check_json(const Manifest& m) {
 std::string manifest_text_from(const Manifest& m, OldEntries* from) {
   // About what a big galaxy's entries take, so that the text grows once.
   std::string text;
-  text.reserve(4096 + 96 * m.files.size() + 400 * m.systems.size());
+  // A draft holds only what changed.
+  if (from == nullptr || from->draft == nullptr)
+    text.reserve(4096 + 96 * m.files.size() + 400 * m.systems.size());
   text += "{\n \"design_sheet\": " + text_of(json(m.design_sheet));
   if (m.design_mtime != 0)
     text += ",\n \"design_stamp\": " +
@@ -917,6 +934,44 @@ std::string manifest_text(const Manifest& m, const Manifest& old,
   if (from.opened && !from.stands_as_loaded())
     return manifest_text(m);
   return text;
+}
+
+void draft_manifest(const Manifest& m, const Manifest& old,
+                    const std::vector<std::size_t>& before, const std::string& old_path,
+                    ManifestDraft* draft) {
+  draft->runs.clear();
+  draft->old_stamp.size = old.text_size;
+  draft->old_stamp.mtime = old.written;
+  OldEntries from{old, before, old_path, {}, false, true, draft};
+  draft->made = manifest_text_from(m, &from);
+  if (from.opened && !from.stands_as_loaded()) {
+    draft->runs.clear();
+    draft->made = manifest_text(m);
+  }
+}
+
+std::vector<FilePiece> draft_pieces(const ManifestDraft& draft) {
+  std::vector<FilePiece> pieces;
+  pieces.reserve(2 * draft.runs.size() + 1);
+  std::size_t made_at = 0;
+  auto made_up_to = [&](std::size_t end) {
+    if (end > made_at) {
+      FilePiece p;
+      p.data = draft.made.data() + made_at;
+      p.size = end - made_at;
+      pieces.push_back(p);
+    }
+    made_at = end;
+  };
+  for (const ManifestDraft::Run& r : draft.runs) {
+    made_up_to(r.made_at);
+    FilePiece p;
+    p.at = r.old_at;
+    p.size = static_cast<std::size_t>(r.size);
+    pieces.push_back(p);
+  }
+  made_up_to(draft.made.size());
+  return pieces;
 }
 
 }  // namespace galaxy

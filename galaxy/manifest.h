@@ -327,6 +327,32 @@ std::string manifest_text(const Manifest& m);
 std::string manifest_text(const Manifest& m, const Manifest& old,
                           const std::vector<std::size_t>& before, const std::string& old_path);
 
+// galaxy.lock's text as the second manifest_text makes it, but with the
+// runs of entries left as they were named where they stand in the old
+// galaxy.lock rather than read from there, so that they are copied file to
+// file as the new one is written (write_file_from_pieces).
+struct ManifestDraft {
+  std::string made;  // the text but for the runs
+  struct Run {
+    std::size_t made_at = 0;  // where in `made` the run goes
+    std::uint64_t old_at = 0;
+    std::uint64_t size = 0;
+  };
+  std::vector<Run> runs;  // in order
+  FileStamp old_stamp;    // of the old galaxy.lock, as loaded
+};
+
+// The draft of manifest_text(m, old, before, old_path). Each run's first
+// and last bytes are checked as manifest_text checks the runs it reads;
+// where the old galaxy.lock does not stand as loaded, or a check fails,
+// the entries are made instead, and with no runs `made` is the whole text.
+void draft_manifest(const Manifest& m, const Manifest& old,
+                    const std::vector<std::size_t>& before, const std::string& old_path,
+                    ManifestDraft* draft);
+
+// The draft's text in turn: what it made, and the runs of the old file.
+std::vector<FilePiece> draft_pieces(const ManifestDraft& draft);
+
 // Whether `name` is a plain file name: no separator, not "." or "..".
 bool is_plain_file_name(const std::string& name);
 

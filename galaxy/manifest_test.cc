@@ -3,6 +3,7 @@
 #include <unistd.h>  // getpid: a folder of its own per test process
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/platform.h"
 #include "common/test_files.h"
+#include "galaxy/output_files.h"
 
 namespace {
 
@@ -578,6 +581,65 @@ TEST(Manifest, CopiesUnchangedEntriesFromTheOldText) {
     c.change(&next);
     EXPECT_EQ(galaxy::manifest_text(next, old, c.before, lock.path), galaxy::manifest_text(next))
         << c.what;
+    // The same text when the runs go file to file: only the old text in
+    // this layout, standing as loaded, has runs to copy.
+    galaxy::ManifestDraft draft;
+    galaxy::draft_manifest(next, old, c.before, lock.path, &draft);
+    EXPECT_EQ(!draft.runs.empty(), c.old_layout_own && !c.old_rewritten) << c.what;
+    std::string written = (lock.dir / "written.lock").string(), err;
+    bool changed = true;
+    FileStamp now;
+    ASSERT_TRUE(file_stamp(lock.path.c_str(), &now));
+    ASSERT_TRUE(galaxy::write_file_from_pieces(written, galaxy::draft_pieces(draft), lock.path,
+                                               draft.runs.empty() ? now : draft.old_stamp,
+                                               galaxy::WriteFault(), &err, &changed))
+        << c.what << ": " << err;
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(read_file_bytes(written), galaxy::manifest_text(next)) << c.what;
+  }
+}
+
+// An old galaxy.lock that changes after the runs were named, by its size or
+// only its time, is not copied from: the write is given up, and neither
+// the file it was to make nor a temporary one is left.
+TEST(Manifest, GivesUpCopyingFromAnOldTextChangedSinceTheDraft) {
+  Manifest m = full_manifest();
+  LockFile lock;
+  std::string own = galaxy::manifest_text(m);
+  const std::vector<std::size_t> before = {0, 1};
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& path, const std::string& own);
+  } cases[] = {
+      {"another size", [](const std::string& path, const std::string& text) {
+         write_file_bytes(path, text + " ");
+       }},
+      {"the same bytes written later", [](const std::string& path, const std::string&) {
+         fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+       }},
+  };
+  for (const Case& c : cases) {
+    Manifest old;
+    std::string why;
+    ASSERT_EQ(lock.load(own, &old, &why), ManifestState::kLoaded) << why;
+    Manifest next = m;
+    next.files = old.files;
+    next.systems[1].sheet = kHashA;
+    galaxy::ManifestDraft draft;
+    galaxy::draft_manifest(next, old, before, lock.path, &draft);
+    ASSERT_FALSE(draft.runs.empty()) << c.what;
+    c.change(lock.path, own);
+    std::string written = (lock.dir / "written.lock").string(), err;
+    write_file_bytes(written, "as it was");
+    bool changed = false;
+    EXPECT_FALSE(galaxy::write_file_from_pieces(written, galaxy::draft_pieces(draft), lock.path,
+                                                draft.old_stamp, galaxy::WriteFault(), &err,
+                                                &changed))
+        << c.what;
+    EXPECT_TRUE(changed) << c.what;
+    EXPECT_EQ(read_file_bytes(written), "as it was") << c.what;
+    for (const auto& entry : fs::directory_iterator(lock.dir))
+      EXPECT_FALSE(galaxy::is_temp_name(entry.path().filename().string())) << c.what;
   }
 }
 

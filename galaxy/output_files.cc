@@ -1,5 +1,6 @@
 #include "galaxy/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -55,16 +56,59 @@ std::string temp_name_for(const std::string& final_path) {
       .u8string();
 }
 
-// Writes all of `bytes` (half when `cut_short`, as a full disk would) into
+// What a file is written from: its bytes, or pieces of bytes and of a
+// source file (see write_new_file_from).
+struct Content {
+  const std::string* bytes = nullptr;
+  std::vector<FilePiece> pieces;
+  const char* source = nullptr;
+  FileStamp source_stamp;
+};
+
+// The first half of `c`, as a full disk would leave it.
+Content first_half(const Content& c) {
+  if (c.bytes != nullptr)
+    return c;
+  std::size_t size = 0;
+  for (const FilePiece& p : c.pieces)
+    size += p.size;
+  Content half = c;
+  half.pieces.clear();
+  for (std::size_t left = size / 2, i = 0; left > 0 && i < c.pieces.size(); ++i) {
+    FilePiece p = c.pieces[i];
+    p.size = std::min(p.size, left);
+    left -= p.size;
+    half.pieces.push_back(p);
+  }
+  return half;
+}
+
+// Makes the new file `name`, in `folder` when one is given, holding `c`
+// (half when `cut_short`).
+bool write_content(const PrivateFolder* folder, const char* name, const Content& c,
+                   bool cut_short, FileStamp* stamp, bool* stamped) {
+  if (c.bytes != nullptr) {
+    std::size_t n = cut_short ? c.bytes->size() / 2 : c.bytes->size();
+    return folder ? write_new_file_in(*folder, name, c.bytes->data(), n, stamp, stamped)
+                  : write_new_file(name, c.bytes->data(), n, stamp, stamped);
+  }
+  Content half = cut_short ? first_half(c) : Content();
+  const std::vector<FilePiece>& pieces = cut_short ? half.pieces : c.pieces;
+  return folder ? write_new_file_from_in(*folder, name, pieces.data(), pieces.size(), c.source,
+                                         c.source_stamp, stamp, stamped)
+                : write_new_file_from(name, pieces.data(), pieces.size(), c.source,
+                                      c.source_stamp, stamp, stamped);
+}
+
+// Writes all of `c` (half when `cut_short`, as a full disk would) into
 // a new temporary file beside `final_path`; false with errno set when any
 // of it failed, `temp` then naming what must go.
-bool write_temp_file(const std::string& final_path, const std::string& bytes, bool cut_short,
+bool write_temp_file(const std::string& final_path, const Content& c, bool cut_short,
                      std::string* temp, FileStamp* stamp, bool* stamped) {
-  std::size_t n = cut_short ? bytes.size() / 2 : bytes.size();
   for (int attempt = 0; attempt < 8; ++attempt) {
     *temp = temp_name_for(final_path);
     errno = 0;
-    if (write_new_file(temp->c_str(), bytes.data(), n, stamp, stamped)) {
+    if (write_content(nullptr, temp->c_str(), c, cut_short, stamp, stamped)) {
       if (cut_short) {
         errno = ENOSPC;
         return false;
@@ -158,19 +202,18 @@ void give_back_room(const std::string& key, TempRoom room) {
 // crossed to another file system, so that the caller writes beside the
 // file instead; nothing is left in the room then.
 bool write_through_room(const std::string& key, const std::string& final_path,
-                        const std::string& bytes, bool cut_short, FileStamp* stamp,
+                        const Content& c, bool cut_short, FileStamp* stamp,
                         bool* stamped, bool* tried) {
   *tried = false;
   TempRoom room;
   if (!borrow_room(key, &room))
     return false;
-  std::size_t n = cut_short ? bytes.size() / 2 : bytes.size();
   std::string name;
   bool made = false, ok = false;
   for (int attempt = 0; attempt < 8 && !made; ++attempt) {
     name = random_token();
     errno = 0;
-    ok = write_new_file_in(room.folder, name.c_str(), bytes.data(), n, stamp, stamped);
+    ok = write_content(&room.folder, name.c_str(), c, cut_short, stamp, stamped);
     made = ok || errno != EEXIST;
   }
   if (ok && cut_short) {
@@ -223,18 +266,22 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
   return write_file_atomically(final_path, bytes, fault, err, &unused);
 }
 
-bool write_file_atomically(const std::string& final_path, const std::string& bytes,
-                           const WriteFault& fault, std::string* err, FileStamp* stamp) {
+namespace {
+
+bool write_content_atomically(const std::string& final_path, const Content& content,
+                              const WriteFault& fault, std::string* err, FileStamp* stamp,
+                              bool* source_changed) {
+  *source_changed = false;
   std::string temp;
   bool cut_short = fault && fault(final_path);
   bool stamped = false;
   std::string room_key = room_folder_of(final_path);
   bool tried = false;
-  bool ok = !room_key.empty() && write_through_room(room_key, final_path, bytes, cut_short,
+  bool ok = !room_key.empty() && write_through_room(room_key, final_path, content, cut_short,
                                                      stamp, &stamped, &tried);
   int saved = errno;
   if (!ok && !tried) {
-    ok = write_temp_file(final_path, bytes, cut_short, &temp, stamp, &stamped);
+    ok = write_temp_file(final_path, content, cut_short, &temp, stamp, &stamped);
     saved = errno;
     if (ok && !replace_file(temp.c_str(), final_path.c_str())) {
       saved = errno;
@@ -245,12 +292,34 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
     std::error_code ec;
     if (!temp.empty())
       fs::remove(utf8_path(temp), ec);
+    *source_changed = content.bytes == nullptr && saved == ECANCELED;
     *err = "cannot write " + final_path + ": " + write_failure_reason(saved != 0 ? saved : EIO);
     return false;
   }
   if (!stamped && !file_stamp(final_path.c_str(), stamp))
     *stamp = FileStamp();
   return true;
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::string& final_path, const std::string& bytes,
+                           const WriteFault& fault, std::string* err, FileStamp* stamp) {
+  Content content;
+  content.bytes = &bytes;
+  bool unused = false;
+  return write_content_atomically(final_path, content, fault, err, stamp, &unused);
+}
+
+bool write_file_from_pieces(const std::string& final_path, const std::vector<FilePiece>& pieces,
+                            const std::string& source, const FileStamp& source_stamp,
+                            const WriteFault& fault, std::string* err, bool* source_changed) {
+  Content content;
+  content.pieces = pieces;
+  content.source = source.c_str();
+  content.source_stamp = source_stamp;
+  FileStamp unused;
+  return write_content_atomically(final_path, content, fault, err, &unused, source_changed);
 }
 
 bool read_whole_file(const std::string& path, std::string* bytes) {

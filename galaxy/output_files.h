@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/platform.h"
 
@@ -46,6 +47,15 @@ bool write_file_atomically(const std::string& final_path, const std::string& byt
 // without a second look.
 bool write_file_atomically(const std::string& final_path, const std::string& bytes,
                            const WriteFault& fault, std::string* err, FileStamp* stamp);
+
+// As above, for a file made of `pieces`: bytes in memory and ranges of the
+// file at `source` (see write_new_file_from), which may be `final_path`
+// itself. False with `*source_changed` when the source did not show
+// `source_stamp` while it was copied from: the caller then makes the bytes
+// itself. No temporary file is left then either.
+bool write_file_from_pieces(const std::string& final_path, const std::vector<FilePiece>& pieces,
+                            const std::string& source, const FileStamp& source_stamp,
+                            const WriteFault& fault, std::string* err, bool* source_changed);
 
 // Why writing, renaming or replacing a file failed, for an error message
 // that names the file first: the system's reason, or for a file another
