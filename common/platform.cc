@@ -10,36 +10,15 @@
 #include <cerrno>
 #include <vector>
 
-bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp*,
-                    bool* stamped) {
-  // NTFS may set a file's last write time when its handle closes: the
-  // caller looks at the file once it stands. _O_EXCL is CREATE_NEW: it
-  // fails on any entry that stands, links too.
-  *stamped = false;
-  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
-  if (fd < 0)
-    return false;
-  bool ok = true;
-  while (ok && size > 0) {
-    unsigned int chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned int>(size);
-    int n = _write(fd, data, chunk);
-    ok = n > 0;
-    if (ok) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (errno == 0) {
-      errno = EIO;
-    }
-  }
-  int saved = errno;
-  if (_close(fd) != 0 && ok)
-    return false;
-  errno = saved;
-  return ok;
-}
-
 namespace {
+
+// A file time of Windows (100-nanosecond ticks since 1601) as nanoseconds
+// since 1970, the stamps' unit on every system.
+long long unix_ns(const FILETIME& t) {
+  unsigned long long ticks =
+      (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  return (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
+}
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -56,6 +35,28 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+}  // namespace
+
+bool write_new_file(const char* path, const char* data, std::size_t size, FileStamp*,
+                    bool* stamped) {
+  // NTFS may set a file's last write time when its handle closes: the
+  // caller looks at the file once it stands. _O_EXCL is CREATE_NEW: it
+  // fails on any entry that stands, links too.
+  *stamped = false;
+  int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+  if (fd < 0)
+    return false;
+  bool ok = write_all(fd, data, size);
+  int saved = errno;
+  if (_close(fd) != 0 && ok)
+    return false;
+  errno = saved;
+  return ok;
+}
+
+namespace {
+
 // The stamp as file_stamp() tells it, of a file open as `fd`.
 bool shows_stamp(int fd, const FileStamp& want) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -64,11 +65,7 @@ bool shows_stamp(int fd, const FileStamp& want) {
     return false;
   unsigned long long size =
       (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  unsigned long long ticks =
-      (static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-      info.ftLastWriteTime.dwLowDateTime;
-  long long mtime = (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
-  return size == want.size && mtime == want.mtime;
+  return size == want.size && unix_ns(info.ftLastWriteTime) == want.mtime;
 }
 
 bool copy_range(int from, unsigned long long at, int to, std::size_t size) {
@@ -275,11 +272,7 @@ bool file_stamp(const char* path, FileStamp* stamp) {
       (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
   stamp->size = (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  // 100-nanosecond ticks since 1601, as nanoseconds since 1970.
-  unsigned long long ticks =
-      (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-      data.ftLastWriteTime.dwLowDateTime;
-  stamp->mtime = (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
+  stamp->mtime = unix_ns(data.ftLastWriteTime);
   return true;
 }
 
@@ -288,10 +281,7 @@ bool folder_time(const char* path, long long* mtime) {
   if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
       !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
     return false;
-  unsigned long long ticks =
-      (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-      data.ftLastWriteTime.dwLowDateTime;
-  *mtime = (static_cast<long long>(ticks) - 116444736000000000LL) * 100;
+  *mtime = unix_ns(data.ftLastWriteTime);
   return true;
 }
 
