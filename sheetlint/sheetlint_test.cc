@@ -161,7 +161,7 @@ struct ShownRows {
   bool in_order = true;
 };
 
-void note_shown_row(void* context, const char* raw, int line) {
+void note_shown_row(void* context, const char* raw, const FieldCuts*, int line) {
   ShownRows* rows = static_cast<ShownRows*>(context);
   rows->in_order = rows->in_order && line >= rows->last_line;
   rows->last_line = line;
