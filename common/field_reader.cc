@@ -113,12 +113,11 @@ void stop_replay(FieldReader* r) {
   r->replay_raw = nullptr;
 }
 
-// While replaying: the earlier reader's read at this place, left in the
+// While replaying (callers look at `replay_raw` first, as most reads are
+// no replay): the earlier reader's read at this place, left in the
 // reader as that read left it, when it was a read of `what`; null
 // otherwise, and then the reads go on in the spare copy.
 const FieldCut* replayed_read(FieldReader* r, FieldRead what) {
-  if (r->replay_raw == nullptr)
-    return nullptr;
   if (r->replay && r->replayed < r->replay->count && r->replay->cut[r->replayed].read == what) {
     const FieldCut* c = &r->replay->cut[r->replayed++];
     r->status = c->status;
@@ -133,11 +132,11 @@ const FieldCut* replayed_read(FieldReader* r, FieldRead what) {
   return nullptr;
 }
 
-// Notes the read just made, when the reader keeps its reads and has room;
-// the caller adds the value.
+// Notes the read just made, when the reader keeps its reads (callers look
+// at `record` first) and has room; the caller adds the value.
 FieldCut* noted_read(FieldReader* r, FieldRead what) {
   FieldCuts* cuts = r->record;
-  if (cuts == nullptr || cuts->count >= kMostFieldCuts)
+  if (cuts->count >= kMostFieldCuts)
     return nullptr;
   FieldCut* c = &cuts->cut[cuts->count++];
   c->read = what;
@@ -181,7 +180,8 @@ char* read_row_kind(FieldReader* r, char* line) {
   if (r->record)
     r->record->count = 0;
   char* token = cut_token(r, kNumberSeparators);
-  noted_read(r, kReadKind);
+  if (r->record)
+    noted_read(r, kReadKind);
   return token;
 }
 
@@ -199,7 +199,8 @@ const char* replay_row_kind(FieldReader* r, const FieldCuts* cuts, const char* r
 
 void read_name_field(FieldReader* r, char* buf, int size) {
   buf[0] = '\0';
-  if (const FieldCut* c = replayed_read(r, kReadName)) {
+  const FieldCut* c = r->replay_raw ? replayed_read(r, kReadName) : nullptr;
+  if (c) {
     ++r->column;
     if (c->status == kFieldMissing)
       warn_missing(r, "an empty name");
@@ -214,7 +215,8 @@ void read_name_field(FieldReader* r, char* buf, int size) {
   if (token == nullptr || is_line_end(token)) {
     r->token = nullptr;
     warn_missing(r, "an empty name");
-    noted_read(r, kReadName);
+    if (r->record)
+      noted_read(r, kReadName);
     return;
   }
 
@@ -232,9 +234,9 @@ void read_name_field(FieldReader* r, char* buf, int size) {
   while (end > first && is_sheet_space(static_cast<unsigned char>(token[end - 1])))
     --end;
   keep_name(r, token + first, end - first, buf, size);
-  if (FieldCut* c = noted_read(r, kReadName)) {
-    c->value.name.text = token + first;
-    c->value.name.length = static_cast<int>(end - first);
+  if (FieldCut* n = r->record ? noted_read(r, kReadName) : nullptr) {
+    n->value.name.text = token + first;
+    n->value.name.length = static_cast<int>(end - first);
   }
 }
 
@@ -285,14 +287,15 @@ int32_t cut_int_field(FieldReader* r) {
 }  // namespace
 
 int32_t read_int_field(FieldReader* r) {
-  if (const FieldCut* c = replayed_read(r, kReadInt)) {
+  const FieldCut* c = r->replay_raw ? replayed_read(r, kReadInt) : nullptr;
+  if (c) {
     ++r->column;
     warn_again(r, c->status);
     return c->value.integer;
   }
   int32_t value = cut_int_field(r);
-  if (FieldCut* c = noted_read(r, kReadInt))
-    c->value.integer = value;
+  if (FieldCut* n = r->record ? noted_read(r, kReadInt) : nullptr)
+    n->value.integer = value;
   return value;
 }
 
@@ -427,13 +430,14 @@ float cut_real_field(FieldReader* r) {
 }  // namespace
 
 float read_real_field(FieldReader* r) {
-  if (const FieldCut* c = replayed_read(r, kReadReal)) {
+  const FieldCut* c = r->replay_raw ? replayed_read(r, kReadReal) : nullptr;
+  if (c) {
     ++r->column;
     warn_again(r, c->status);
     return c->value.real;
   }
   float value = cut_real_field(r);
-  if (FieldCut* c = noted_read(r, kReadReal))
-    c->value.real = value;
+  if (FieldCut* n = r->record ? noted_read(r, kReadReal) : nullptr)
+    n->value.real = value;
   return value;
 }
