@@ -57,7 +57,6 @@ struct Workspace {
   NameEncoding encoding;    // of the current sheet
   DesignRoutes routes = DesignRoutes::kAll;
   WorkbookOptions book;     // which worksheets of a workbook are read
-  FieldCuts cuts;           // the reads of the current row, when shown
 };
 
 // The kind word from a table, which outlives the line, and the name that
@@ -156,7 +155,10 @@ void check_system_rows(const SheetText& text, const char* path, KindTally* tally
   SystemLint s;
   start_system_lint(&s, sink, &ws->names);
   s.kinds = tally;
-  s.cuts = seen && seen->row ? &ws->cuts : nullptr;
+  // On the stack, not in the workspace: its reads are not zeroed for each
+  // sheet.
+  FieldCuts cuts;
+  s.cuts = seen && seen->row ? &cuts : nullptr;
   std::size_t first = sink->found->size();
   int errors = sink->errors;
   int warnings = sink->warnings;
