@@ -102,23 +102,121 @@ char* cut_number_token(FieldReader* r) {
   return token;
 }
 
+// Stops replaying: the reads from here on cut the rest of the line as
+// read, copied to the spare buffer at the place it has in the line.
+void stop_replay(FieldReader* r) {
+  int at = r->replayed == 0 ? 0 : r->replay->cut[r->replayed - 1].after;
+  const char* rest = r->replay_raw + at;
+  std::memcpy(r->spare + at, rest, std::strlen(rest) + 1);
+  r->line = r->spare;
+  r->cursor = r->spare + at;
+  r->replay_raw = nullptr;
+}
+
+// While replaying (callers look at `replay_raw` first, as most reads are
+// no replay): the earlier reader's read at this place, left in the
+// reader as that read left it, when it was a read of `what`; null
+// otherwise, and then the reads go on in the spare copy.
+const FieldCut* replayed_read(FieldReader* r, FieldRead what) {
+  if (r->replay && r->replayed < r->replay->count && r->replay->cut[r->replayed].read == what) {
+    const FieldCut* c = &r->replay->cut[r->replayed++];
+    r->status = c->status;
+    r->token = c->token;
+    r->number_end = c->number_end;
+    r->read_whole = c->read_whole;
+    r->whole = c->whole;
+    r->whole_out_of_range = c->whole_out_of_range;
+    return c;
+  }
+  stop_replay(r);
+  return nullptr;
+}
+
+// Notes the read just made, when the reader keeps its reads (callers look
+// at `record` first) and has room; the caller adds the value.
+FieldCut* noted_read(FieldReader* r, FieldRead what) {
+  FieldCuts* cuts = r->record;
+  if (cuts->count >= kMostFieldCuts)
+    return nullptr;
+  FieldCut* c = &cuts->cut[cuts->count++];
+  c->read = what;
+  c->status = r->status;
+  c->read_whole = r->read_whole;
+  c->whole_out_of_range = r->whole_out_of_range;
+  c->after = static_cast<int>(r->cursor - r->line);
+  c->token = r->token;
+  c->number_end = r->number_end;
+  c->whole = r->whole;
+  return c;
+}
+
+// A replayed number read warns as the read did.
+void warn_again(FieldReader* r, FieldStatus status) {
+  if (status == kFieldMissing)
+    warn_missing(r, "0");
+  else if (status == kFieldNotNumber)
+    warn_not_number(r);
+}
+
+// The name of `length` bytes at `text` into `buf` of `size` bytes, cut
+// short to fit, and its echo.
+void keep_name(FieldReader* r, const char* text, std::size_t length, char* buf, int size) {
+  std::size_t n = length;
+  if (n > static_cast<std::size_t>(size - 1))
+    n = static_cast<std::size_t>(size - 1);
+  std::memcpy(buf, text, n);
+  buf[n] = '\0';
+  if (r->echo_names && r->out && n > 0)
+    std::fprintf(r->out, "Name :%s: %d\n", buf, static_cast<int>(n) - 1);
+}
+
 }  // namespace
 
 char* read_row_kind(FieldReader* r, char* line) {
   r->cursor = line;
+  r->line = line;
   r->column = 1;
   r->status = kFieldOk;
+  if (r->record)
+    r->record->count = 0;
+  char* token = cut_token(r, kNumberSeparators);
+  if (r->record)
+    noted_read(r, kReadKind);
+  return token;
+}
+
+const char* replay_row_kind(FieldReader* r, const FieldCuts* cuts, const char* raw, char* spare) {
+  r->column = 1;
+  r->status = kFieldOk;
+  r->replay = cuts;
+  r->replayed = 0;
+  r->replay_raw = raw;
+  r->spare = spare;
+  if (const FieldCut* c = replayed_read(r, kReadKind))
+    return c->token;
   return cut_token(r, kNumberSeparators);
 }
 
 void read_name_field(FieldReader* r, char* buf, int size) {
+  buf[0] = '\0';
+  const FieldCut* c = r->replay_raw ? replayed_read(r, kReadName) : nullptr;
+  if (c) {
+    ++r->column;
+    if (c->status == kFieldMissing)
+      warn_missing(r, "an empty name");
+    else
+      keep_name(r, c->value.name.text, static_cast<std::size_t>(c->value.name.length), buf,
+                size);
+    return;
+  }
   r->status = kFieldOk;
   ++r->column;
-  buf[0] = '\0';
   char* token = cut_token(r, kNameSeparators);
   if (token == nullptr || is_line_end(token)) {
     r->token = nullptr;
     warn_missing(r, "an empty name");
+    if (r->record)
+      noted_read(r, kReadName);
     return;
   }
 
@@ -135,14 +233,11 @@ void read_name_field(FieldReader* r, char* buf, int size) {
   std::size_t end = len;
   while (end > first && is_sheet_space(static_cast<unsigned char>(token[end - 1])))
     --end;
-  std::size_t n = end - first;
-  if (n > static_cast<std::size_t>(size - 1))
-    n = static_cast<std::size_t>(size - 1);
-  std::memcpy(buf, token + first, n);
-  buf[n] = '\0';
-
-  if (r->echo_names && r->out && n > 0)
-    std::fprintf(r->out, "Name :%s: %d\n", buf, static_cast<int>(n) - 1);
+  keep_name(r, token + first, end - first, buf, size);
+  if (FieldCut* n = r->record ? noted_read(r, kReadName) : nullptr) {
+    n->value.name.text = token + first;
+    n->value.name.length = static_cast<int>(end - first);
+  }
 }
 
 long long read_int_text(const char* text, char** end, bool* out_of_range) {
@@ -168,7 +263,9 @@ long long read_int_text(const char* text, char** end, bool* out_of_range) {
   return value;
 }
 
-int32_t read_int_field(FieldReader* r) {
+namespace {
+
+int32_t cut_int_field(FieldReader* r) {
   char* token = cut_number_token(r);
   if (token == nullptr)
     return 0;
@@ -185,6 +282,21 @@ int32_t read_int_field(FieldReader* r) {
   }
   // Like "%d" into a 32-bit int: keep the low 32 bits.
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(value)));
+}
+
+}  // namespace
+
+int32_t read_int_field(FieldReader* r) {
+  const FieldCut* c = r->replay_raw ? replayed_read(r, kReadInt) : nullptr;
+  if (c) {
+    ++r->column;
+    warn_again(r, c->status);
+    return c->value.integer;
+  }
+  int32_t value = cut_int_field(r);
+  if (FieldCut* n = r->record ? noted_read(r, kReadInt) : nullptr)
+    n->value.integer = value;
+  return value;
 }
 
 namespace {
@@ -299,7 +411,9 @@ float read_real_text(const char* text, char** end) {
   return std::strtof(text, end);
 }
 
-float read_real_field(FieldReader* r) {
+namespace {
+
+float cut_real_field(FieldReader* r) {
   char* token = cut_number_token(r);
   if (token == nullptr)
     return 0.0f;
@@ -310,5 +424,20 @@ float read_real_field(FieldReader* r) {
     warn_not_number(r);
     return 0.0f;
   }
+  return value;
+}
+
+}  // namespace
+
+float read_real_field(FieldReader* r) {
+  const FieldCut* c = r->replay_raw ? replayed_read(r, kReadReal) : nullptr;
+  if (c) {
+    ++r->column;
+    warn_again(r, c->status);
+    return c->value.real;
+  }
+  float value = cut_real_field(r);
+  if (FieldCut* n = r->record ? noted_read(r, kReadReal) : nullptr)
+    n->value.real = value;
   return value;
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/line_reader.h"
 #include "common/test_util.h"
 
 namespace {
@@ -309,4 +310,138 @@ TEST(FieldReader, ReadsIntegersAsStrtollDoes) {
     text += (seed & 4) ? "," : (seed & 8) ? ".5" : "";
     ASSERT_TRUE(reads_as_strtoll(text));
   }
+}
+
+namespace {
+
+// What a reader gives for `plan` ('n' a name into 8 bytes, 'N' into 512,
+// 'i' an integer, 'r' a real), and what it left after each read, all as
+// text: a second reader must give it whether it cuts the line itself or
+// replays an earlier reader's reads.
+std::string transcript(FieldReader* r, const char* kind, const char* plan) {
+  std::string t = kind ? kind : "<none>";
+  for (const char* p = plan; *p; ++p) {
+    char buf[512];
+    if (*p == 'n' || *p == 'N') {
+      read_name_field(r, buf, *p == 'n' ? 8 : static_cast<int>(sizeof buf));
+      t += std::string("|") + buf;
+    } else if (*p == 'i') {
+      t += "|" + std::to_string(read_int_field(r));
+    } else {
+      std::snprintf(buf, sizeof buf, "|%a", static_cast<double>(read_real_field(r)));
+      t += buf;
+    }
+    t += " s" + std::to_string(r->status) + " c" + std::to_string(r->column) + " t" +
+         (r->token ? r->token : "<null>");
+    if (r->number_end)
+      t += " e" + std::to_string(r->number_end - r->token);
+    if (r->read_whole)
+      t += " w" + std::to_string(r->whole) + (r->whole_out_of_range ? "!" : "");
+  }
+  return t + " warnings " + std::to_string(r->warnings);
+}
+
+// The same line read afresh, and replayed from the reads of a first reader
+// that read it by `first_plan`: same values, same state, same warnings and
+// echoes, in the same order, and the first reader's line left as it cut it.
+void expect_replay_as_fresh(const std::string& line, const char* first_plan, const char* plan) {
+  SCOPED_TRACE(line + " first " + first_plan + " then " + plan);
+  std::vector<char> first_line(line.begin(), line.end()), fresh_line = first_line;
+  first_line.push_back('\0');
+  fresh_line.push_back('\0');
+  FieldCuts cuts;
+  FieldReader first;
+  first.record = &cuts;
+  transcript(&first, read_row_kind(&first, first_line.data()), first_plan);
+  std::vector<char> first_after = first_line;
+
+  CapturedOutput fresh_out, replay_out;
+  FieldReader fresh, replay;
+  for (FieldReader* r : {&fresh, &replay}) {
+    r->echo_names = true;
+    r->line_number = 3;
+    r->row_kind = "Row";
+  }
+  fresh.out = fresh_out.file;
+  replay.out = replay_out.file;
+  std::string want = transcript(&fresh, read_row_kind(&fresh, fresh_line.data()), plan);
+  char spare[kLineBufferSize];
+  std::memset(spare, 'x', sizeof spare);
+  std::string got = transcript(
+      &replay, replay_row_kind(&replay, &cuts, line.c_str(), spare), plan);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(replay_out.text(), fresh_out.text());
+  EXPECT_EQ(first_line, first_after);
+}
+
+}  // namespace
+
+TEST(FieldReader, ReplaysAnEarlierReadersReadsAsAFreshReadWould) {
+  const char* const lines[] = {
+      "Body,Earth,Sun,1.5,2,abc,7x,,9\n",
+      "Body, Earth ,,Sun,\t1e3 ,-4,\n",
+      "Station,A very long station name,P,3.7,100000000000,0x10\r\n",
+      "Star,S\n",
+      "Star,   ,b,",
+      "Lpoint,L,A,B,2,r1,r2,r3\n",
+      "  ,\t,Center,x\n",
+      " , ,\t",
+      "Center\n",
+      "",
+  };
+  // The first reader's plan and the second's: the same, the second's
+  // shorter or longer, reading otherwise from the start or on the way.
+  const char* const plans[][2] = {
+      {"nnrrii", "nnrrii"}, {"nnrrii", "nnr"},      {"nnr", "nnrriiNNi"},
+      {"", "nnrri"},        {"nnrrii", "NNrrii"},   {"nnrrii", "nnirri"},
+      {"nnrrii", "innrr"},  {"NNNNNNNN", "nNnNnN"}, {"iiiiii", "rrrrrr"},
+  };
+  for (const char* line : lines)
+    for (const auto& plan : plans)
+      expect_replay_as_fresh(line, plan[0], plan[1]);
+}
+
+TEST(FieldReader, ReplaysRandomLinesAndPlans) {
+  const char* const cells[] = {"",    " ",    "Sun", " a b ", "12",  "-3.5", "1e3",
+                               "7x",  "\t9",  "0.1", "x y",   "1 2", "\r",   "99999999999"};
+  const char plan_letters[] = "nNir";
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string line = "Row";
+    for (uint32_t i = 0, n = next(12); i < n; ++i)
+      line += std::string(",") + cells[next(sizeof cells / sizeof cells[0])];
+    if (next(4) != 0)
+      line += "\n";
+    std::string plans[2];
+    for (std::string& plan : plans)
+      for (uint32_t i = 0, n = next(14); i < n; ++i)
+        plan += plan_letters[next(4)];
+    // Mostly a second plan that starts as the first, as the bake's reads
+    // follow the check's.
+    if (next(3) != 0)
+      plans[1] = plans[0].substr(0, next(static_cast<uint32_t>(plans[0].size()) + 1)) + plans[1];
+    expect_replay_as_fresh(line, plans[0].c_str(), plans[1].c_str());
+  }
+}
+
+TEST(FieldReader, ReplaysTheReadsItKeptAndCutsThosePast) {
+  // More fields than the reads kept: the second reader goes on by itself.
+  std::string line = "Row";
+  std::string plan;
+  for (int i = 0; i < kMostFieldCuts + 10; ++i) {
+    line += "," + std::to_string(i);
+    plan += 'i';
+  }
+  expect_replay_as_fresh(line + "\n", plan.c_str(), (plan + "iii").c_str());
+  // No reads at all: the row is copied and read afresh.
+  char spare[kLineBufferSize];
+  FieldReader r;
+  EXPECT_STREQ(replay_row_kind(&r, nullptr, "Star,S\n", spare), "Star");
+  char name[16];
+  read_name_field(&r, name, sizeof name);
+  EXPECT_STREQ(name, "S");
 }

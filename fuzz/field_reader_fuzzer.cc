@@ -5,7 +5,10 @@
 // Plan: the first byte gives the number of reads (low four bits); each
 // following plan byte picks one read: a name into a buffer of 1 to 52
 // bytes, a name into 512 or 1024 bytes (the sizes the programs use), an
-// integer or a real.
+// integer or a real. The reads are noted, and a second reader replays
+// them with the plan less its read number N (the high four bits; none
+// left out when past the plan), which must give what a fresh reader of
+// the line gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,18 +48,45 @@ void check_name(const char* name, int size) {
   }
 }
 
-void run_read(FieldReader* r, uint8_t op) {
+// Runs one read and gives what it found, as text.
+std::string run_read(FieldReader* r, uint8_t op) {
   int choice = op % 5;
+  std::string got;
   if (choice <= 2) {
     int size = choice == 0 ? op / 5 + 1 : choice == 1 ? 512 : 1024;
     std::unique_ptr<char[]> buf(new char[size]);
     read_name_field(r, buf.get(), size);
     check_name(buf.get(), size);
+    got = buf.get();
   } else if (choice == 3) {
-    read_int_field(r);
+    got = std::to_string(read_int_field(r));
   } else {
-    read_real_field(r);
+    float value = read_real_field(r);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    got = std::to_string(bits);
   }
+  got += " " + std::to_string(r->status) + " " + std::to_string(r->column) + " " +
+         std::to_string(r->warnings) + " " + (r->token ? r->token : "-");
+  if (r->number_end)
+    got += " " + std::to_string(r->number_end - r->token);
+  return got;
+}
+
+// A second reader of the line, replaying the first's reads (or, with null
+// `cuts`, cutting a copy of its own), by `plan`.
+std::string second_reading(const FieldCuts* cuts, const char* line,
+                           const std::string& plan) {
+  std::unique_ptr<char[]> copy(new char[std::strlen(line) + 1]);
+  std::strcpy(copy.get(), line);
+  std::unique_ptr<char[]> spare(new char[kLineBufferSize]);
+  FieldReader r;
+  const char* kind = cuts ? replay_row_kind(&r, cuts, line, spare.get())
+                          : read_row_kind(&r, copy.get());
+  std::string got = kind ? kind : "-";
+  for (char op : plan)
+    got += "|" + run_read(&r, static_cast<uint8_t>(op));
+  return got;
 }
 
 }  // namespace
@@ -79,10 +109,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   line[len] = '\0';
   const char* line_end = line.get() + std::strlen(line.get());
 
+  // The line as given, before the first reader cuts it.
+  std::string given(line.get(), len);
+  FieldCuts cuts;
   FieldReader r;
   r.out = fuzz_open_output();
   r.echo_names = true;
   r.line_number = 1;
+  r.record = &cuts;
   r.row_kind = read_row_kind(&r, line.get());
   check_token(r.row_kind, " \t,");
   if (r.row_kind == nullptr)
@@ -94,5 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz_check(r.column == static_cast<int>(i) + 2, kHarness, "column count went astray");
   }
   fuzz_close_output(r.out);
+
+  std::string plan_left(reinterpret_cast<const char*>(plan), reads);
+  std::size_t left_out = data[0] >> 4;
+  if (left_out < plan_left.size())
+    plan_left.erase(left_out, 1);
+  fuzz_check(second_reading(&cuts, given.c_str(), plan_left) ==
+                 second_reading(nullptr, given.c_str(), plan_left),
+             kHarness, "a replayed read differs from a fresh one");
   return 0;
 }

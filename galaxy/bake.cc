@@ -152,8 +152,10 @@ bool check_sheet(const std::string& sheet, BakeResult* r) {
   return readable && lint.errors == 0;
 }
 
-void bake_walked_row(void* bake, const char* raw, int line) {
-  bake_row(static_cast<RowBake*>(bake), raw, line);
+// The bake takes the values the check read rather than cutting the row
+// again.
+void bake_walked_row(void* bake, const char* raw, const FieldCuts* cuts, int line) {
+  bake_cut_row(static_cast<RowBake*>(bake), raw, cuts, line);
 }
 
 // A sheet this job just wrote, from its bytes: one walk of its rows lints

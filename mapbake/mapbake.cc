@@ -124,22 +124,33 @@ bool handle_row(RowContext* ctx, const RowKind& kind, std::string* err) {
   return true;
 }
 
-// Bakes the sheet line `line` (cut in place) of sheet line `line_number`;
-// false when it stops the bake.
-bool bake_line(RowContext* ctx, char* line, int line_number, std::string* err) {
-  FieldReader reader;
-  reader.out = ctx->out;
-  reader.echo_names = true;
-  reader.line_number = line_number;
-  const char* token = read_row_kind(&reader, line);
+// Bakes the row whose kind `reader` has just read as `token`; false when
+// it stops the bake. Every row comes here, read afresh or replayed.
+bool bake_read_row(RowContext* ctx, FieldReader* reader, const char* token, std::string* err) {
   const RowKind* kind = token ? sheets::find_system_row(token) : nullptr;
   if (kind == nullptr)
     return true;
-  reader.row_kind = kind->word;
-  ctx->reader = &reader;
+  reader->row_kind = kind->word;
+  ctx->reader = reader;
   bool ok = check_capacity(*ctx, *kind, err) && handle_row(ctx, *kind, err);
   ctx->reader = nullptr;  // the reader ends with its row
   return ok;
+}
+
+// A reader for the row of sheet line `line_number`, warning on `out`.
+FieldReader row_reader(std::FILE* out, int line_number) {
+  FieldReader reader;
+  reader.out = out;
+  reader.echo_names = true;
+  reader.line_number = line_number;
+  return reader;
+}
+
+// Bakes the sheet line `line` (cut in place) of sheet line `line_number`;
+// false when it stops the bake.
+bool bake_line(RowContext* ctx, char* line, int line_number, std::string* err) {
+  FieldReader reader = row_reader(ctx->out, line_number);
+  return bake_read_row(ctx, &reader, read_row_kind(&reader, line), err);
 }
 
 // One pass over the sheet, row by row.
@@ -350,12 +361,16 @@ void start_row_bake(RowBake* b, const char* head, std::size_t size, const char* 
 }
 
 void bake_row(RowBake* b, const char* raw, int line_number) {
+  bake_cut_row(b, raw, nullptr, line_number);
+}
+
+void bake_cut_row(RowBake* b, const char* raw, const FieldCuts* cuts, int line_number) {
   if (b->failed)
     return;
-  std::size_t n = std::strlen(raw);
-  std::memcpy(b->line, raw, n + 1);
   RowContext ctx = {nullptr, b->tables, b->out, b->station_file, b->station_index};
-  b->failed = !bake_line(&ctx, b->line, line_number, &b->err);
+  FieldReader reader = row_reader(b->out, line_number);
+  const char* token = replay_row_kind(&reader, cuts, raw, b->line);
+  b->failed = !bake_read_row(&ctx, &reader, token, &b->err);
   b->station_index = ctx.station_index;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/field_reader.h"
 #include "common/line_reader.h"
 
 struct MapTables;
@@ -40,7 +41,7 @@ struct RowBake {
   int32_t station_index;
   bool failed;
   std::string err;              // why it failed
-  char line[kLineBufferSize];   // the row being cut
+  char line[kLineBufferSize];   // the row being cut, when it is
 };
 
 // Starts a bake of the sheet whose bytes are `head` (`size` of them, its
@@ -51,6 +52,11 @@ void start_row_bake(RowBake* b, const char* head, std::size_t size, const char* 
 
 // Bakes the row `raw` of sheet line `line_number`.
 void bake_row(RowBake* b, const char* raw, int line_number);
+
+// The same, for a row that the caller read with the field reader keeping
+// its reads in `cuts` (see replay_row_kind): the bake takes the values
+// read, and cuts only what it reads otherwise. Null `cuts`: bake_row.
+void bake_cut_row(RowBake* b, const char* raw, const FieldCuts* cuts, int line_number);
 
 // Once the rows are over: what bake_sheet_stream gives.
 bool finish_row_bake(RowBake* b, std::string* map_bytes, std::string* err);

@@ -243,6 +243,10 @@ void note_route_row(RouteBook* b, SheetKind kind, const SheetLine& l) {
   // it knows the row matters.
   if (l.continued)
     return;
+  // Most rows of a system sheet are neither a Center nor a route list: told
+  // from their kind word before any copy of the line.
+  if (kind == kSystemSheet && !may_note_system_row(l.raw))
+    return;
   char work[kLineBufferSize];
   std::memcpy(work, l.raw, std::strlen(l.raw) + 1);
   FieldReader f;

@@ -138,8 +138,9 @@ bool only_space(const char* p) {
 
 }  // namespace
 
-const char* start_row(RowReader* r, SheetLine* l, FindingSink* sink) {
+const char* start_row(RowReader* r, SheetLine* l, FindingSink* sink, FieldCuts* cuts) {
   r->fields = FieldReader();
+  r->fields.record = cuts;
   r->line = l;
   r->sink = sink;
   r->kind = "";

@@ -30,7 +30,8 @@ struct RowReader {
 };
 
 // Starts reading `l` (row kind and all); null when the line holds no token.
-const char* start_row(RowReader* r, SheetLine* l, FindingSink* sink);
+// With `cuts`, the field reader notes there every read of the row.
+const char* start_row(RowReader* r, SheetLine* l, FindingSink* sink, FieldCuts* cuts = nullptr);
 
 // Sets the columns of the row kind that start_row returned.
 void set_row_columns(RowReader* r, const char* kind, const sheets::Column* columns,

@@ -35,12 +35,14 @@ void split_cells(const char* line, SheetCells* cells) {
     char c = line[offset];
     int i = cells->count++;
     cells->end[i] = offset;
-    if (cell_filled(*cells, i))
-      cells->last_filled = i;
     if (c == '\0' || cells->count > kLineBufferSize)
       break;
     cells->start[cells->count] = offset + 1;
   }
+  // Most lines end in a filled cell or a few empty ones: sought from the end.
+  for (int i = cells->count - 1; i >= 0 && cells->last_filled < 0; --i)
+    if (cell_filled(*cells, i))
+      cells->last_filled = i;
 }
 
 int cell_at(const SheetCells& cells, int offset) {

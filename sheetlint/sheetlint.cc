@@ -155,6 +155,10 @@ void check_system_rows(const SheetText& text, const char* path, KindTally* tally
   SystemLint s;
   start_system_lint(&s, sink, &ws->names);
   s.kinds = tally;
+  // On the stack, not in the workspace: its reads are not zeroed for each
+  // sheet.
+  FieldCuts cuts;
+  s.cuts = seen && seen->row ? &cuts : nullptr;
   std::size_t first = sink->found->size();
   int errors = sink->errors;
   int warnings = sink->warnings;
@@ -167,7 +171,7 @@ void check_system_rows(const SheetText& text, const char* path, KindTally* tally
     ws->encoding.lines_not_utf8 += line_has_name_not_utf8(kSystemSheet, *l) ? 1 : 0;
     check_row(kSystemSheet, ws, &s, sink, &reported_line);
     if (seen && seen->row)
-      seen->row(seen->context, l->raw, l->line);
+      seen->row(seen->context, l->raw, s.cuts, l->line);
   }
   if (tally && drop_rows_of_other_kind(*tally, first, errors, warnings, book, sink))
     return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/field_reader.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/route_checks.h"
 #include "workbook/workbook.h"
@@ -47,8 +48,9 @@ bool lint_sheet_stream(std::FILE* sheet, const std::string& path, SheetChoice ki
 // from the one walk that checks them.
 struct SystemSheetWalk {
   // Shown each row as the check reads it: the line reader's piece, zero
-  // ended, and its sheet line. Null: no row is shown.
-  void (*row)(void* context, const char* raw, int line) = nullptr;
+  // ended, the field reader's reads of it (which stand until the next row)
+  // and its sheet line. Null: no row is shown.
+  void (*row)(void* context, const char* raw, const FieldCuts* cuts, int line) = nullptr;
   void* context = nullptr;
   bool walked = false;  // the rows were checked, and `routes` are theirs
   std::vector<SheetRoute> routes;  // the sheet's route names, in sheet order

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 #include "common/platform.h"
 #include "common/test_util.h"
+#include "mapbake/map_tables.h"
+#include "mapbake/mapbake.h"
 #include "sheetlint/lint_test_util.h"
 
 namespace {
@@ -161,7 +164,7 @@ struct ShownRows {
   bool in_order = true;
 };
 
-void note_shown_row(void* context, const char* raw, int line) {
+void note_shown_row(void* context, const char* raw, const FieldCuts*, int line) {
   ShownRows* rows = static_cast<ShownRows*>(context);
   rows->in_order = rows->in_order && line >= rows->last_line;
   rows->last_line = line;
@@ -217,6 +220,81 @@ TEST(LintSystemText, GivesWhatTheFileGivesAndShowsEveryRowOnce) {
   }
   EXPECT_GT(walked, 10);
   EXPECT_GT(of_other_kind, 0);
+}
+
+// A sheet baked as a build bakes one it has just written: from the rows
+// the check's walk shows, taking the values the check read.
+struct WalkedBake {
+  bool walked = false;
+  bool ok = false;
+  std::string map, stations, output, err;
+};
+
+void bake_shown_row(void* bake, const char* raw, const FieldCuts* cuts, int line) {
+  bake_cut_row(static_cast<RowBake*>(bake), raw, cuts, line);
+}
+
+WalkedBake bake_walked(const std::string& bytes, MapTables* tables) {
+  CapturedOutput stations, out;
+  std::unique_ptr<RowBake> b(new RowBake);
+  start_row_bake(b.get(), bytes.data(), bytes.size(), "sheet.csv", stations.file, out.file,
+                 tables);
+  SystemSheetWalk walk;
+  walk.row = bake_shown_row;
+  walk.context = b.get();
+  SheetLintResult lint;
+  lint_system_text(bytes, "sheet.csv", &lint, &walk);
+  WalkedBake r;
+  r.walked = walk.walked;
+  r.ok = finish_row_bake(b.get(), &r.map, &r.err);
+  std::fflush(stations.file);
+  r.stations = stations.text();
+  r.output = out.text();
+  return r;
+}
+
+// mapbake on the same bytes, read from a stream.
+WalkedBake bake_stream(const std::string& bytes, MapTables* tables) {
+  CapturedOutput sheet, stations, out;
+  std::fwrite(bytes.data(), 1, bytes.size(), sheet.file);
+  std::rewind(sheet.file);
+  WalkedBake r;
+  r.ok = bake_sheet_stream(sheet.file, "sheet.csv", stations.file, out.file, tables, &r.map,
+                           &r.err);
+  std::fflush(stations.file);
+  r.stations = stations.text();
+  r.output = out.text();
+  return r;
+}
+
+// Every sheet of the fixtures, those with findings and those of the other
+// kind among them: where the check walks the rows, the bake that takes
+// its reads gives mapbake's bytes, lines and errors.
+TEST(LintSystemText, TheBakeOfTheWalkedRowsIsMapbakes) {
+  std::unique_ptr<MapTables> tables(new MapTables());
+  std::vector<std::string> folders = {MAPBAKE_TESTDATA, EXAMPLES_DIR};
+  for (const char* kind : {"system", "design", "routes", "files"})
+    folders.push_back(std::string(SHEETLINT_TESTDATA) + "/" + kind);
+  int baked = 0;
+  for (const std::string& folder : folders) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().extension() != ".csv")
+        continue;
+      std::string path = entry.path().string();
+      std::string bytes = read_file_bytes(path);
+      WalkedBake walked = bake_walked(bytes, tables.get());
+      if (!walked.walked)
+        continue;
+      WalkedBake read = bake_stream(bytes, tables.get());
+      EXPECT_EQ(walked.ok, read.ok) << path;
+      EXPECT_EQ(walked.err, read.err) << path;
+      EXPECT_TRUE(walked.map == read.map) << path;
+      EXPECT_EQ(walked.stations, read.stations) << path;
+      EXPECT_EQ(walked.output, read.output) << path;
+      baked += read.ok ? 1 : 0;
+    }
+  }
+  EXPECT_GT(baked, 10);
 }
 
 TEST(CommandLine, AUtf16SheetIsOneErrorAtItsStart) {

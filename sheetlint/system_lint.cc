@@ -292,7 +292,7 @@ void start_system_lint(SystemLint* s, FindingSink* sink, NameTable* names) {
 
 void check_system_row(SystemLint* s, SheetLine* l) {
   RowReader r;
-  const char* token = start_row(&r, l, s->sink);
+  const char* token = start_row(&r, l, s->sink, s->cuts);
   if (s->kinds)
     tally_row_kind(s->kinds, token);
   if (token == nullptr)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/field_reader.h"
 #include "sheetlint/file_checks.h"
 #include "sheetlint/findings.h"
 #include "sheetlint/name_table.h"
@@ -26,6 +27,8 @@ struct SystemLint {
   FindingSink* sink;
   NameTable* names;     // the names of the entity rows so far, this one's too
   KindTally* kinds;     // counts each row's kind word; null when not asked
+  FieldCuts* cuts;      // the field reader's reads of the row, for a caller
+                        // that reads the row too; null when not asked
   int next_name;        // entries of the rows before the current one
   int entities;         // entity rows so far, Station rows not counted
   int with_stations;    // entity rows so far, Station rows counted
@@ -44,7 +47,8 @@ bool system_row_defines_name(const char* kind);
 // checked, so that a sheet is checked in one walk.
 void start_system_lint(SystemLint* s, FindingSink* sink, NameTable* names);
 
-// Checks one row; rows come in sheet order.
+// Checks one row; rows come in sheet order. The reads of its working copy
+// are noted in `s->cuts`, if asked, until the next row.
 void check_system_row(SystemLint* s, SheetLine* l);
 
 // Once every row was checked: the findings of parents that a later row
