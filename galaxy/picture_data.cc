@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/number_text.h"
 #include "mapdump/dump_format.h"
 #include "sheets/code_tables.h"
 
@@ -64,6 +65,18 @@ bool needs_json_escape(unsigned char c) {
 // The bytes as mapdump shows them, as a JSON string: shown straight into
 // `out`, escaped again only when the shown text holds a quote or backslash.
 void append_shown(std::string* out, std::string_view bytes) {
+  // Printable ASCII but for quote and backslash is shown and dumped as it
+  // is, and most names are nothing else.
+  std::size_t plain = 0;
+  while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
+         bytes[plain] != '"' && bytes[plain] != '\\')
+    ++plain;
+  if (plain == bytes.size()) {
+    out->push_back('"');
+    out->append(bytes.data(), bytes.size());
+    out->push_back('"');
+    return;
+  }
   out->push_back('"');
   std::size_t start = out->size();
   append_escaped(out, bytes, false);
@@ -77,29 +90,50 @@ void append_shown(std::string* out, std::string_view bytes) {
   out->push_back('"');
 }
 
-// The first key of a table for each code it gives, looked up by code: the
-// tables are searched by keyword, and a search of every key for each
-// object's code was most of a picture's data.
-class KeyOfCode {
+// A code with the first key of a table that gives it, as the script's
+// text ("14 (WaterMine)", or "200" when no key gives it). The texts of the
+// codes a record's byte can hold are made once: the tables are searched
+// by keyword, and a search of every key for each object's code was most
+// of a picture's data.
+class CodeTexts {
  public:
-  KeyOfCode(const char* (*key_at)(int), int32_t (*code_of)(const char*)) {
+  CodeTexts(const char* (*key_at)(int), int32_t (*code_of)(const char*)) : key_at_(key_at) {
     for (int i = 0; key_at(i) != nullptr; ++i)
       keys_.emplace_back(code_of(key_at(i)), i);
     // Stable: of keys with one code, the first in the table's order stays first.
     std::stable_sort(keys_.begin(), keys_.end(),
                      [](const Key& a, const Key& b) { return a.first < b.first; });
-    key_at_ = key_at;
+    for (int code = 0; code < kMade; ++code)
+      made_[code] = text_of(code);
   }
+  void append(std::string* out, int code) const {
+    if (code >= 0 && code < kMade)
+      out->append(made_[code]);
+    else
+      out->append(text_of(code));
+  }
+
+ private:
+  static const int kMade = 256;
+  using Key = std::pair<int32_t, int>;
+
   const char* find(int32_t code) const {
     auto it = std::lower_bound(keys_.begin(), keys_.end(), code,
                                [](const Key& k, int32_t c) { return k.first < c; });
     return it != keys_.end() && it->first == code ? key_at_(it->second) : nullptr;
   }
+  std::string text_of(int code) const {
+    std::string text = std::to_string(code);
+    if (const char* key = find(code))
+      text = text + " (" + key + ")";
+    std::string json;
+    append_json_string(&json, text);
+    return json;
+  }
 
- private:
-  using Key = std::pair<int32_t, int>;
   std::vector<Key> keys_;
   const char* (*key_at_)(int) = nullptr;
+  std::string made_[kMade];
 };
 
 int32_t type_of(const char* keyword) {
@@ -109,30 +143,35 @@ int32_t type_of(const char* keyword) {
   return type;
 }
 
-// A code with the keyword of the table that gives it, when one does.
-void append_coded(std::string* out, int code, const KeyOfCode& keys) {
-  std::string text = std::to_string(code);
-  if (const char* key = keys.find(code))
-    text = text + " (" + key + ")";
-  append_json_string(out, text);
-}
-
 void append_station_type(std::string* out, int type) {
-  static const KeyOfCode keys(sheets::station_type_key, type_of);
-  append_coded(out, type, keys);
+  static const CodeTexts texts(sheets::station_type_key, type_of);
+  texts.append(out, type);
 }
 
 void append_faction(std::string* out, int faction) {
-  static const KeyOfCode keys(sheets::faction_key, sheets::faction_code);
-  append_coded(out, faction, keys);
+  static const CodeTexts texts(sheets::faction_key, sheets::faction_code);
+  texts.append(out, faction);
+}
+
+// A whole number as a JSON string: digits and a sign need no escape.
+void append_int_string(std::string* out, long long n) {
+  char text[common::kNumberTextRoom];
+  text[0] = '"';
+  std::size_t size = 1 + common::put_int(text + 1, n);
+  text[size++] = '"';
+  out->append(text, size);
+}
+
+void append_empty_string(std::string* out) {
+  out->append("\"\"", 2);
 }
 
 // A distance as a whole number of map units: the same text everywhere.
 void append_distance(std::string* out, double d) {
   if (!std::isfinite(d) || std::fabs(d) > 9e15)
-    append_json_string(out, "");
+    append_empty_string(out);
   else
-    append_json_string(out, std::to_string(static_cast<long long>(std::llround(d))));
+    append_int_string(out, static_cast<long long>(std::llround(d)));
 }
 
 // A picture coordinate with one decimal.
@@ -167,26 +206,26 @@ void append_map_object(std::string* out, const mapfile::MapContents& map, int i,
   append_json_string(out, entity_kind_name(rec));
   out->push_back(',');
   if (!typed)
-    append_json_string(out, "");
+    append_empty_string(out);
   else if (station)
     append_station_type(out, rec.station_type);
   else
-    append_json_string(out, std::to_string(rec.type));
+    append_int_string(out, rec.type);
   out->push_back(',');
   if (station)
     append_faction(out, rec.station_faction);
   else
-    append_json_string(out, "");
+    append_empty_string(out);
   out->push_back(',');
   if (up)
     append_shown(out, entity_name(*up));
   else
-    append_json_string(out, "");
+    append_empty_string(out);
   out->push_back(',');
   if (up)
     append_distance(out, distance(rec.position, up->position));
   else
-    append_json_string(out, "");
+    append_empty_string(out);
   out->push_back(',');
 }
 
