@@ -76,6 +76,7 @@ struct Scene {
   const MapContents* map;
   SceneEntities ents;
   int map_count = 0;  // ents past this come from the station file
+  std::vector<char> center;  // whether each entity is a center, told once
   std::vector<std::string> lpoint_routes;  // XML text of each lpoint's route names
 };
 
@@ -95,9 +96,9 @@ bool from_file(const Scene& s, int i) {
   return i >= s.map_count;
 }
 
-const char* kind_colour(const EntityRecord& rec) {
+const char* kind_colour(const EntityRecord& rec, bool center) {
   switch (rec.kind) {
-    case kKindBody: return is_center_record(rec) ? "#9aa0b0" : "#4da6ff";
+    case kKindBody: return center ? "#9aa0b0" : "#4da6ff";
     case kKindStation: return "#55dd77";
     case kKindLpoint: return "#ff66cc";
     case kKindBelt: return "#c8a060";
@@ -114,12 +115,54 @@ struct Num {
   operator std::string_view() const { return std::string_view(text, size); }
 };
 
+// One decimal of a coordinate well inside the picture: put_fixed's exact
+// split of whole part and fraction at one decimal, the same operations in
+// the same order, with the digits written here. A fraction within 1e-6 of
+// a half, or a value past 10^9, is left to put_fixed (false).
+bool put_tenths(Num* n, double value) {
+  double magnitude = std::signbit(value) ? -value : value;
+  if (!(magnitude < 1e9))
+    return false;
+  long long whole = static_cast<long long>(magnitude);
+  double scaled = (magnitude - static_cast<double>(whole)) * 10.0;
+  long long digit = static_cast<long long>(scaled);
+  double rest = scaled - static_cast<double>(digit);
+  if (rest > 0.5 - 1e-6 && rest < 0.5 + 1e-6)
+    return false;
+  digit += rest > 0.5 ? 1 : 0;
+  if (digit >= 10) {
+    digit -= 10;
+    ++whole;
+  }
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  unsigned long w = static_cast<unsigned long>(whole);
+  do {
+    *--p = static_cast<char>('0' + w % 10);
+    w /= 10;
+  } while (w != 0);
+  char* at = n->text;
+  if (std::signbit(value))
+    *at++ = '-';
+  while (p < end)
+    *at++ = *p++;
+  *at++ = '.';
+  *at++ = static_cast<char>('0' + digit);
+  *at = '\0';
+  n->size = static_cast<std::size_t>(at - n->text);
+  return true;
+}
+
 Num num(double value) {
   Num n;
   if (!std::isfinite(value))
     value = 0;
+  value += 0.0;
+  if (put_tenths(&n, value))
+    return n;
   char text[common::kNumberTextRoom];
-  std::size_t size = common::put_fixed(text, value + 0.0, 1);
+  std::size_t size = common::put_fixed(text, value, 1);
   // Drawn coordinates stay within some thousands of pixels; anything that
   // does not fit is no coordinate.
   if (size >= sizeof n.text)
@@ -252,6 +295,9 @@ void make_scene(const MapContents& map, const std::vector<FileStation>& stations
     int parent = -1;
     s->ents.from_file.push_back(file_station_record(*s, names, st, &parent));
   }
+  s->center.resize(s->ents.size());
+  for (std::size_t i = 0; i < s->ents.size(); ++i)
+    s->center[i] = is_center_record(s->ents[i]);
   gather_routes(s);
 }
 
@@ -282,10 +328,10 @@ double marker_size(const Scene& s, const std::vector<int>& parent, int i) {
     case kKindLpoint: return 3.2;
     case kKindBelt: return 3;
     case kKindBody: {
-      if (is_center_record(rec))
+      if (s.center[i])
         return 4;
       int p = parent[i];
-      bool planet = p < 0 || s.ents[p].kind == kKindStar || is_center_record(s.ents[p]);
+      bool planet = p < 0 || s.ents[p].kind == kKindStar || s.center[p];
       if (!planet)
         return 3;
       return rec.type == 4 ? 6 : 4.5;
@@ -294,8 +340,9 @@ double marker_size(const Scene& s, const std::vector<int>& parent, int i) {
   return 3;
 }
 
-double font_size(const Scene& s, const std::vector<int>& parent, int i) {
-  return marker_size(s, parent, i) >= 4.5 ? 11 : 9;
+// The font of the label of a marker of that size.
+double font_size(double marker) {
+  return marker >= 4.5 ? 11 : 9;
 }
 
 // Appends the label text as XML: the name, and for an lpoint its routes'
@@ -331,9 +378,10 @@ void make_objects(const Scene& s, Layout* l) {
     double px = a >= 0 ? s.ents[a].position[0] : 0, pz = a >= 0 ? s.ents[a].position[2] : 0;
     double dx = rec.position[0] - px, dz = rec.position[2] - pz;
     double d = scaled_length(dx, dz);
-    double font = font_size(s, l->parent, i);
+    double marker = marker_size(s, l->parent, i);
+    double font = font_size(marker);
     orbits::Object& o = l->objects[i];
-    o = orbits::Object{a, 0, 0, 0, marker_size(s, l->parent, i), 0, is_lpoint(s, i)};
+    o = orbits::Object{a, 0, 0, 0, marker, 0, is_lpoint(s, i)};
     if (std::isfinite(d) && d > 0) {
       o.dist = d;
       o.ux = dx / d;
@@ -371,12 +419,12 @@ void place_lpoints(const Scene& s, Layout* l) {
   orbits::settle_loose(l->objects, &l->spots);
 }
 
-void place_scene_labels(const Scene& s, Layout* l) {
+void place_scene_labels(Layout* l) {
   std::size_t n = l->objects.size();
   std::vector<labels::Request> requests(n);
   for (std::size_t i = 0; i < n; ++i) {
     requests[i] = labels::Request{l->spots[i].x, l->spots[i].y, l->objects[i].marker,
-                                  font_size(s, l->parent, static_cast<int>(i)),
+                                  font_size(l->objects[i].marker),
                                   l->shown[i]};
   }
   labels::place_labels(requests, kLabelPad, &l->labels);
@@ -505,11 +553,11 @@ void append_all(std::string* out, std::initializer_list<std::string_view> pieces
 // Each kind its shape: stations squares (the station file's hollow),
 // lpoints diamonds, the center a cross, belts rings, nebulae pale discs,
 // stars and bodies discs.
-void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, double x, double y,
-                 double m) {
-  const char* colour = kind_colour(rec);
+void draw_marker(std::string* out, const EntityRecord& rec, bool center, bool file_station,
+                 double x, double y, double m) {
+  const char* colour = kind_colour(rec, center);
   bool square = file_station || rec.kind == kKindStation;
-  bool cross = rec.kind == kKindLpoint || (rec.kind == kKindBody && is_center_record(rec));
+  bool cross = rec.kind == kKindLpoint || (rec.kind == kKindBody && center);
   bool disc = !square && !cross;
   // Only the numbers the shape writes: most markers are discs.
   Num xs = square ? Num{} : num(x), ys = square ? Num{} : num(y), ms = disc ? num(m) : Num{};
@@ -602,8 +650,8 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
 void draw_markers(std::string* out, const Scene& s, const Layout& l) {
   out->append("<g id=\"markers\">\n");
   for (std::size_t i = 0; i < s.ents.size(); ++i)
-    draw_marker(out, s.ents[i], from_file(s, static_cast<int>(i)), l.spots[i].x, l.spots[i].y,
-                l.objects[i].marker);
+    draw_marker(out, s.ents[i], s.center[i], from_file(s, static_cast<int>(i)), l.spots[i].x,
+                l.spots[i].y, l.objects[i].marker);
   out->append("</g>\n");
 }
 
@@ -654,7 +702,7 @@ std::string system_title(const Scene& s, std::string_view file_name) {
   static const std::string_view kSuffix = "_center";
   std::string title;
   for (int i = 0; i < s.map_count; ++i) {
-    if (!is_center_record(s.ents[i]))
+    if (!s.center[i])
       continue;
     std::string_view name = entity_name(s.ents[i]);
     if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
@@ -713,7 +761,7 @@ Swatch marker_swatch(const Scene& s, int i) {
     case kKindBelt: return kBelt;
     case kKindNebula: return kNebula;
   }
-  return is_center_record(rec) ? kCenter : kBody;
+  return s.center[i] ? kCenter : kBody;
 }
 
 // The marker kinds the picture holds and the lines it draws, in the
@@ -829,7 +877,9 @@ void draw_swatch(std::string* out, std::string_view kind, double left, double y)
     if (kind != "belt")
       return;
   }
-  draw_marker(out, swatch_record(kind), kind == "file station", left + 8, y, swatch_size(kind));
+  EntityRecord rec = swatch_record(kind);
+  draw_marker(out, rec, is_center_record(rec), kind == "file station", left + 8, y,
+              swatch_size(kind));
 }
 
 double line_step(const LegendLine& line) {
@@ -959,7 +1009,7 @@ void dump_svg(const MapContents& map, std::string_view file_name,
   std::vector<LegendLine> lines;
   legend_lines(s, l, file_name, &lines);
   spread_to(legend_height(lines) + kMargin, &l);
-  place_scene_labels(s, &l);
+  place_scene_labels(&l);
 
   // The drawing fits its extent with a margin; the legend and the key
   // stand in a column to its right.
