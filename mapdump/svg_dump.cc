@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/number_text.h"
@@ -603,6 +603,37 @@ void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r,
   append_all(out, {"<circle cx=\"", cx, "\" cy=\"", cy, "\" r=\"", r, "\" ", style, "/>\n"});
 }
 
+// The keys of the circles drawn, as views of text that outlives the set:
+// open addressing over a table made once for all, without a node or a
+// library hash per key.
+class DrawnSet {
+ public:
+  explicit DrawnSet(std::size_t most) {
+    std::size_t size = 16;
+    while (size < 2 * most)
+      size *= 2;
+    slots_.assign(size, std::string_view());
+  }
+  // False when the key was there already.
+  bool insert(std::string_view key) {
+    uint64_t h = 14695981039346656037ULL;
+    for (char c : key)
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].data() == nullptr) {
+        slots_[i] = key;
+        return true;
+      }
+      if (slots_[i] == key)
+        return false;
+    }
+  }
+
+ private:
+  std::vector<std::string_view> slots_;  // a null data() marks a free slot
+};
+
 // Orbits and belts' bands around what they circle, a line to the parent
 // of what has no distance from it, and the lines between an lpoint's two
 // bodies, all under the markers. An orbit that several objects share is
@@ -614,8 +645,7 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
   const std::size_t kLongestKey = 1 + 3 * sizeof(Num::text) + 2;
   std::unique_ptr<char[]> keys(new char[s.ents.size() * kLongestKey + 1]);
   std::size_t keys_used = 0;
-  std::unordered_set<std::string_view> drawn;
-  drawn.reserve(s.ents.size());
+  DrawnSet drawn(s.ents.size());
   for (int i = 0; i < static_cast<int>(s.ents.size()); ++i) {
     const orbits::Spot& p = l.spots[i];
     if (is_lpoint(s, i))
@@ -634,7 +664,7 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
       std::memcpy(key + size, piece.data(), piece.size());
       size += piece.size();
     }
-    if (drawn.insert(std::string_view(key, size)).second) {
+    if (drawn.insert(std::string_view(key, size))) {
       keys_used += size;
       draw_circle(out, cx, cy, r, belt ? kBeltStyle : kOrbitStyle);
     }
@@ -877,8 +907,8 @@ void draw_swatch(std::string* out, std::string_view kind, double left, double y)
     if (kind != "belt")
       return;
   }
-  EntityRecord rec = swatch_record(kind);
-  draw_marker(out, rec, is_center_record(rec), kind == "file station", left + 8, y,
+  // The center's stand-in is the one center among them.
+  draw_marker(out, swatch_record(kind), kind == "center", kind == "file station", left + 8, y,
               swatch_size(kind));
 }
 
