@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -338,6 +339,27 @@ bool take(Walk* w, std::string_view word) {
   return true;
 }
 
+// The same for a word of one character, without a comparison call: the
+// commas and brackets are most of what is taken.
+bool take(Walk* w, char c) {
+  if (w->at == w->end || *w->at != c)
+    return false;
+  ++w->at;
+  return true;
+}
+
+// Whether any byte of `word` may be a control character, a quote, a
+// backslash or not ASCII (the byte tests of a whole word: a byte that is
+// one is never missed, and one that is not only sends the word to the
+// byte-by-byte look).
+bool word_needs_a_look(uint64_t word) {
+  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+  uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+  uint64_t below_space = (word - ones * 0x20) & ~word;
+  uint64_t is_quote = (quote - ones) & ~quote, is_backslash = (backslash - ones) & ~backslash;
+  return ((below_space | is_quote | is_backslash | word) & tops) != 0;
+}
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -351,7 +373,15 @@ bool take_plain_string(Walk* w, std::string_view* text) {
   const unsigned char* end = reinterpret_cast<const unsigned char*>(w->end);
   const unsigned char* start = p;
   for (;;) {
-    // Plain ASCII goes by in a tight loop; the rest is looked at closely.
+    // Plain ASCII goes by eight bytes at a time, then in a tight loop; the
+    // rest is looked at closely.
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (word_needs_a_look(word))
+        break;
+      p += 8;
+    }
     while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
       ++p;
     if (p == end || *p < 0x20 || *p == '\\')
@@ -372,14 +402,14 @@ bool take_plain_string(Walk* w, std::string_view* text) {
 // A JSON number of at most 15 whole digits and no exponent: one that the
 // parser reads as a finite number for certain.
 bool take_plain_number(Walk* w) {
-  take(w, "-");
+  take(w, '-');
   const char* digits = w->at;
   while (w->at < w->end && is_digit(*w->at))
     ++w->at;
   std::size_t whole = w->at - digits;
   if (whole == 0 || whole > 15 || (whole > 1 && *digits == '0'))
     return false;
-  if (take(w, ".")) {
+  if (take(w, '.')) {
     const char* fraction = w->at;
     while (w->at < w->end && is_digit(*w->at))
       ++w->at;
@@ -398,13 +428,13 @@ bool take_plain_value(Walk* w) {
 // One object: its name first, then texts and numbers.
 bool take_plain_object(Walk* w, std::vector<std::string>* names) {
   std::string_view name;
-  if (!take(w, "[") || !take_plain_string(w, &name))
+  if (!take(w, '[') || !take_plain_string(w, &name))
     return false;
   names->emplace_back(name);
-  while (take(w, ","))
+  while (take(w, ','))
     if (!take_plain_value(w))
       return false;
-  return take(w, "]");
+  return take(w, ']');
 }
 
 // The names of a script's value as picture_data_js writes it; false when
@@ -414,16 +444,16 @@ bool plain_names(std::string_view value, std::vector<std::string>* names) {
   std::string_view unused;
   if (!take(&w, "{\"height\":") || !take_plain_number(&w) || !take(&w, ",\"objects\":["))
     return false;
-  if (!take(&w, "]")) {
+  if (!take(&w, ']')) {
     do {
       if (!take_plain_object(&w, names))
         return false;
-    } while (take(&w, ","));
-    if (!take(&w, "]"))
+    } while (take(&w, ','));
+    if (!take(&w, ']'))
       return false;
   }
   return take(&w, ",\"system\":") && take_plain_string(&w, &unused) &&
-         take(&w, ",\"width\":") && take_plain_number(&w) && take(&w, "}") && w.at == w.end;
+         take(&w, ",\"width\":") && take_plain_number(&w) && take(&w, '}') && w.at == w.end;
 }
 
 }  // namespace

@@ -99,6 +99,16 @@ TEST(PictureData, NamesAreReadBackFromWrittenAndHandEditedScripts) {
        "\"system\":\"S\",\"width\":2.0});\n", false, {}},
       {"a byte that is not UTF-8", "galaxyObjects({\"height\":1.0,\"objects\":[[\"A\xFF\"]],"
        "\"system\":\"S\",\"width\":2.0});\n", false, {}},
+      {"long names, a byte to look at in the second word of each",
+       "galaxyObjects({\"height\":1.0,\"objects\":[[\"Abcdefgh\\\"ijk\"],"
+       "[\"Abcdefghij\xC3\x86k\"],[\"Abcdefghijklmnop\"]],\"system\":\"S\",\"width\":2.0});\n",
+       true, {"Abcdefgh\"ijk", "Abcdefghij\xC3\x86k", "Abcdefghijklmnop"}},
+      {"a control byte in the second word of a name",
+       "galaxyObjects({\"height\":1.0,\"objects\":[[\"Abcdefghi\x1Fjk\"]],"
+       "\"system\":\"S\",\"width\":2.0});\n", false, {}},
+      {"a byte that is not UTF-8 in the second word of a name",
+       "galaxyObjects({\"height\":1.0,\"objects\":[[\"Abcdefghij\xC3k\"]],"
+       "\"system\":\"S\",\"width\":2.0});\n", false, {}},
       {"something after the value", "galaxyObjects({\"height\":1.0,\"objects\":[[\"A\"]],"
        "\"system\":\"S\",\"width\":2.0}1);\n", false, {}},
       {"objects that are no list", "galaxyObjects({\"objects\":{}});\n", false, {}},
