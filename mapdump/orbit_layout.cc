@@ -416,6 +416,13 @@ double spread_of(const std::vector<Object>& objects, const Families& f,
 void arrange(const std::vector<Object>& objects, Tree* t, int v, double density, Families* f) {
   std::vector<int>& kids = t->kids[v];
   double half = v == t->n ? 0 : objects[v].marker, centre = kCorner * half;
+  if (kids.empty() && v < t->n) {
+    // Most objects carry nothing: their family is their own marker, and
+    // there is nothing to sort, index or place.
+    f->reach[v] = centre;
+    f->members[v].assign(1, Member{0, 0, half});
+    return;
+  }
   std::stable_sort(kids.begin(), kids.end(), [&](int a, int b) {
     if (t->zero[a] != t->zero[b])
       return static_cast<bool>(t->zero[a]);
