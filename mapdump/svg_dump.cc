@@ -178,12 +178,34 @@ void append_num(std::string* out, double value) {
   out->append(n.text, n.size);
 }
 
+const uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+
+// The top bit of each byte of `word` that equals `byte`, and maybe of a
+// byte after one that does (enough to tell whether any does).
+uint64_t bytes_equal(uint64_t word, unsigned char byte) {
+  uint64_t x = word ^ (kOnes * byte);
+  return (x - kOnes) & ~x & kTops;
+}
+
+// Whether the eight bytes at `p` are all printable ASCII other than the
+// XML specials, which go out as they are.
+bool is_plain_xml_word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  uint64_t below_space = (word - kOnes * 0x20) & ~word & kTops;
+  uint64_t odd = word | below_space | bytes_equal(word, 0x7F) | bytes_equal(word, '&') |
+                 bytes_equal(word, '<') | bytes_equal(word, '>') | bytes_equal(word, '"');
+  return (odd & kTops) == 0;
+}
+
 // Any bytes as XML character data: escaped as the text listing shows them,
 // then the XML specials.
 void append_xml(std::string* out, std::string_view bytes) {
   // Printable ASCII other than the XML specials stays as it is, and most
   // names are nothing else.
   std::size_t plain = 0;
+  while (bytes.size() - plain >= 8 && is_plain_xml_word(bytes.data() + plain))
+    plain += 8;
   while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
          bytes[plain] != '&' && bytes[plain] != '<' && bytes[plain] != '>' &&
          bytes[plain] != '"')
@@ -207,8 +229,18 @@ void append_xml(std::string* out, std::string_view bytes) {
 // Characters of XML text as shown: an entity counts as one, and so does
 // each UTF-8 sequence.
 std::size_t shown_length(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Eight bytes without '&' or a byte past ASCII show as eight characters:
+  // names are mostly such runs.
+  std::size_t i = 0;
+  while (text.size() - i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (((word & kTops) | bytes_equal(word, '&')) != 0)
+      break;
+    i += 8;
+  }
+  std::size_t n = i;
+  for (; i < text.size(); ++i) {
     if (text[i] == '&') {
       std::size_t semi = text.find(';', i);
       if (semi != std::string_view::npos)
