@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -561,25 +560,59 @@ void shift_all(Layout* l, double dx, double dy) {
 
 // The pieces of one element gathered on the stack and added to the
 // document at once: an element has a dozen pieces, and each append of its
-// own is a call and a check of the document's room.
-void append_all(std::string* out, std::initializer_list<std::string_view> pieces) {
-  char buf[1024];
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) {
-    if (piece.empty())
-      continue;
-    if (size + piece.size() > sizeof buf) {
-      out->append(buf, size);
-      size = 0;
-    }
-    if (piece.size() > sizeof buf) {
-      out->append(piece.data(), piece.size());
-      continue;
-    }
-    std::memcpy(buf + size, piece.data(), piece.size());
-    size += piece.size();
+// own is a call and a check of the document's room. Each piece is copied
+// by what it is: a literal by its length known here, a number as its
+// whole small buffer (its length tells how much of it counts), any other
+// text by its length.
+class ElementText {
+ public:
+  explicit ElementText(std::string* out) : out_(out) {}
+  ElementText(const ElementText&) = delete;
+  ElementText& operator=(const ElementText&) = delete;
+
+  template <std::size_t N>
+  void put(const char (&literal)[N]) {
+    static_assert(N - 1 <= kRoom, "a literal that fits the buffer");
+    make_room(N - 1);
+    std::memcpy(buf_ + size_, literal, N - 1);
+    size_ += N - 1;
   }
-  out->append(buf, size);
+  void put(const Num& n) {
+    make_room(sizeof n.text);
+    std::memcpy(buf_ + size_, n.text, sizeof n.text);
+    size_ += n.size;
+  }
+  void put(std::string_view text) {
+    if (text.size() > kRoom) {
+      flush();
+      out_->append(text.data(), text.size());
+      return;
+    }
+    make_room(text.size());
+    std::memcpy(buf_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void flush() {
+    out_->append(buf_, size_);
+    size_ = 0;
+  }
+
+ private:
+  static const std::size_t kRoom = 1024;
+  void make_room(std::size_t n) {
+    if (size_ + n > kRoom)
+      flush();
+  }
+  std::string* out_;
+  std::size_t size_ = 0;
+  char buf_[kRoom];
+};
+
+template <typename... Pieces>
+void append_all(std::string* out, const Pieces&... pieces) {
+  ElementText element(out);
+  (element.put(pieces), ...);
+  element.flush();
 }
 
 // Each kind its shape: stations squares (the station file's hollow),
@@ -597,42 +630,42 @@ void draw_marker(std::string* out, const EntityRecord& rec, bool center, bool fi
   Num top = disc ? Num{} : num(y - m), bottom = cross ? num(y + m) : Num{};
   Num side = square ? num(2 * m) : Num{};
   if (file_station) {
-    append_all(out, {"<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
-                     "\" height=\"", side, "\" fill=\"none\" stroke=\"",
-                     kFileStationColour, "\" stroke-width=\"1.2\"/>\n"});
+    append_all(out, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
+                    "\" height=\"", side, "\" fill=\"none\" stroke=\"",
+                    kFileStationColour, "\" stroke-width=\"1.2\"/>\n");
   } else if (rec.kind == kKindStation) {
-    append_all(out, {"<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
-                     "\" height=\"", side, "\" fill=\"", colour, "\"/>\n"});
+    append_all(out, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
+                    "\" height=\"", side, "\" fill=\"", colour, "\"/>\n");
   } else if (rec.kind == kKindLpoint) {
-    append_all(out, {"<polygon points=\"", xs, ",", top, " ", right, ",", ys,
-                     " ", xs, ",", bottom, " ", left, ",", ys, "\" fill=\"",
-                     colour, "\"/>\n"});
+    append_all(out, "<polygon points=\"", xs, ",", top, " ", right, ",", ys,
+                    " ", xs, ",", bottom, " ", left, ",", ys, "\" fill=\"",
+                    colour, "\"/>\n");
   } else if (rec.kind == kKindBody && cross) {
-    append_all(out, {"<path d=\"M", left, " ", ys, "H", right, "M", xs, " ",
-                     top, "V", bottom, "\" stroke=\"", colour,
-                     "\" stroke-width=\"1.2\"/>\n"});
+    append_all(out, "<path d=\"M", left, " ", ys, "H", right, "M", xs, " ",
+                    top, "V", bottom, "\" stroke=\"", colour,
+                    "\" stroke-width=\"1.2\"/>\n");
   } else if (rec.kind == kKindBelt) {
-    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
-                     "\" fill=\"none\" stroke=\"", colour, "\" stroke-width=\"1.5\"/>\n"});
+    append_all(out, "<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
+                    "\" fill=\"none\" stroke=\"", colour, "\" stroke-width=\"1.5\"/>\n");
   } else if (rec.kind == kKindNebula) {
-    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
-                     "\" fill=\"", colour, "\" fill-opacity=\"0.35\" stroke=\"", colour,
-                     "\"/>\n"});
+    append_all(out, "<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
+                    "\" fill=\"", colour, "\" fill-opacity=\"0.35\" stroke=\"", colour,
+                    "\"/>\n");
   } else {
-    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
-                     "\" fill=\"", colour, "\"/>\n"});
+    append_all(out, "<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
+                    "\" fill=\"", colour, "\"/>\n");
   }
 }
 
 void draw_line(std::string* out, double x1, double y1, double x2, double y2,
                std::string_view style) {
-  append_all(out, {"<line x1=\"", num(x1), "\" y1=\"", num(y1), "\" x2=\"", num(x2),
-                   "\" y2=\"", num(y2), "\" ", style, "/>\n"});
+  append_all(out, "<line x1=\"", num(x1), "\" y1=\"", num(y1), "\" x2=\"", num(x2),
+                  "\" y2=\"", num(y2), "\" ", style, "/>\n");
 }
 
 void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r,
                  std::string_view style) {
-  append_all(out, {"<circle cx=\"", cx, "\" cy=\"", cy, "\" r=\"", r, "\" ", style, "/>\n"});
+  append_all(out, "<circle cx=\"", cx, "\" cy=\"", cy, "\" r=\"", r, "\" ", style, "/>\n");
 }
 
 // The keys of the circles drawn, as views of text that outlives the set:
@@ -719,8 +752,8 @@ void draw_markers(std::string* out, const Scene& s, const Layout& l) {
 
 void draw_text(std::string* out, double x, double y, double size, const char* colour,
                const char* weight, std::string_view xml_text) {
-  append_all(out, {"<text x=\"", num(x), "\" y=\"", num(y), "\" font-size=\"", num(size),
-                   "\" fill=\"", colour, "\"", weight, ">", xml_text, "</text>\n"});
+  append_all(out, "<text x=\"", num(x), "\" y=\"", num(y), "\" font-size=\"", num(size),
+                  "\" fill=\"", colour, "\"", weight, ">", xml_text, "</text>\n");
 }
 
 // Leader lines first, then the texts on a halo of background colour.
