@@ -910,12 +910,19 @@ void note_lines(const Layout& l, std::vector<LegendLine>* lines) {
       lines->push_back({note});
 }
 
-// The legend: title, counts, what is drawn, how to read it, and the route
-// lists that belong to no lpoint.
-void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
-                  std::vector<LegendLine>* lines) {
+// The legend but for how to read the picture: its notes depend on the
+// labels, which are placed after the legend's height has spread the
+// drawing, and the rest does not.
+struct LegendParts {
+  std::vector<LegendLine> head;  // title, counts, what is drawn
+  std::vector<LegendLine> tail;  // the route lists that belong to no lpoint, warnings
+};
+
+void legend_parts(const Scene& s, const Layout& l, std::string_view file_name,
+                  LegendParts* parts) {
   const MapContents& map = *s.map;
   std::size_t width = static_cast<std::size_t>(kLegendWidth / labels::text_width(kLegendFont, 1));
+  std::vector<LegendLine>* lines = &parts->head;
   lines->push_back({system_title(s, file_name), kTitleFont, nullptr, true});
   lines->push_back({std::to_string(map.entity_count) +
                     (map.entity_count == 1 ? " entity, " : " entities, ") +
@@ -924,7 +931,7 @@ void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
   if (file_stations > 0)
     lines->push_back({count_text(file_stations, "station") + " from the station file"});
   swatch_lines(s, l, lines);
-  note_lines(l, lines);
+  lines = &parts->tail;
   for (const RouteEntry& route : map.routes) {
     if (route_owner(map, route))
       continue;
@@ -943,6 +950,14 @@ void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
   if (!map.warnings.empty())
     lines->push_back({count_text(static_cast<int64_t>(map.warnings.size()), "warning") +
                       ": see the text listing"});
+}
+
+// The legend: title, counts, what is drawn, how to read it, and the route
+// lists that belong to no lpoint.
+void legend_lines(const LegendParts& parts, const Layout& l, std::vector<LegendLine>* lines) {
+  *lines = parts.head;
+  note_lines(l, lines);
+  lines->insert(lines->end(), parts.tail.begin(), parts.tail.end());
 }
 
 // A stand-in entity of each kind, to draw the legend's swatches.
@@ -1101,8 +1116,12 @@ void dump_svg(const MapContents& map, std::string_view file_name,
   make_scene(map, stations, &s);
   Layout l;
   lay_out_markers(s, &l);
+  // What is drawn does not change as the drawing spreads and moves, so the
+  // legend's parts are made once.
+  LegendParts parts;
+  legend_parts(s, l, file_name, &parts);
   std::vector<LegendLine> lines;
-  legend_lines(s, l, file_name, &lines);
+  legend_lines(parts, l, &lines);
   spread_to(legend_height(lines) + kMargin, &l);
   place_scene_labels(&l);
 
@@ -1110,8 +1129,7 @@ void dump_svg(const MapContents& map, std::string_view file_name,
   // stand in a column to its right.
   Box extent = drawing_extent(s, l);
   shift_all(&l, kMargin - extent.x, kMargin - extent.y);
-  lines.clear();
-  legend_lines(s, l, file_name, &lines);
+  legend_lines(parts, l, &lines);
   double drawing_w = extent.w + 2 * kMargin, drawing_h = extent.h + 2 * kMargin;
   double legend_top = kMargin - 10, legend_h = legend_top + legend_height(lines);
   Key key = make_key(l.labels, l.texts, std::max(drawing_h, legend_h + 200) - legend_h - 40);
