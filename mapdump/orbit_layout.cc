@@ -170,13 +170,16 @@ std::vector<double> shares(const Tree& t, const std::vector<int>& kids) {
   std::size_t count = kids.size() - first;
   if (count < 2)
     return share;
+  // Kids come by distance, so the first and last logarithms are those of
+  // the first and last run of equal distances: each is worked out once.
   double lo = log_of(t.dist[kids[first]]), hi = log_of(t.dist[kids.back()]);
   for (std::size_t a = first; a < kids.size();) {
     std::size_t b = a;
     while (b < kids.size() && t.dist[kids[b]] == t.dist[kids[a]])
       ++b;
     double rank = ((a - first) + (b - a - 1) / 2.0) / (count - 1);
-    double by_log = hi > lo ? (log_of(t.dist[kids[a]]) - lo) / (hi - lo) : rank;
+    double log_a = a == first ? lo : b == kids.size() ? hi : log_of(t.dist[kids[a]]);
+    double by_log = hi > lo ? (log_a - lo) / (hi - lo) : rank;
     for (std::size_t k = a; k < b; ++k)
       share[k] = (by_log + rank) / 2;
     a = b;
