@@ -133,19 +133,19 @@ bool put_tenths(Num* n, double value) {
     digit -= 10;
     ++whole;
   }
-  char digits[12];
-  char* end = digits + sizeof digits;
-  char* p = end;
+  // The whole part's digits (at most ten: a carry can make it 10^9),
+  // counted first so that they are written in their place from the last
+  // one back.
   unsigned long w = static_cast<unsigned long>(whole);
-  do {
-    *--p = static_cast<char>('0' + w % 10);
-    w /= 10;
-  } while (w != 0);
+  int length = 1;
+  for (unsigned long long bound = 10; w >= bound; bound *= 10)
+    ++length;
   char* at = n->text;
   if (std::signbit(value))
     *at++ = '-';
-  while (p < end)
-    *at++ = *p++;
+  for (char* p = at + length; p > at; w /= 10)
+    *--p = static_cast<char>('0' + w % 10);
+  at += length;
   *at++ = '.';
   *at++ = static_cast<char>('0' + digit);
   *at = '\0';
