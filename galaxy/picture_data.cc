@@ -59,6 +59,28 @@ void append_tenths(std::string* out, long long tenths, bool negative) {
   out->append(p, end);
 }
 
+// Whether any byte of `word` may be a control character, a quote, a
+// backslash or not ASCII (the byte tests of a whole word: a byte that is
+// one is never missed, and one that is not only sends the word to the
+// byte-by-byte look).
+bool word_needs_a_look(uint64_t word) {
+  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+  uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+  uint64_t below_space = (word - ones * 0x20) & ~word;
+  uint64_t is_quote = (quote - ones) & ~quote, is_backslash = (backslash - ones) & ~backslash;
+  return ((below_space | is_quote | is_backslash | word) & tops) != 0;
+}
+
+// Whether the eight bytes at `p` are printable ASCII other than quote
+// and backslash: shown and dumped as they are.
+bool is_plain_shown_word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+  uint64_t del = word ^ (ones * 0x7F);
+  return !word_needs_a_look(word) && ((del - ones) & ~del & tops) == 0;
+}
+
 bool needs_json_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
 }
@@ -69,6 +91,8 @@ void append_shown(std::string* out, std::string_view bytes) {
   // Printable ASCII but for quote and backslash is shown and dumped as it
   // is, and most names are nothing else.
   std::size_t plain = 0;
+  while (bytes.size() - plain >= 8 && is_plain_shown_word(bytes.data() + plain))
+    plain += 8;
   while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
          bytes[plain] != '"' && bytes[plain] != '\\')
     ++plain;
@@ -346,18 +370,6 @@ bool take(Walk* w, char c) {
     return false;
   ++w->at;
   return true;
-}
-
-// Whether any byte of `word` may be a control character, a quote, a
-// backslash or not ASCII (the byte tests of a whole word: a byte that is
-// one is never missed, and one that is not only sends the word to the
-// byte-by-byte look).
-bool word_needs_a_look(uint64_t word) {
-  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
-  uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
-  uint64_t below_space = (word - ones * 0x20) & ~word;
-  uint64_t is_quote = (quote - ones) & ~quote, is_backslash = (backslash - ones) & ~backslash;
-  return ((below_space | is_quote | is_backslash | word) & tops) != 0;
 }
 
 bool is_digit(char c) {

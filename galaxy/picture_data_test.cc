@@ -73,6 +73,33 @@ TEST(PictureData, TheScriptHoldsWhatTheJsonLibraryWouldDumpOfIt) {
             "\"system\":\"Sol \\\"1\\\"\\\\\",\"width\":812.5});\n");
 }
 
+// A name of a few words, with the byte that must be shown or escaped in
+// its second word, is written as a short one would be.
+TEST(PictureData, ANamesOddBytesAreShownWhereverTheyStand) {
+  const struct {
+    const char* name;
+    const char* text;  // the name as the script writes it
+  } cases[] = {
+      {"Abcdefghijklmnopq", "\"Abcdefghijklmnopq\""},
+      {"Abcdefghij\x7Fklmnopq", "\"Abcdefghij\\\\x7fklmnopq\""},
+      {"Abcdefghij\"klmnopq", "\"Abcdefghij\\\"klmnopq\""},
+      {"Abcdefghij\\klmnopq", "\"Abcdefghij\\\\klmnopq\""},
+      {"Abcdefghij\x01klmnopq", "\"Abcdefghij\\\\x01klmnopq\""},
+      {"Abcdefghij\xFFklmnopq", "\"Abcdefghij\\\\xffklmnopq\""},
+      {"Abcdefghij\xC3\x86klmnopq", "\"Abcdefghij\xC3\x86klmnopq\""},
+  };
+  for (const auto& c : cases) {
+    mapfile::MapContents map;
+    map.entities.push_back(record(mapfile::kKindStar, c.name, 0));
+    map.entity_count = 1;
+    PictureLayout layout;
+    layout.spots = {{1, 2, 3, -1}};
+    std::string js = galaxy::picture_data_js("S", map, {}, layout);
+    std::string start = std::string("galaxyObjects({\"height\":0.0,\"objects\":[[") + c.text + ",";
+    EXPECT_EQ(js.compare(0, start.size(), start), 0) << c.name << ": " << js;
+  }
+}
+
 TEST(PictureData, NamesAreReadBackFromWrittenAndHandEditedScripts) {
   AwkwardSystem s;
   std::string written = galaxy::picture_data_js("Sol", s.map, s.stations, s.layout);
