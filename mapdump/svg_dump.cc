@@ -114,54 +114,12 @@ struct Num {
   operator std::string_view() const { return std::string_view(text, size); }
 };
 
-// One decimal of a coordinate well inside the picture: put_fixed's exact
-// split of whole part and fraction at one decimal, the same operations in
-// the same order, with the digits written here. A fraction within 1e-6 of
-// a half, or a value past 10^9, is left to put_fixed (false).
-bool put_tenths(Num* n, double value) {
-  double magnitude = std::signbit(value) ? -value : value;
-  if (!(magnitude < 1e9))
-    return false;
-  long long whole = static_cast<long long>(magnitude);
-  double scaled = (magnitude - static_cast<double>(whole)) * 10.0;
-  long long digit = static_cast<long long>(scaled);
-  double rest = scaled - static_cast<double>(digit);
-  if (rest > 0.5 - 1e-6 && rest < 0.5 + 1e-6)
-    return false;
-  digit += rest > 0.5 ? 1 : 0;
-  if (digit >= 10) {
-    digit -= 10;
-    ++whole;
-  }
-  // The whole part's digits (at most ten: a carry can make it 10^9),
-  // counted first so that they are written in their place from the last
-  // one back.
-  unsigned long w = static_cast<unsigned long>(whole);
-  int length = 1;
-  for (unsigned long long bound = 10; w >= bound; bound *= 10)
-    ++length;
-  char* at = n->text;
-  if (std::signbit(value))
-    *at++ = '-';
-  for (char* p = at + length; p > at; w /= 10)
-    *--p = static_cast<char>('0' + w % 10);
-  at += length;
-  *at++ = '.';
-  *at++ = static_cast<char>('0' + digit);
-  *at = '\0';
-  n->size = static_cast<std::size_t>(at - n->text);
-  return true;
-}
-
 Num num(double value) {
   Num n;
   if (!std::isfinite(value))
     value = 0;
-  value += 0.0;
-  if (put_tenths(&n, value))
-    return n;
   char text[common::kNumberTextRoom];
-  std::size_t size = common::put_fixed(text, value, 1);
+  std::size_t size = common::put_fixed(text, value + 0.0, 1);
   // Drawn coordinates stay within some thousands of pixels; anything that
   // does not fit is no coordinate.
   if (size >= sizeof n.text)
