@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "common/number_text.h"
 #include "mapdump/dump_format.h"
 #include "sheets/code_tables.h"
 
@@ -57,6 +59,28 @@ void append_tenths(std::string* out, long long tenths, bool negative) {
   out->append(p, end);
 }
 
+// Whether any byte of `word` may be a control character, a quote, a
+// backslash or not ASCII (the byte tests of a whole word: a byte that is
+// one is never missed, and one that is not only sends the word to the
+// byte-by-byte look).
+bool word_needs_a_look(uint64_t word) {
+  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+  uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
+  uint64_t below_space = (word - ones * 0x20) & ~word;
+  uint64_t is_quote = (quote - ones) & ~quote, is_backslash = (backslash - ones) & ~backslash;
+  return ((below_space | is_quote | is_backslash | word) & tops) != 0;
+}
+
+// Whether the eight bytes at `p` are printable ASCII other than quote
+// and backslash: shown and dumped as they are.
+bool is_plain_shown_word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
+  uint64_t del = word ^ (ones * 0x7F);
+  return !word_needs_a_look(word) && ((del - ones) & ~del & tops) == 0;
+}
+
 bool needs_json_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
 }
@@ -64,6 +88,20 @@ bool needs_json_escape(unsigned char c) {
 // The bytes as mapdump shows them, as a JSON string: shown straight into
 // `out`, escaped again only when the shown text holds a quote or backslash.
 void append_shown(std::string* out, std::string_view bytes) {
+  // Printable ASCII but for quote and backslash is shown and dumped as it
+  // is, and most names are nothing else.
+  std::size_t plain = 0;
+  while (bytes.size() - plain >= 8 && is_plain_shown_word(bytes.data() + plain))
+    plain += 8;
+  while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
+         bytes[plain] != '"' && bytes[plain] != '\\')
+    ++plain;
+  if (plain == bytes.size()) {
+    out->push_back('"');
+    out->append(bytes.data(), bytes.size());
+    out->push_back('"');
+    return;
+  }
   out->push_back('"');
   std::size_t start = out->size();
   append_escaped(out, bytes, false);
@@ -77,29 +115,50 @@ void append_shown(std::string* out, std::string_view bytes) {
   out->push_back('"');
 }
 
-// The first key of a table for each code it gives, looked up by code: the
-// tables are searched by keyword, and a search of every key for each
-// object's code was most of a picture's data.
-class KeyOfCode {
+// A code with the first key of a table that gives it, as the script's
+// text ("14 (WaterMine)", or "200" when no key gives it). The texts of the
+// codes a record's byte can hold are made once: the tables are searched
+// by keyword, and a search of every key for each object's code was most
+// of a picture's data.
+class CodeTexts {
  public:
-  KeyOfCode(const char* (*key_at)(int), int32_t (*code_of)(const char*)) {
+  CodeTexts(const char* (*key_at)(int), int32_t (*code_of)(const char*)) : key_at_(key_at) {
     for (int i = 0; key_at(i) != nullptr; ++i)
       keys_.emplace_back(code_of(key_at(i)), i);
     // Stable: of keys with one code, the first in the table's order stays first.
     std::stable_sort(keys_.begin(), keys_.end(),
                      [](const Key& a, const Key& b) { return a.first < b.first; });
-    key_at_ = key_at;
+    for (int code = 0; code < kMade; ++code)
+      made_[code] = text_of(code);
   }
+  void append(std::string* out, int code) const {
+    if (code >= 0 && code < kMade)
+      out->append(made_[code]);
+    else
+      out->append(text_of(code));
+  }
+
+ private:
+  static const int kMade = 256;
+  using Key = std::pair<int32_t, int>;
+
   const char* find(int32_t code) const {
     auto it = std::lower_bound(keys_.begin(), keys_.end(), code,
                                [](const Key& k, int32_t c) { return k.first < c; });
     return it != keys_.end() && it->first == code ? key_at_(it->second) : nullptr;
   }
+  std::string text_of(int code) const {
+    std::string text = std::to_string(code);
+    if (const char* key = find(code))
+      text = text + " (" + key + ")";
+    std::string json;
+    append_json_string(&json, text);
+    return json;
+  }
 
- private:
-  using Key = std::pair<int32_t, int>;
   std::vector<Key> keys_;
   const char* (*key_at_)(int) = nullptr;
+  std::string made_[kMade];
 };
 
 int32_t type_of(const char* keyword) {
@@ -109,30 +168,35 @@ int32_t type_of(const char* keyword) {
   return type;
 }
 
-// A code with the keyword of the table that gives it, when one does.
-void append_coded(std::string* out, int code, const KeyOfCode& keys) {
-  std::string text = std::to_string(code);
-  if (const char* key = keys.find(code))
-    text = text + " (" + key + ")";
-  append_json_string(out, text);
-}
-
 void append_station_type(std::string* out, int type) {
-  static const KeyOfCode keys(sheets::station_type_key, type_of);
-  append_coded(out, type, keys);
+  static const CodeTexts texts(sheets::station_type_key, type_of);
+  texts.append(out, type);
 }
 
 void append_faction(std::string* out, int faction) {
-  static const KeyOfCode keys(sheets::faction_key, sheets::faction_code);
-  append_coded(out, faction, keys);
+  static const CodeTexts texts(sheets::faction_key, sheets::faction_code);
+  texts.append(out, faction);
+}
+
+// A whole number as a JSON string: digits and a sign need no escape.
+void append_int_string(std::string* out, long long n) {
+  char text[common::kNumberTextRoom];
+  text[0] = '"';
+  std::size_t size = 1 + common::put_int(text + 1, n);
+  text[size++] = '"';
+  out->append(text, size);
+}
+
+void append_empty_string(std::string* out) {
+  out->append("\"\"", 2);
 }
 
 // A distance as a whole number of map units: the same text everywhere.
 void append_distance(std::string* out, double d) {
   if (!std::isfinite(d) || std::fabs(d) > 9e15)
-    append_json_string(out, "");
+    append_empty_string(out);
   else
-    append_json_string(out, std::to_string(static_cast<long long>(std::llround(d))));
+    append_int_string(out, static_cast<long long>(std::llround(d)));
 }
 
 // A picture coordinate with one decimal.
@@ -167,26 +231,26 @@ void append_map_object(std::string* out, const mapfile::MapContents& map, int i,
   append_json_string(out, entity_kind_name(rec));
   out->push_back(',');
   if (!typed)
-    append_json_string(out, "");
+    append_empty_string(out);
   else if (station)
     append_station_type(out, rec.station_type);
   else
-    append_json_string(out, std::to_string(rec.type));
+    append_int_string(out, rec.type);
   out->push_back(',');
   if (station)
     append_faction(out, rec.station_faction);
   else
-    append_json_string(out, "");
+    append_empty_string(out);
   out->push_back(',');
   if (up)
     append_shown(out, entity_name(*up));
   else
-    append_json_string(out, "");
+    append_empty_string(out);
   out->push_back(',');
   if (up)
     append_distance(out, distance(rec.position, up->position));
   else
-    append_json_string(out, "");
+    append_empty_string(out);
   out->push_back(',');
 }
 
@@ -299,6 +363,15 @@ bool take(Walk* w, std::string_view word) {
   return true;
 }
 
+// The same for a word of one character, without a comparison call: the
+// commas and brackets are most of what is taken.
+bool take(Walk* w, char c) {
+  if (w->at == w->end || *w->at != c)
+    return false;
+  ++w->at;
+  return true;
+}
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -312,7 +385,15 @@ bool take_plain_string(Walk* w, std::string_view* text) {
   const unsigned char* end = reinterpret_cast<const unsigned char*>(w->end);
   const unsigned char* start = p;
   for (;;) {
-    // Plain ASCII goes by in a tight loop; the rest is looked at closely.
+    // Plain ASCII goes by eight bytes at a time, then in a tight loop; the
+    // rest is looked at closely.
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if (word_needs_a_look(word))
+        break;
+      p += 8;
+    }
     while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\')
       ++p;
     if (p == end || *p < 0x20 || *p == '\\')
@@ -333,14 +414,14 @@ bool take_plain_string(Walk* w, std::string_view* text) {
 // A JSON number of at most 15 whole digits and no exponent: one that the
 // parser reads as a finite number for certain.
 bool take_plain_number(Walk* w) {
-  take(w, "-");
+  take(w, '-');
   const char* digits = w->at;
   while (w->at < w->end && is_digit(*w->at))
     ++w->at;
   std::size_t whole = w->at - digits;
   if (whole == 0 || whole > 15 || (whole > 1 && *digits == '0'))
     return false;
-  if (take(w, ".")) {
+  if (take(w, '.')) {
     const char* fraction = w->at;
     while (w->at < w->end && is_digit(*w->at))
       ++w->at;
@@ -359,13 +440,13 @@ bool take_plain_value(Walk* w) {
 // One object: its name first, then texts and numbers.
 bool take_plain_object(Walk* w, std::vector<std::string>* names) {
   std::string_view name;
-  if (!take(w, "[") || !take_plain_string(w, &name))
+  if (!take(w, '[') || !take_plain_string(w, &name))
     return false;
   names->emplace_back(name);
-  while (take(w, ","))
+  while (take(w, ','))
     if (!take_plain_value(w))
       return false;
-  return take(w, "]");
+  return take(w, ']');
 }
 
 // The names of a script's value as picture_data_js writes it; false when
@@ -375,16 +456,16 @@ bool plain_names(std::string_view value, std::vector<std::string>* names) {
   std::string_view unused;
   if (!take(&w, "{\"height\":") || !take_plain_number(&w) || !take(&w, ",\"objects\":["))
     return false;
-  if (!take(&w, "]")) {
+  if (!take(&w, ']')) {
     do {
       if (!take_plain_object(&w, names))
         return false;
-    } while (take(&w, ","));
-    if (!take(&w, "]"))
+    } while (take(&w, ','));
+    if (!take(&w, ']'))
       return false;
   }
   return take(&w, ",\"system\":") && take_plain_string(&w, &unused) &&
-         take(&w, ",\"width\":") && take_plain_number(&w) && take(&w, "}") && w.at == w.end;
+         take(&w, ",\"width\":") && take_plain_number(&w) && take(&w, '}') && w.at == w.end;
 }
 
 }  // namespace

@@ -73,6 +73,33 @@ TEST(PictureData, TheScriptHoldsWhatTheJsonLibraryWouldDumpOfIt) {
             "\"system\":\"Sol \\\"1\\\"\\\\\",\"width\":812.5});\n");
 }
 
+// A name of a few words, with the byte that must be shown or escaped in
+// its second word, is written as a short one would be.
+TEST(PictureData, ANamesOddBytesAreShownWhereverTheyStand) {
+  const struct {
+    const char* name;
+    const char* text;  // the name as the script writes it
+  } cases[] = {
+      {"Abcdefghijklmnopq", "\"Abcdefghijklmnopq\""},
+      {"Abcdefghij\x7Fklmnopq", "\"Abcdefghij\\\\x7fklmnopq\""},
+      {"Abcdefghij\"klmnopq", "\"Abcdefghij\\\"klmnopq\""},
+      {"Abcdefghij\\klmnopq", "\"Abcdefghij\\\\klmnopq\""},
+      {"Abcdefghij\x01klmnopq", "\"Abcdefghij\\\\x01klmnopq\""},
+      {"Abcdefghij\xFFklmnopq", "\"Abcdefghij\\\\xffklmnopq\""},
+      {"Abcdefghij\xC3\x86klmnopq", "\"Abcdefghij\xC3\x86klmnopq\""},
+  };
+  for (const auto& c : cases) {
+    mapfile::MapContents map;
+    map.entities.push_back(record(mapfile::kKindStar, c.name, 0));
+    map.entity_count = 1;
+    PictureLayout layout;
+    layout.spots = {{1, 2, 3, -1}};
+    std::string js = galaxy::picture_data_js("S", map, {}, layout);
+    std::string start = std::string("galaxyObjects({\"height\":0.0,\"objects\":[[") + c.text + ",";
+    EXPECT_EQ(js.compare(0, start.size(), start), 0) << c.name << ": " << js;
+  }
+}
+
 TEST(PictureData, NamesAreReadBackFromWrittenAndHandEditedScripts) {
   AwkwardSystem s;
   std::string written = galaxy::picture_data_js("Sol", s.map, s.stations, s.layout);
@@ -98,6 +125,16 @@ TEST(PictureData, NamesAreReadBackFromWrittenAndHandEditedScripts) {
       {"a leading zero", "galaxyObjects({\"height\":01.0,\"objects\":[[\"A\"]],"
        "\"system\":\"S\",\"width\":2.0});\n", false, {}},
       {"a byte that is not UTF-8", "galaxyObjects({\"height\":1.0,\"objects\":[[\"A\xFF\"]],"
+       "\"system\":\"S\",\"width\":2.0});\n", false, {}},
+      {"long names, a byte to look at in the second word of each",
+       "galaxyObjects({\"height\":1.0,\"objects\":[[\"Abcdefgh\\\"ijk\"],"
+       "[\"Abcdefghij\xC3\x86k\"],[\"Abcdefghijklmnop\"]],\"system\":\"S\",\"width\":2.0});\n",
+       true, {"Abcdefgh\"ijk", "Abcdefghij\xC3\x86k", "Abcdefghijklmnop"}},
+      {"a control byte in the second word of a name",
+       "galaxyObjects({\"height\":1.0,\"objects\":[[\"Abcdefghi\x1Fjk\"]],"
+       "\"system\":\"S\",\"width\":2.0});\n", false, {}},
+      {"a byte that is not UTF-8 in the second word of a name",
+       "galaxyObjects({\"height\":1.0,\"objects\":[[\"Abcdefghij\xC3k\"]],"
        "\"system\":\"S\",\"width\":2.0});\n", false, {}},
       {"something after the value", "galaxyObjects({\"height\":1.0,\"objects\":[[\"A\"]],"
        "\"system\":\"S\",\"width\":2.0}1);\n", false, {}},

@@ -170,13 +170,16 @@ std::vector<double> shares(const Tree& t, const std::vector<int>& kids) {
   std::size_t count = kids.size() - first;
   if (count < 2)
     return share;
+  // Kids come by distance, so the first and last logarithms are those of
+  // the first and last run of equal distances: each is worked out once.
   double lo = log_of(t.dist[kids[first]]), hi = log_of(t.dist[kids.back()]);
   for (std::size_t a = first; a < kids.size();) {
     std::size_t b = a;
     while (b < kids.size() && t.dist[kids[b]] == t.dist[kids[a]])
       ++b;
     double rank = ((a - first) + (b - a - 1) / 2.0) / (count - 1);
-    double by_log = hi > lo ? (log_of(t.dist[kids[a]]) - lo) / (hi - lo) : rank;
+    double log_a = a == first ? lo : b == kids.size() ? hi : log_of(t.dist[kids[a]]);
+    double by_log = hi > lo ? (log_a - lo) / (hi - lo) : rank;
     for (std::size_t k = a; k < b; ++k)
       share[k] = (by_log + rank) / 2;
     a = b;
@@ -416,6 +419,13 @@ double spread_of(const std::vector<Object>& objects, const Families& f,
 void arrange(const std::vector<Object>& objects, Tree* t, int v, double density, Families* f) {
   std::vector<int>& kids = t->kids[v];
   double half = v == t->n ? 0 : objects[v].marker, centre = kCorner * half;
+  if (kids.empty() && v < t->n) {
+    // Most objects carry nothing: their family is their own marker, and
+    // there is nothing to sort, index or place.
+    f->reach[v] = centre;
+    f->members[v].assign(1, Member{0, 0, half});
+    return;
+  }
   std::stable_sort(kids.begin(), kids.end(), [&](int a, int b) {
     if (t->zero[a] != t->zero[b])
       return static_cast<bool>(t->zero[a]);

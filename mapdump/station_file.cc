@@ -165,6 +165,7 @@ struct Entries {
   std::map<int, Entry> by_number;
   Entry* last = nullptr;
   int last_number = -1;
+  std::size_t next_key = 0;  // where the key of the next line is sought first
 };
 
 Entry* entry_of(Entries* entries, int number) {
@@ -182,9 +183,15 @@ bool parse_entry_line(std::string_view line, Entries* entries, std::string* why)
     *why = "expected key[N]=value";
     return false;
   }
-  for (const KeyName& k : kKeys) {
+  // mapbake writes the keys in the table's order, so the search starts
+  // after the last key found.
+  const std::size_t key_count = sizeof kKeys / sizeof kKeys[0];
+  std::size_t at = entries->next_key;
+  for (std::size_t turn = 0; turn < key_count; ++turn, at = at + 1 == key_count ? 0 : at + 1) {
+    const KeyName& k = kKeys[at];
     if (key != k.text)
       continue;
+    entries->next_key = at + 1 == key_count ? 0 : at + 1;
     if (k.quoted && !unquote(&value)) {
       *why = std::string(key) + " takes a value in double quotes";
       return false;

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/number_text.h"
@@ -76,6 +75,7 @@ struct Scene {
   const MapContents* map;
   SceneEntities ents;
   int map_count = 0;  // ents past this come from the station file
+  std::vector<char> center;  // whether each entity is a center, told once
   std::vector<std::string> lpoint_routes;  // XML text of each lpoint's route names
 };
 
@@ -95,9 +95,9 @@ bool from_file(const Scene& s, int i) {
   return i >= s.map_count;
 }
 
-const char* kind_colour(const EntityRecord& rec) {
+const char* kind_colour(const EntityRecord& rec, bool center) {
   switch (rec.kind) {
-    case kKindBody: return is_center_record(rec) ? "#9aa0b0" : "#4da6ff";
+    case kKindBody: return center ? "#9aa0b0" : "#4da6ff";
     case kKindStation: return "#55dd77";
     case kKindLpoint: return "#ff66cc";
     case kKindBelt: return "#c8a060";
@@ -135,12 +135,34 @@ void append_num(std::string* out, double value) {
   out->append(n.text, n.size);
 }
 
+const uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+
+// The top bit of each byte of `word` that equals `byte`, and maybe of a
+// byte after one that does (enough to tell whether any does).
+uint64_t bytes_equal(uint64_t word, unsigned char byte) {
+  uint64_t x = word ^ (kOnes * byte);
+  return (x - kOnes) & ~x & kTops;
+}
+
+// Whether the eight bytes at `p` are all printable ASCII other than the
+// XML specials, which go out as they are.
+bool is_plain_xml_word(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  uint64_t below_space = (word - kOnes * 0x20) & ~word & kTops;
+  uint64_t odd = word | below_space | bytes_equal(word, 0x7F) | bytes_equal(word, '&') |
+                 bytes_equal(word, '<') | bytes_equal(word, '>') | bytes_equal(word, '"');
+  return (odd & kTops) == 0;
+}
+
 // Any bytes as XML character data: escaped as the text listing shows them,
 // then the XML specials.
 void append_xml(std::string* out, std::string_view bytes) {
   // Printable ASCII other than the XML specials stays as it is, and most
   // names are nothing else.
   std::size_t plain = 0;
+  while (bytes.size() - plain >= 8 && is_plain_xml_word(bytes.data() + plain))
+    plain += 8;
   while (plain < bytes.size() && bytes[plain] >= 0x20 && bytes[plain] < 0x7F &&
          bytes[plain] != '&' && bytes[plain] != '<' && bytes[plain] != '>' &&
          bytes[plain] != '"')
@@ -164,8 +186,18 @@ void append_xml(std::string* out, std::string_view bytes) {
 // Characters of XML text as shown: an entity counts as one, and so does
 // each UTF-8 sequence.
 std::size_t shown_length(std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  // Eight bytes without '&' or a byte past ASCII show as eight characters:
+  // names are mostly such runs.
+  std::size_t i = 0;
+  while (text.size() - i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (((word & kTops) | bytes_equal(word, '&')) != 0)
+      break;
+    i += 8;
+  }
+  std::size_t n = i;
+  for (; i < text.size(); ++i) {
     if (text[i] == '&') {
       std::size_t semi = text.find(';', i);
       if (semi != std::string_view::npos)
@@ -252,6 +284,9 @@ void make_scene(const MapContents& map, const std::vector<FileStation>& stations
     int parent = -1;
     s->ents.from_file.push_back(file_station_record(*s, names, st, &parent));
   }
+  s->center.resize(s->ents.size());
+  for (std::size_t i = 0; i < s->ents.size(); ++i)
+    s->center[i] = is_center_record(s->ents[i]);
   gather_routes(s);
 }
 
@@ -282,10 +317,10 @@ double marker_size(const Scene& s, const std::vector<int>& parent, int i) {
     case kKindLpoint: return 3.2;
     case kKindBelt: return 3;
     case kKindBody: {
-      if (is_center_record(rec))
+      if (s.center[i])
         return 4;
       int p = parent[i];
-      bool planet = p < 0 || s.ents[p].kind == kKindStar || is_center_record(s.ents[p]);
+      bool planet = p < 0 || s.ents[p].kind == kKindStar || s.center[p];
       if (!planet)
         return 3;
       return rec.type == 4 ? 6 : 4.5;
@@ -294,8 +329,9 @@ double marker_size(const Scene& s, const std::vector<int>& parent, int i) {
   return 3;
 }
 
-double font_size(const Scene& s, const std::vector<int>& parent, int i) {
-  return marker_size(s, parent, i) >= 4.5 ? 11 : 9;
+// The font of the label of a marker of that size.
+double font_size(double marker) {
+  return marker >= 4.5 ? 11 : 9;
 }
 
 // Appends the label text as XML: the name, and for an lpoint its routes'
@@ -331,9 +367,10 @@ void make_objects(const Scene& s, Layout* l) {
     double px = a >= 0 ? s.ents[a].position[0] : 0, pz = a >= 0 ? s.ents[a].position[2] : 0;
     double dx = rec.position[0] - px, dz = rec.position[2] - pz;
     double d = scaled_length(dx, dz);
-    double font = font_size(s, l->parent, i);
+    double marker = marker_size(s, l->parent, i);
+    double font = font_size(marker);
     orbits::Object& o = l->objects[i];
-    o = orbits::Object{a, 0, 0, 0, marker_size(s, l->parent, i), 0, is_lpoint(s, i)};
+    o = orbits::Object{a, 0, 0, 0, marker, 0, is_lpoint(s, i)};
     if (std::isfinite(d) && d > 0) {
       o.dist = d;
       o.ux = dx / d;
@@ -371,12 +408,12 @@ void place_lpoints(const Scene& s, Layout* l) {
   orbits::settle_loose(l->objects, &l->spots);
 }
 
-void place_scene_labels(const Scene& s, Layout* l) {
+void place_scene_labels(Layout* l) {
   std::size_t n = l->objects.size();
   std::vector<labels::Request> requests(n);
   for (std::size_t i = 0; i < n; ++i) {
     requests[i] = labels::Request{l->spots[i].x, l->spots[i].y, l->objects[i].marker,
-                                  font_size(s, l->parent, static_cast<int>(i)),
+                                  font_size(l->objects[i].marker),
                                   l->shown[i]};
   }
   labels::place_labels(requests, kLabelPad, &l->labels);
@@ -481,35 +518,69 @@ void shift_all(Layout* l, double dx, double dy) {
 
 // The pieces of one element gathered on the stack and added to the
 // document at once: an element has a dozen pieces, and each append of its
-// own is a call and a check of the document's room.
-void append_all(std::string* out, std::initializer_list<std::string_view> pieces) {
-  char buf[1024];
-  std::size_t size = 0;
-  for (std::string_view piece : pieces) {
-    if (piece.empty())
-      continue;
-    if (size + piece.size() > sizeof buf) {
-      out->append(buf, size);
-      size = 0;
-    }
-    if (piece.size() > sizeof buf) {
-      out->append(piece.data(), piece.size());
-      continue;
-    }
-    std::memcpy(buf + size, piece.data(), piece.size());
-    size += piece.size();
+// own is a call and a check of the document's room. Each piece is copied
+// by what it is: a literal by its length known here, a number as its
+// whole small buffer (its length tells how much of it counts), any other
+// text by its length.
+class ElementText {
+ public:
+  explicit ElementText(std::string* out) : out_(out) {}
+  ElementText(const ElementText&) = delete;
+  ElementText& operator=(const ElementText&) = delete;
+
+  template <std::size_t N>
+  void put(const char (&literal)[N]) {
+    static_assert(N - 1 <= kRoom, "a literal that fits the buffer");
+    make_room(N - 1);
+    std::memcpy(buf_ + size_, literal, N - 1);
+    size_ += N - 1;
   }
-  out->append(buf, size);
+  void put(const Num& n) {
+    make_room(sizeof n.text);
+    std::memcpy(buf_ + size_, n.text, sizeof n.text);
+    size_ += n.size;
+  }
+  void put(std::string_view text) {
+    if (text.size() > kRoom) {
+      flush();
+      out_->append(text.data(), text.size());
+      return;
+    }
+    make_room(text.size());
+    std::memcpy(buf_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void flush() {
+    out_->append(buf_, size_);
+    size_ = 0;
+  }
+
+ private:
+  static const std::size_t kRoom = 1024;
+  void make_room(std::size_t n) {
+    if (size_ + n > kRoom)
+      flush();
+  }
+  std::string* out_;
+  std::size_t size_ = 0;
+  char buf_[kRoom];
+};
+
+template <typename... Pieces>
+void append_all(std::string* out, const Pieces&... pieces) {
+  ElementText element(out);
+  (element.put(pieces), ...);
+  element.flush();
 }
 
 // Each kind its shape: stations squares (the station file's hollow),
 // lpoints diamonds, the center a cross, belts rings, nebulae pale discs,
 // stars and bodies discs.
-void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, double x, double y,
-                 double m) {
-  const char* colour = kind_colour(rec);
+void draw_marker(std::string* out, const EntityRecord& rec, bool center, bool file_station,
+                 double x, double y, double m) {
+  const char* colour = kind_colour(rec, center);
   bool square = file_station || rec.kind == kKindStation;
-  bool cross = rec.kind == kKindLpoint || (rec.kind == kKindBody && is_center_record(rec));
+  bool cross = rec.kind == kKindLpoint || (rec.kind == kKindBody && center);
   bool disc = !square && !cross;
   // Only the numbers the shape writes: most markers are discs.
   Num xs = square ? Num{} : num(x), ys = square ? Num{} : num(y), ms = disc ? num(m) : Num{};
@@ -517,43 +588,74 @@ void draw_marker(std::string* out, const EntityRecord& rec, bool file_station, d
   Num top = disc ? Num{} : num(y - m), bottom = cross ? num(y + m) : Num{};
   Num side = square ? num(2 * m) : Num{};
   if (file_station) {
-    append_all(out, {"<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
-                     "\" height=\"", side, "\" fill=\"none\" stroke=\"",
-                     kFileStationColour, "\" stroke-width=\"1.2\"/>\n"});
+    append_all(out, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
+                    "\" height=\"", side, "\" fill=\"none\" stroke=\"",
+                    kFileStationColour, "\" stroke-width=\"1.2\"/>\n");
   } else if (rec.kind == kKindStation) {
-    append_all(out, {"<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
-                     "\" height=\"", side, "\" fill=\"", colour, "\"/>\n"});
+    append_all(out, "<rect x=\"", left, "\" y=\"", top, "\" width=\"", side,
+                    "\" height=\"", side, "\" fill=\"", colour, "\"/>\n");
   } else if (rec.kind == kKindLpoint) {
-    append_all(out, {"<polygon points=\"", xs, ",", top, " ", right, ",", ys,
-                     " ", xs, ",", bottom, " ", left, ",", ys, "\" fill=\"",
-                     colour, "\"/>\n"});
+    append_all(out, "<polygon points=\"", xs, ",", top, " ", right, ",", ys,
+                    " ", xs, ",", bottom, " ", left, ",", ys, "\" fill=\"",
+                    colour, "\"/>\n");
   } else if (rec.kind == kKindBody && cross) {
-    append_all(out, {"<path d=\"M", left, " ", ys, "H", right, "M", xs, " ",
-                     top, "V", bottom, "\" stroke=\"", colour,
-                     "\" stroke-width=\"1.2\"/>\n"});
+    append_all(out, "<path d=\"M", left, " ", ys, "H", right, "M", xs, " ",
+                    top, "V", bottom, "\" stroke=\"", colour,
+                    "\" stroke-width=\"1.2\"/>\n");
   } else if (rec.kind == kKindBelt) {
-    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
-                     "\" fill=\"none\" stroke=\"", colour, "\" stroke-width=\"1.5\"/>\n"});
+    append_all(out, "<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
+                    "\" fill=\"none\" stroke=\"", colour, "\" stroke-width=\"1.5\"/>\n");
   } else if (rec.kind == kKindNebula) {
-    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
-                     "\" fill=\"", colour, "\" fill-opacity=\"0.35\" stroke=\"", colour,
-                     "\"/>\n"});
+    append_all(out, "<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
+                    "\" fill=\"", colour, "\" fill-opacity=\"0.35\" stroke=\"", colour,
+                    "\"/>\n");
   } else {
-    append_all(out, {"<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
-                     "\" fill=\"", colour, "\"/>\n"});
+    append_all(out, "<circle cx=\"", xs, "\" cy=\"", ys, "\" r=\"", ms,
+                    "\" fill=\"", colour, "\"/>\n");
   }
 }
 
 void draw_line(std::string* out, double x1, double y1, double x2, double y2,
                std::string_view style) {
-  append_all(out, {"<line x1=\"", num(x1), "\" y1=\"", num(y1), "\" x2=\"", num(x2),
-                   "\" y2=\"", num(y2), "\" ", style, "/>\n"});
+  append_all(out, "<line x1=\"", num(x1), "\" y1=\"", num(y1), "\" x2=\"", num(x2),
+                  "\" y2=\"", num(y2), "\" ", style, "/>\n");
 }
 
 void draw_circle(std::string* out, const Num& cx, const Num& cy, const Num& r,
                  std::string_view style) {
-  append_all(out, {"<circle cx=\"", cx, "\" cy=\"", cy, "\" r=\"", r, "\" ", style, "/>\n"});
+  append_all(out, "<circle cx=\"", cx, "\" cy=\"", cy, "\" r=\"", r, "\" ", style, "/>\n");
 }
+
+// The keys of the circles drawn, as views of text that outlives the set:
+// open addressing over a table made once for all, without a node or a
+// library hash per key.
+class DrawnSet {
+ public:
+  explicit DrawnSet(std::size_t most) {
+    std::size_t size = 16;
+    while (size < 2 * most)
+      size *= 2;
+    slots_.assign(size, std::string_view());
+  }
+  // False when the key was there already.
+  bool insert(std::string_view key) {
+    uint64_t h = 14695981039346656037ULL;
+    for (char c : key)
+      h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(h) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].data() == nullptr) {
+        slots_[i] = key;
+        return true;
+      }
+      if (slots_[i] == key)
+        return false;
+    }
+  }
+
+ private:
+  std::vector<std::string_view> slots_;  // a null data() marks a free slot
+};
 
 // Orbits and belts' bands around what they circle, a line to the parent
 // of what has no distance from it, and the lines between an lpoint's two
@@ -566,8 +668,7 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
   const std::size_t kLongestKey = 1 + 3 * sizeof(Num::text) + 2;
   std::unique_ptr<char[]> keys(new char[s.ents.size() * kLongestKey + 1]);
   std::size_t keys_used = 0;
-  std::unordered_set<std::string_view> drawn;
-  drawn.reserve(s.ents.size());
+  DrawnSet drawn(s.ents.size());
   for (int i = 0; i < static_cast<int>(s.ents.size()); ++i) {
     const orbits::Spot& p = l.spots[i];
     if (is_lpoint(s, i))
@@ -586,7 +687,7 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
       std::memcpy(key + size, piece.data(), piece.size());
       size += piece.size();
     }
-    if (drawn.insert(std::string_view(key, size)).second) {
+    if (drawn.insert(std::string_view(key, size))) {
       keys_used += size;
       draw_circle(out, cx, cy, r, belt ? kBeltStyle : kOrbitStyle);
     }
@@ -602,15 +703,15 @@ void draw_orbits(std::string* out, const Scene& s, const Layout& l) {
 void draw_markers(std::string* out, const Scene& s, const Layout& l) {
   out->append("<g id=\"markers\">\n");
   for (std::size_t i = 0; i < s.ents.size(); ++i)
-    draw_marker(out, s.ents[i], from_file(s, static_cast<int>(i)), l.spots[i].x, l.spots[i].y,
-                l.objects[i].marker);
+    draw_marker(out, s.ents[i], s.center[i], from_file(s, static_cast<int>(i)), l.spots[i].x,
+                l.spots[i].y, l.objects[i].marker);
   out->append("</g>\n");
 }
 
 void draw_text(std::string* out, double x, double y, double size, const char* colour,
                const char* weight, std::string_view xml_text) {
-  append_all(out, {"<text x=\"", num(x), "\" y=\"", num(y), "\" font-size=\"", num(size),
-                   "\" fill=\"", colour, "\"", weight, ">", xml_text, "</text>\n"});
+  append_all(out, "<text x=\"", num(x), "\" y=\"", num(y), "\" font-size=\"", num(size),
+                  "\" fill=\"", colour, "\"", weight, ">", xml_text, "</text>\n");
 }
 
 // Leader lines first, then the texts on a halo of background colour.
@@ -654,7 +755,7 @@ std::string system_title(const Scene& s, std::string_view file_name) {
   static const std::string_view kSuffix = "_center";
   std::string title;
   for (int i = 0; i < s.map_count; ++i) {
-    if (!is_center_record(s.ents[i]))
+    if (!s.center[i])
       continue;
     std::string_view name = entity_name(s.ents[i]);
     if (name.size() > kSuffix.size() && name.substr(name.size() - kSuffix.size()) == kSuffix) {
@@ -713,7 +814,7 @@ Swatch marker_swatch(const Scene& s, int i) {
     case kKindBelt: return kBelt;
     case kKindNebula: return kNebula;
   }
-  return is_center_record(rec) ? kCenter : kBody;
+  return s.center[i] ? kCenter : kBody;
 }
 
 // The marker kinds the picture holds and the lines it draws, in the
@@ -767,12 +868,19 @@ void note_lines(const Layout& l, std::vector<LegendLine>* lines) {
       lines->push_back({note});
 }
 
-// The legend: title, counts, what is drawn, how to read it, and the route
-// lists that belong to no lpoint.
-void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
-                  std::vector<LegendLine>* lines) {
+// The legend but for how to read the picture: its notes depend on the
+// labels, which are placed after the legend's height has spread the
+// drawing, and the rest does not.
+struct LegendParts {
+  std::vector<LegendLine> head;  // title, counts, what is drawn
+  std::vector<LegendLine> tail;  // the route lists that belong to no lpoint, warnings
+};
+
+void legend_parts(const Scene& s, const Layout& l, std::string_view file_name,
+                  LegendParts* parts) {
   const MapContents& map = *s.map;
   std::size_t width = static_cast<std::size_t>(kLegendWidth / labels::text_width(kLegendFont, 1));
+  std::vector<LegendLine>* lines = &parts->head;
   lines->push_back({system_title(s, file_name), kTitleFont, nullptr, true});
   lines->push_back({std::to_string(map.entity_count) +
                     (map.entity_count == 1 ? " entity, " : " entities, ") +
@@ -781,7 +889,7 @@ void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
   if (file_stations > 0)
     lines->push_back({count_text(file_stations, "station") + " from the station file"});
   swatch_lines(s, l, lines);
-  note_lines(l, lines);
+  lines = &parts->tail;
   for (const RouteEntry& route : map.routes) {
     if (route_owner(map, route))
       continue;
@@ -800,6 +908,14 @@ void legend_lines(const Scene& s, const Layout& l, std::string_view file_name,
   if (!map.warnings.empty())
     lines->push_back({count_text(static_cast<int64_t>(map.warnings.size()), "warning") +
                       ": see the text listing"});
+}
+
+// The legend: title, counts, what is drawn, how to read it, and the route
+// lists that belong to no lpoint.
+void legend_lines(const LegendParts& parts, const Layout& l, std::vector<LegendLine>* lines) {
+  *lines = parts.head;
+  note_lines(l, lines);
+  lines->insert(lines->end(), parts.tail.begin(), parts.tail.end());
 }
 
 // A stand-in entity of each kind, to draw the legend's swatches.
@@ -829,7 +945,9 @@ void draw_swatch(std::string* out, std::string_view kind, double left, double y)
     if (kind != "belt")
       return;
   }
-  draw_marker(out, swatch_record(kind), kind == "file station", left + 8, y, swatch_size(kind));
+  // The center's stand-in is the one center among them.
+  draw_marker(out, swatch_record(kind), kind == "center", kind == "file station", left + 8, y,
+              swatch_size(kind));
 }
 
 double line_step(const LegendLine& line) {
@@ -956,17 +1074,20 @@ void dump_svg(const MapContents& map, std::string_view file_name,
   make_scene(map, stations, &s);
   Layout l;
   lay_out_markers(s, &l);
+  // What is drawn does not change as the drawing spreads and moves, so the
+  // legend's parts are made once.
+  LegendParts parts;
+  legend_parts(s, l, file_name, &parts);
   std::vector<LegendLine> lines;
-  legend_lines(s, l, file_name, &lines);
+  legend_lines(parts, l, &lines);
   spread_to(legend_height(lines) + kMargin, &l);
-  place_scene_labels(s, &l);
+  place_scene_labels(&l);
 
   // The drawing fits its extent with a margin; the legend and the key
   // stand in a column to its right.
   Box extent = drawing_extent(s, l);
   shift_all(&l, kMargin - extent.x, kMargin - extent.y);
-  lines.clear();
-  legend_lines(s, l, file_name, &lines);
+  legend_lines(parts, l, &lines);
   double drawing_w = extent.w + 2 * kMargin, drawing_h = extent.h + 2 * kMargin;
   double legend_top = kMargin - 10, legend_h = legend_top + legend_height(lines);
   Key key = make_key(l.labels, l.texts, std::max(drawing_h, legend_h + 200) - legend_h - 40);

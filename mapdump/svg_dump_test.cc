@@ -64,6 +64,31 @@ TEST(SvgDump, AnyNameBytesGiveValidXmlText) {
   EXPECT_NE(svg_of(bytes, "a&b\xFE.map").find(">a&amp;b\\xfe_center<"), std::string::npos);
 }
 
+// A name's odd byte in its second word is escaped as one in its first:
+// the XML specials, control bytes, DEL and bytes that are not UTF-8.
+TEST(SvgDump, OddBytesAfterAPlainWordAreEscapedToo) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"Abcdefghij<klmnopq", "Abcdefghij&lt;klmnopq"},
+      {"Abcdefghij>klmnopq", "Abcdefghij&gt;klmnopq"},
+      {"Abcdefghij&klmnopq", "Abcdefghij&amp;klmnopq"},
+      {"Abcdefghij\"klmnopq", "Abcdefghij&quot;klmnopq"},
+      {"Abcdefghij\x01klmnopq", "Abcdefghij\\x01klmnopq"},
+      {"Abcdefghij\x7Fklmnopq", "Abcdefghij\\x7fklmnopq"},
+      {"Abcdefghij\xFFklmnopq", "Abcdefghij\\xffklmnopq"},
+      {"Abcdefghij\xC3\x86klmnopq", "Abcdefghij\xC3\x86klmnopq"},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = full_sheet_map();
+    rename_entity(&bytes, 2, c.name);
+    std::string svg = svg_of(bytes, "any.map");
+    EXPECT_NE(svg.find(c.shown), std::string::npos) << c.shown;
+    EXPECT_TRUE(is_valid_utf8(svg)) << c.shown;
+  }
+}
+
 // The title names the system: the first center's name less "_center", or
 // where there is no such center, the file's name.
 TEST(SvgDump, TheTitleIsTheSystemsName) {
