@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -887,9 +888,45 @@ void set_attrs(DeclaredAttrs* declared, int kind, void* object, const std::vecto
     agxset(object, declared->get(kind, a.name), text(dot_value(a.text).c_str()));
 }
 
+// A node's link, tooltip and id as the description writes them, nullptr
+// for unset; the last statement of a node that sets one is what counts, as
+// when Graphviz reads galaxy.dot.
+struct NodeLinkText {
+  const std::string* url = nullptr;
+  const std::string* tooltip = nullptr;
+  const std::string* id = nullptr;
+
+  // Whether `a` is one of the three, taken.
+  bool take(const Attr& a) {
+    const std::string** slot = std::strcmp(a.name, "URL") == 0       ? &url
+                               : std::strcmp(a.name, "tooltip") == 0 ? &tooltip
+                               : std::strcmp(a.name, "id") == 0      ? &id
+                                                                     : nullptr;
+    if (slot != nullptr)
+      *slot = &a.text;
+    return slot != nullptr;
+  }
+
+  MapNodeLink held() const {
+    auto value = [](const std::string* written) { return written ? dot_value(*written) : ""; };
+    return {value(url), value(tooltip), value(id)};
+  }
+};
+
+// The node's attributes but its link, tooltip and id, which only the SVG
+// document shows: those are left in the description (Graphviz would copy
+// each into its own strings for the whole layout).
+void set_node_attrs(DeclaredAttrs* declared, node_t* n, const std::vector<Attr>& attrs,
+                    NodeLinkText* link) {
+  for (const Attr& a : attrs)
+    if (!link->take(a))
+      agxset(n, declared->get(AGNODE, a.name), text(dot_value(a.text).c_str()));
+}
+
 // The graph galaxy.dot describes, made with Graphviz's calls rather than
-// written out and read back (reading it was a twelfth of the map's time).
-Agraph_t* built_graph(const MapGraph& d) {
+// written out and read back (reading it was a twelfth of the map's time);
+// `links` gets each node's link, tooltip and id, by the nodes' order.
+Agraph_t* built_graph(const MapGraph& d, std::vector<NodeLinkText>* links) {
   Agraph_t* g = agopen(text("galaxy"), Agdirected, nullptr);
   DeclaredAttrs declared{g, {}};
   const std::pair<int, const std::vector<Attr>*> defaults[] = {
@@ -898,34 +935,45 @@ Agraph_t* built_graph(const MapGraph& d) {
     for (const Attr& a : *kind.second)
       agattr(g, kind.first, text(a.name), text(dot_value(a.text).c_str()));
   // Graphviz finds a node by its name in a few thousand instructions, a
-  // fifth of what making one takes: each edge's ends are found here instead.
-  std::unordered_map<std::string, node_t*> nodes;
+  // fifth of what making one takes: each edge's ends are found here instead
+  // (with the node's place in the graph's order, in which Graphviz keeps
+  // its nodes).
+  std::unordered_map<std::string, std::pair<node_t*, std::size_t>> nodes;
   auto node_named = [&](const std::string& written) {
-    node_t*& n = nodes[written];
-    if (n == nullptr)
-      n = agnode(g, text(dot_value(written).c_str()), 1);
+    std::pair<node_t*, std::size_t>& n = nodes[written];
+    if (n.first == nullptr) {
+      n = {agnode(g, text(dot_value(written).c_str()), 1), links->size()};
+      links->emplace_back();
+    }
     return n;
   };
   for (const Statement& st : d.statements) {
-    node_t* from = node_named(st.from);
+    std::pair<node_t*, std::size_t> from = node_named(st.from);
     if (st.to.empty()) {
-      set_attrs(&declared, AGNODE, from, st.attrs);
+      set_node_attrs(&declared, from.first, st.attrs, &(*links)[from.second]);
       continue;
     }
-    node_t* to = node_named(st.to);
-    set_attrs(&declared, AGEDGE, agedge(g, from, to, nullptr, 1), st.attrs);
+    node_t* to = node_named(st.to).first;
+    set_attrs(&declared, AGEDGE, agedge(g, from.first, to, nullptr, 1), st.attrs);
   }
   return g;
 }
 
-bool draw_graph(Agraph_t* g, std::string* svg, std::string* err) {
+// `links`, when given, holds each node's link, tooltip and id, which the
+// graph's attributes do not.
+bool draw_graph(Agraph_t* g, const std::vector<NodeLinkText>* links, std::string* svg,
+                std::string* err) {
   bool ok = lay_out(g);
   if (ok) {
     // Written straight into `svg`: of a big galaxy the map is tens of
     // megabytes, next to a laid-out graph as large.
     svg->clear();
     svg->shrink_to_fit();
-    append_map_svg(g, svg);
+    if (links != nullptr)
+      append_map_svg(
+          g, [links](int i) { return (*links)[static_cast<std::size_t>(i)].held(); }, svg);
+    else
+      append_map_svg(g, svg);
   }
   gvFreeLayout(graphviz_context(), g);
   agclose(g);
@@ -942,12 +990,13 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
     *err = "Graphviz cannot read the galaxy graph";
     return false;
   }
-  return draw_graph(g, svg, err);
+  return draw_graph(g, nullptr, svg, err);
 }
 
 bool render_map_svg(const MapGraph& graph, std::string* svg, std::string* err) {
-  Agraph_t* g = built_graph(graph);
-  return draw_graph(g, svg, err);
+  std::vector<NodeLinkText> links;
+  Agraph_t* g = built_graph(graph, &links);
+  return draw_graph(g, &links, svg, err);
 }
 
 }  // namespace galaxy

@@ -201,12 +201,19 @@ TEST(GalaxyMapRoutes, NoLinePassesThroughAnotherSystem) {
 }
 
 // The graph built in memory is galaxy.dot's graph: the same map, byte for
-// byte, from names that galaxy.dot must escape as well as from plain ones.
+// byte, from names that galaxy.dot must escape as well as from plain ones,
+// and where one node is written twice: a name two systems share (the last
+// link and id given stand) and a system named as the stand-in of a route
+// to no system (the stand-in's label, the system's link).
 TEST(GalaxyMapRoutes, BuiltGraphDrawsAsItsText) {
   std::vector<galaxy::MapSystem> odd = {
       {"Back\\slash \"q\"", 3, 1, {"Two  spaces-", "Be\xd1ta", "\\n"}, "a.html", "map1"},
       {"Two  spaces-", 1, 0, {"Back\\slash \"q\""}, "", ""},
       {"\\n", 0, 2, {"Back\\slash \"q\"", "Lost \\\""}, "b.html", ""},
+      {"Twice", 1, 1, {}, "first.html", "map4"},
+      {"Twice", 2, 2, {"Gone"}, "second&.html", ""},
+      {"Twice", 0, 0, {}, "", "map6"},
+      {"?Gone", 0, 0, {}, "gone.html", "map7"},
   };
   for (const auto& systems : {odd, ring_galaxy(300)}) {
     const galaxy::MapGraph graph = galaxy::describe_map(systems);

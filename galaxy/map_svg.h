@@ -14,6 +14,7 @@
 #ifndef GALAXY_MAP_SVG_H_
 #define GALAXY_MAP_SVG_H_
 
+#include <functional>
 #include <string>
 
 struct Agraph_s;
@@ -32,6 +33,19 @@ void append_map_fixed2(std::string* out, double v);
 // Appends the SVG document of `g`, laid out (node places and sizes, label
 // lines, each edge's Bezier pieces with its arrowheads, the drawing's box).
 void append_map_svg(Agraph_s* g, std::string* svg);
+
+// A node's link, tooltip and id as its URL, tooltip and id attributes would
+// hold them ("" for none).
+struct MapNodeLink {
+  std::string url, tooltip, id;
+};
+
+// The same document for a graph made without those three attributes (only
+// the document shows them, and Graphviz would hold a copy of each for the
+// whole layout): node number i, from 0 in the graph's order, takes
+// `link_of(i)`.
+void append_map_svg(Agraph_s* g, const std::function<MapNodeLink(int)>& link_of,
+                    std::string* svg);
 
 }  // namespace galaxy
 
