@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -80,10 +81,10 @@ void draw_map(const std::vector<galaxy::MapSystem>& systems, Took* took) {
   auto start = std::chrono::steady_clock::now();
   // As a build makes it: galaxy.dot's text, and the map from the graph
   // built in memory.
-  const galaxy::MapGraph graph = galaxy::describe_map(systems);
+  galaxy::MapGraph graph = galaxy::describe_map(systems);
   std::string dot = galaxy::map_dot(graph), svg, err;
   benchmark::DoNotOptimize(dot);
-  if (!galaxy::render_map_svg(graph, &svg, &err))
+  if (!galaxy::render_map_svg(std::move(graph), &svg, &err))
     std::fprintf(stderr, "%s\n", err.c_str());
   took->best_of(start, cpu);
 }

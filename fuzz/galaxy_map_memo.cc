@@ -18,15 +18,15 @@
 
 // The symbols --wrap makes of galaxy::render_map_svg (galaxy/galaxy_map.h):
 // the build's calls reach the first, the second is the map's drawing.
-#define RENDER_MAP_SVG _ZN6galaxy14render_map_svgERKNS_8MapGraphEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES9_
+#define RENDER_MAP_SVG _ZN6galaxy14render_map_svgENS_8MapGraphEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES7_
 #define WRAPPED(sym) WRAPPED2(__wrap_, sym)
 #define REAL(sym) WRAPPED2(__real_, sym)
 #define WRAPPED2(prefix, sym) WRAPPED3(prefix, sym)
 #define WRAPPED3(prefix, sym) prefix##sym
 
-extern "C" bool REAL(RENDER_MAP_SVG)(const galaxy::MapGraph& graph, std::string* svg,
+extern "C" bool REAL(RENDER_MAP_SVG)(galaxy::MapGraph graph, std::string* svg,
                                      std::string* err);
-extern "C" bool WRAPPED(RENDER_MAP_SVG)(const galaxy::MapGraph& graph, std::string* svg,
+extern "C" bool WRAPPED(RENDER_MAP_SVG)(galaxy::MapGraph graph, std::string* svg,
                                         std::string* err);
 
 namespace {
@@ -70,7 +70,7 @@ const Drawing& drawing_of(const galaxy::MapGraph& graph) {
 
 }  // namespace
 
-extern "C" bool WRAPPED(RENDER_MAP_SVG)(const galaxy::MapGraph& graph, std::string* svg,
+extern "C" bool WRAPPED(RENDER_MAP_SVG)(galaxy::MapGraph graph, std::string* svg,
                                         std::string* err) {
   const Drawing& d = drawing_of(graph);
   // As the drawing itself leaves them: the map on success, the reason else.

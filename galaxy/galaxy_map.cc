@@ -961,7 +961,7 @@ Agraph_t* built_graph(const MapGraph& d, std::vector<NodeLinkText>* links) {
 
 // `links`, when given, holds each node's link, tooltip and id, which the
 // graph's attributes do not.
-bool draw_graph(Agraph_t* g, const std::vector<NodeLinkText>* links, std::string* svg,
+bool draw_graph(Agraph_t* g, const std::vector<MapNodeLink>* links, std::string* svg,
                 std::string* err) {
   bool ok = lay_out(g);
   if (ok) {
@@ -970,8 +970,7 @@ bool draw_graph(Agraph_t* g, const std::vector<NodeLinkText>* links, std::string
     svg->clear();
     svg->shrink_to_fit();
     if (links != nullptr)
-      append_map_svg(
-          g, [links](int i) { return (*links)[static_cast<std::size_t>(i)].held(); }, svg);
+      append_map_svg(g, *links, svg);
     else
       append_map_svg(g, svg);
   }
@@ -993,9 +992,17 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
   return draw_graph(g, nullptr, svg, err);
 }
 
-bool render_map_svg(const MapGraph& graph, std::string* svg, std::string* err) {
-  std::vector<NodeLinkText> links;
-  Agraph_t* g = built_graph(graph, &links);
+bool render_map_svg(MapGraph graph, std::string* svg, std::string* err) {
+  std::vector<NodeLinkText> link_text;
+  Agraph_t* g = built_graph(graph, &link_text);
+  std::vector<MapNodeLink> links;
+  links.reserve(link_text.size());
+  for (const NodeLinkText& l : link_text)
+    links.push_back(l.held());
+  // The layout is the map's memory peak: the description goes before it,
+  // all but the links, which are a fraction of it.
+  std::vector<NodeLinkText>().swap(link_text);
+  graph = MapGraph();
   return draw_graph(g, &links, svg, err);
 }
 

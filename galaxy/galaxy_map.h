@@ -64,8 +64,10 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err);
 
 // The map of `graph` as render_dot_svg(map_dot(graph), ...) draws it,
 // byte for byte, from the graph made in memory rather than read from its
-// text.
-bool render_map_svg(const MapGraph& graph, std::string* svg, std::string* err);
+// text. The description is taken (moved in, or a copy) and let go before
+// the layout, the map's memory peak, where the graph Graphviz lays out
+// holds what the map needs.
+bool render_map_svg(MapGraph graph, std::string* svg, std::string* err);
 
 }  // namespace galaxy
 

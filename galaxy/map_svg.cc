@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "common/number_text.h"
@@ -212,7 +211,7 @@ struct Writer {
   Agraph_t* g = nullptr;
   std::string* out = nullptr;
   Attributes attrs;
-  std::function<MapNodeLink(int)> link_of;  // or none: the attributes
+  const std::vector<MapNodeLink>* links = nullptr;  // or none: the attributes
   std::vector<std::string> names;  // each node's name, escaped, by ND_id
   std::vector<char> drawn;         // by ND_id
 };
@@ -329,7 +328,8 @@ MapNodeLink link_from_attributes(Writer* w, node_t* n) {
 void append_node(Writer* w, node_t* n) {
   std::string* out = w->out;
   const std::string& name = w->names[static_cast<std::size_t>(ND_id(n))];
-  const MapNodeLink link = w->link_of ? w->link_of(ND_id(n)) : link_from_attributes(w, n);
+  const MapNodeLink link = w->links ? (*w->links)[static_cast<std::size_t>(ND_id(n))]
+                                    : link_from_attributes(w, n);
   const std::string id = !link.id.empty() ? xml(link.id.c_str(), false)
                                           : "node" + std::to_string(AGSEQ(n));
   *out += "<!-- " + name + " -->\n<g id=\"" + id + "\" class=\"node\">\n<title>" + name +
@@ -481,19 +481,16 @@ std::size_t expected_size(Agraph_t* g) {
 
 }  // namespace
 
-void append_map_svg(Agraph_t* g, std::string* svg) {
-  append_map_svg(g, nullptr, svg);
-}
+namespace {
 
 // In Graphviz's order: each node, then for each of its routes the node at
 // the other end (unless drawn already) and the route.
-void append_map_svg(Agraph_t* g, const std::function<MapNodeLink(int)>& link_of,
-                    std::string* svg) {
+void write_map_svg(Agraph_t* g, const std::vector<MapNodeLink>* links, std::string* svg) {
   svg->reserve(svg->size() + expected_size(g));
   Writer w;
   w.g = g;
   w.out = svg;
-  w.link_of = link_of;
+  w.links = links;
   w.attrs = attributes_of(g);
   for (node_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
     ND_id(n) = static_cast<int>(w.names.size());
@@ -509,6 +506,16 @@ void append_map_svg(Agraph_t* g, const std::function<MapNodeLink(int)>& link_of,
     }
   }
   *svg += "</g>\n</svg>\n";
+}
+
+}  // namespace
+
+void append_map_svg(Agraph_t* g, std::string* svg) {
+  write_map_svg(g, nullptr, svg);
+}
+
+void append_map_svg(Agraph_t* g, const std::vector<MapNodeLink>& links, std::string* svg) {
+  write_map_svg(g, &links, svg);
 }
 
 }  // namespace galaxy

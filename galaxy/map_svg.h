@@ -14,8 +14,8 @@
 #ifndef GALAXY_MAP_SVG_H_
 #define GALAXY_MAP_SVG_H_
 
-#include <functional>
 #include <string>
+#include <vector>
 
 struct Agraph_s;
 
@@ -43,9 +43,8 @@ struct MapNodeLink {
 // The same document for a graph made without those three attributes (only
 // the document shows them, and Graphviz would hold a copy of each for the
 // whole layout): node number i, from 0 in the graph's order, takes
-// `link_of(i)`.
-void append_map_svg(Agraph_s* g, const std::function<MapNodeLink(int)>& link_of,
-                    std::string* svg);
+// `links[i]`.
+void append_map_svg(Agraph_s* g, const std::vector<MapNodeLink>& links, std::string* svg);
 
 }  // namespace galaxy
 

@@ -968,14 +968,14 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   else if (!put_file(&p, kMapDotName, dot))
     return;
   // Not needed again: let go before the layout, the build's peak (the
-  // description as soon as the map is drawn).
+  // description by render_map_svg, to which it is handed).
   std::string().swap(dot);
   std::string().swap(old_dot);
   std::vector<MapSystem>().swap(nodes);
   keys->graph = graph;
-  bool drawn = same_graph || render_map_svg(graph_described, &svg, &why);
-  graph_described = MapGraph();
-  if (!drawn) {
+  if (same_graph)
+    graph_described = MapGraph();
+  if (!same_graph && !render_map_svg(std::move(graph_described), &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
     ++report->errors;
     return;
