@@ -4,8 +4,8 @@
 //   build/bench/galaxy_map_bench
 // Each size reports, wall times, best of a few runs in the same process:
 //   full_s       a full galaxy build into an empty folder (the map included)
-//   map_s        the map alone: galaxy_dot and render_map_svg of the same
-//                galaxy (laying it out, routing, drawing the SVG)
+//   map_s        the map alone: describe_map, map_dot and render_map_svg of
+//                the same galaxy (laying it out, routing, drawing the SVG)
 //   map_vs_full  map_s / full_s; the target is at most 0.1
 //   map_cpu_vs_full_cpu  the same in CPU time (the build's on all its
 //                threads), steadier on a machine shared with other work
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -80,9 +81,10 @@ void draw_map(const std::vector<galaxy::MapSystem>& systems, Took* took) {
   auto start = std::chrono::steady_clock::now();
   // As a build makes it: galaxy.dot's text, and the map from the graph
   // built in memory.
-  std::string dot = galaxy::galaxy_dot(systems), svg, err;
+  galaxy::MapGraph graph = galaxy::describe_map(systems);
+  std::string dot = galaxy::map_dot(graph), svg, err;
   benchmark::DoNotOptimize(dot);
-  if (!galaxy::render_map_svg(systems, &svg, &err))
+  if (!galaxy::render_map_svg(std::move(graph), &svg, &err))
     std::fprintf(stderr, "%s\n", err.c_str());
   took->best_of(start, cpu);
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "bench/map_systems.h"
 #include "galaxy/galaxy_map.h"
@@ -48,9 +49,10 @@ int main(int argc, char** argv) {
     }
     out_path = argc == next + 1 ? argv[next] : nullptr;
     std::vector<galaxy::MapSystem> systems = map_systems(size);
-    std::string dot = galaxy::galaxy_dot(systems);
+    galaxy::MapGraph graph = galaxy::describe_map(systems);
+    std::string dot = galaxy::map_dot(graph);
     ok = from_text ? galaxy::render_dot_svg(dot, &svg, &err)
-                   : galaxy::render_map_svg(systems, &svg, &err);
+                   : galaxy::render_map_svg(std::move(graph), &svg, &err);
   } else {
     if (argc < 2 || argc > 3) {
       std::fputs(kUsage, stderr);

@@ -1,5 +1,5 @@
 // galaxy_fuzzer only, linked with --wrap of galaxy::render_map_svg: the
-// galaxy map's drawing kept by its graph's text (galaxy_dot's). Most inputs start from one
+// galaxy map's drawing kept by its graph's text (map_dot's). Most inputs start from one
 // of two seed galaxies and many edits leave the graph as it was, so most
 // builds would lay out a graph drawn before; Graphviz's force layout was a
 // quarter of the harness's time, nearly all of it the sanitizer's allocator
@@ -13,23 +13,21 @@
 #include <string>
 #include <unordered_map>
 
-#include <vector>
-
 #include "fuzz/fuzz_support.h"
 #include "galaxy/galaxy_map.h"
 
 // The symbols --wrap makes of galaxy::render_map_svg (galaxy/galaxy_map.h):
 // the build's calls reach the first, the second is the map's drawing.
-#define RENDER_MAP_SVG _ZN6galaxy14render_map_svgERKSt6vectorINS_9MapSystemESaIS1_EEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESC_
+#define RENDER_MAP_SVG _ZN6galaxy14render_map_svgENS_8MapGraphEPNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEES7_
 #define WRAPPED(sym) WRAPPED2(__wrap_, sym)
 #define REAL(sym) WRAPPED2(__real_, sym)
 #define WRAPPED2(prefix, sym) WRAPPED3(prefix, sym)
 #define WRAPPED3(prefix, sym) prefix##sym
 
-extern "C" bool REAL(RENDER_MAP_SVG)(const std::vector<galaxy::MapSystem>& systems,
-                                     std::string* svg, std::string* err);
-extern "C" bool WRAPPED(RENDER_MAP_SVG)(const std::vector<galaxy::MapSystem>& systems,
-                                        std::string* svg, std::string* err);
+extern "C" bool REAL(RENDER_MAP_SVG)(galaxy::MapGraph graph, std::string* svg,
+                                     std::string* err);
+extern "C" bool WRAPPED(RENDER_MAP_SVG)(galaxy::MapGraph graph, std::string* svg,
+                                        std::string* err);
 
 namespace {
 
@@ -45,21 +43,21 @@ constexpr std::size_t kMaxKept = 256;
 // Every this many kept drawings handed out, one is drawn again to compare.
 constexpr unsigned kRedrawEvery = 16;
 
-Drawing draw(const std::vector<galaxy::MapSystem>& systems) {
+Drawing draw(const galaxy::MapGraph& graph) {
   Drawing d;
-  d.ok = REAL(RENDER_MAP_SVG)(systems, &d.svg, &d.err);
+  d.ok = REAL(RENDER_MAP_SVG)(graph, &d.svg, &d.err);
   return d;
 }
 
-// The same systems give the same text and the same graph.
-const Drawing& drawing_of(const std::vector<galaxy::MapSystem>& systems) {
-  const std::string dot = galaxy::galaxy_dot(systems);
+// The same text is the same graph.
+const Drawing& drawing_of(const galaxy::MapGraph& graph) {
+  const std::string dot = galaxy::map_dot(graph);
   static std::unordered_map<std::string, Drawing> kept;
   static unsigned handed_out = 0;
   auto it = kept.find(dot);
   if (it != kept.end()) {
     if (++handed_out % kRedrawEvery == 0) {
-      Drawing again = draw(systems);
+      Drawing again = draw(graph);
       fuzz_check(again.ok == it->second.ok && again.svg == it->second.svg, "galaxy_fuzzer",
                  "the same graph drawn twice gave two maps");
     }
@@ -67,14 +65,14 @@ const Drawing& drawing_of(const std::vector<galaxy::MapSystem>& systems) {
   }
   if (kept.size() >= kMaxKept)
     kept.clear();
-  return kept.emplace(dot, draw(systems)).first->second;
+  return kept.emplace(dot, draw(graph)).first->second;
 }
 
 }  // namespace
 
-extern "C" bool WRAPPED(RENDER_MAP_SVG)(const std::vector<galaxy::MapSystem>& systems,
-                                        std::string* svg, std::string* err) {
-  const Drawing& d = drawing_of(systems);
+extern "C" bool WRAPPED(RENDER_MAP_SVG)(galaxy::MapGraph graph, std::string* svg,
+                                        std::string* err) {
+  const Drawing& d = drawing_of(graph);
   // As the drawing itself leaves them: the map on success, the reason else.
   if (d.ok)
     *svg = d.svg;

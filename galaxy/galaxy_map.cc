@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -138,26 +138,8 @@ std::string galaxy_map_legend_html() {
 
 namespace {
 
-// An attribute as galaxy.dot writes it.
-struct DotAttr {
-  const char* name;
-  std::string text;
-};
-
-// A node or, with `to`, an edge, in galaxy.dot's order, named as written.
-struct DotStatement {
-  std::string from, to;
-  std::vector<DotAttr> attrs;
-};
-
-// The whole graph, from which galaxy.dot is written and the graph laid out
-// is built: both have the same nodes and edges in the same order with the
-// same attributes, so the layout places every system where it would place
-// it reading galaxy.dot.
-struct DotGraph {
-  std::vector<DotAttr> graph, node, edge;  // the defaults
-  std::vector<DotStatement> statements;
-};
+using Attr = MapGraph::Attr;
+using Statement = MapGraph::Statement;
 
 // The multilevel force layout places thousands of systems in a fraction of
 // a second; the spring layout takes seconds past a few hundred. Long
@@ -166,7 +148,7 @@ struct DotGraph {
 // and so that few straight route lines pass another system (the others are
 // routed around it: see route_blocked_edges). The repulsion's power is the
 // one layout_pow takes first.
-std::vector<DotAttr> graph_attributes() {
+std::vector<Attr> graph_attributes() {
   return {{"layout", "sfdp"},
           {"quadtree", "fast"},
           {"K", "3"},
@@ -177,7 +159,7 @@ std::vector<DotAttr> graph_attributes() {
           {"pad", "0.3"}};
 }
 
-std::vector<DotAttr> node_defaults() {
+std::vector<Attr> node_defaults() {
   return {{"shape", "box"},           {"margin", "\"0.2,0.06\""},
           {"style", "filled"},        {"fillcolor", "\"#1b2440\""},
           {"color", "\"#4da6ff\""},   {"fontcolor", "\"#dde3f0\""},
@@ -189,9 +171,9 @@ std::string colour(const char* c) {
   return std::string("\"") + c + "\"";
 }
 
-void add_system_nodes(const std::vector<MapSystem>& systems, DotGraph* g) {
+void add_system_nodes(const std::vector<MapSystem>& systems, MapGraph* g) {
   for (const MapSystem& s : systems) {
-    DotStatement node{quoted(s.name), "", {{"label", node_label(s)}}};
+    Statement node{quoted(s.name), "", {{"label", node_label(s)}}};
     if (!s.link.empty()) {
       node.attrs.push_back({"URL", quoted(s.link)});
       node.attrs.push_back({"tooltip", quoted(s.name)});
@@ -258,7 +240,7 @@ bool leads_to(const RouteTable& t, const NameGroup& from, const std::string& to)
                             [](const NamePair& a, const NamePair& b) { return *a.second < *b.second; });
 }
 
-void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
+void add_routes(const std::vector<MapSystem>& systems, MapGraph* g) {
   const RouteTable table = route_table(systems);
   std::set<std::string> nowhere;
   for (const NamePair& route : table.routes) {
@@ -289,17 +271,7 @@ void add_routes(const std::vector<MapSystem>& systems, DotGraph* g) {
   }
 }
 
-DotGraph dot_graph(const std::vector<MapSystem>& systems) {
-  DotGraph g;
-  g.graph = graph_attributes();
-  g.node = node_defaults();
-  g.edge = {{"color", colour(kTwoWay)}, {"arrowsize", "0.7"}};
-  add_system_nodes(systems, &g);
-  add_routes(systems, &g);
-  return g;
-}
-
-void append_attrs(const std::vector<DotAttr>& attrs, std::string* dot) {
+void append_attrs(const std::vector<Attr>& attrs, std::string* dot) {
   *dot += " [";
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     if (i)
@@ -317,17 +289,25 @@ std::string map_node_id(std::size_t index) {
   return "map" + std::to_string(index + 1);
 }
 
-namespace {
+MapGraph describe_map(const std::vector<MapSystem>& systems) {
+  MapGraph g;
+  g.graph = graph_attributes();
+  g.node = node_defaults();
+  g.edge = {{"color", colour(kTwoWay)}, {"arrowsize", "0.7"}};
+  add_system_nodes(systems, &g);
+  add_routes(systems, &g);
+  return g;
+}
 
-std::string dot_text(const DotGraph& g) {
+std::string map_dot(const MapGraph& g) {
   std::string dot = "digraph galaxy {\n";
-  const std::pair<const char*, const std::vector<DotAttr>*> defaults[] = {
+  const std::pair<const char*, const std::vector<Attr>*> defaults[] = {
       {"graph", &g.graph}, {"node", &g.node}, {"edge", &g.edge}};
   for (const auto& d : defaults) {
     dot += std::string("  ") + d.first;
     append_attrs(*d.second, &dot);
   }
-  for (const DotStatement& st : g.statements) {
+  for (const Statement& st : g.statements) {
     dot += "  " + st.from;
     if (!st.to.empty())
       dot += " -> " + st.to;
@@ -337,57 +317,8 @@ std::string dot_text(const DotGraph& g) {
   return dot;
 }
 
-bool same_system(const MapSystem& a, const MapSystem& b) {
-  return a.name == b.name && a.bodies == b.bodies && a.stations == b.stations &&
-         a.routes == b.routes && a.link == b.link && a.id == b.id;
-}
-
-// The graph galaxy_dot described last, kept for the map of the same systems:
-// a build writes galaxy.dot and then draws the map of that graph, and
-// describing a graph of thousands of systems twice took a fiftieth of the
-// map's instructions. Comparing the systems costs a fraction of describing
-// them. One graph at most, handed over once.
-struct KeptGraph {
-  std::mutex lock;
-  std::vector<MapSystem> systems;
-  DotGraph graph;
-  bool kept = false;
-};
-
-KeptGraph& kept_graph() {
-  static KeptGraph kept;
-  return kept;
-}
-
-void keep_graph(const std::vector<MapSystem>& systems, DotGraph&& graph) {
-  KeptGraph& k = kept_graph();
-  std::lock_guard<std::mutex> hold(k.lock);
-  k.systems = systems;
-  k.graph = std::move(graph);
-  k.kept = true;
-}
-
-DotGraph described_graph(const std::vector<MapSystem>& systems) {
-  KeptGraph& k = kept_graph();
-  {
-    std::lock_guard<std::mutex> hold(k.lock);
-    if (k.kept && std::equal(systems.begin(), systems.end(), k.systems.begin(),
-                             k.systems.end(), same_system)) {
-      k.kept = false;
-      k.systems.clear();
-      return std::move(k.graph);
-    }
-  }
-  return dot_graph(systems);
-}
-
-}  // namespace
-
 std::string galaxy_dot(const std::vector<MapSystem>& systems) {
-  DotGraph g = dot_graph(systems);
-  std::string dot = dot_text(g);
-  keep_graph(systems, std::move(g));
-  return dot;
+  return map_dot(describe_map(systems));
 }
 
 namespace {
@@ -952,50 +883,96 @@ struct DeclaredAttrs {
   }
 };
 
-void set_attrs(DeclaredAttrs* declared, int kind, void* object, const std::vector<DotAttr>& attrs) {
-  for (const DotAttr& a : attrs)
+void set_attrs(DeclaredAttrs* declared, int kind, void* object, const std::vector<Attr>& attrs) {
+  for (const Attr& a : attrs)
     agxset(object, declared->get(kind, a.name), text(dot_value(a.text).c_str()));
 }
 
+// A node's link, tooltip and id as the description writes them, nullptr
+// for unset; the last statement of a node that sets one is what counts, as
+// when Graphviz reads galaxy.dot.
+struct NodeLinkText {
+  const std::string* url = nullptr;
+  const std::string* tooltip = nullptr;
+  const std::string* id = nullptr;
+
+  // Whether `a` is one of the three, taken.
+  bool take(const Attr& a) {
+    const std::string** slot = std::strcmp(a.name, "URL") == 0       ? &url
+                               : std::strcmp(a.name, "tooltip") == 0 ? &tooltip
+                               : std::strcmp(a.name, "id") == 0      ? &id
+                                                                     : nullptr;
+    if (slot != nullptr)
+      *slot = &a.text;
+    return slot != nullptr;
+  }
+
+  MapNodeLink held() const {
+    auto value = [](const std::string* written) { return written ? dot_value(*written) : ""; };
+    return {value(url), value(tooltip), value(id)};
+  }
+};
+
+// The node's attributes but its link, tooltip and id, which only the SVG
+// document shows: those are left in the description (Graphviz would copy
+// each into its own strings for the whole layout).
+void set_node_attrs(DeclaredAttrs* declared, node_t* n, const std::vector<Attr>& attrs,
+                    NodeLinkText* link) {
+  for (const Attr& a : attrs)
+    if (!link->take(a))
+      agxset(n, declared->get(AGNODE, a.name), text(dot_value(a.text).c_str()));
+}
+
 // The graph galaxy.dot describes, made with Graphviz's calls rather than
-// written out and read back (reading it was a twelfth of the map's time).
-Agraph_t* built_graph(const DotGraph& d) {
+// written out and read back (reading it was a twelfth of the map's time);
+// `links` gets each node's link, tooltip and id, by the nodes' order.
+Agraph_t* built_graph(const MapGraph& d, std::vector<NodeLinkText>* links) {
   Agraph_t* g = agopen(text("galaxy"), Agdirected, nullptr);
   DeclaredAttrs declared{g, {}};
-  const std::pair<int, const std::vector<DotAttr>*> defaults[] = {
+  const std::pair<int, const std::vector<Attr>*> defaults[] = {
       {AGRAPH, &d.graph}, {AGNODE, &d.node}, {AGEDGE, &d.edge}};
   for (const auto& kind : defaults)
-    for (const DotAttr& a : *kind.second)
+    for (const Attr& a : *kind.second)
       agattr(g, kind.first, text(a.name), text(dot_value(a.text).c_str()));
   // Graphviz finds a node by its name in a few thousand instructions, a
-  // fifth of what making one takes: each edge's ends are found here instead.
-  std::unordered_map<std::string, node_t*> nodes;
+  // fifth of what making one takes: each edge's ends are found here instead
+  // (with the node's place in the graph's order, in which Graphviz keeps
+  // its nodes).
+  std::unordered_map<std::string, std::pair<node_t*, std::size_t>> nodes;
   auto node_named = [&](const std::string& written) {
-    node_t*& n = nodes[written];
-    if (n == nullptr)
-      n = agnode(g, text(dot_value(written).c_str()), 1);
+    std::pair<node_t*, std::size_t>& n = nodes[written];
+    if (n.first == nullptr) {
+      n = {agnode(g, text(dot_value(written).c_str()), 1), links->size()};
+      links->emplace_back();
+    }
     return n;
   };
-  for (const DotStatement& st : d.statements) {
-    node_t* from = node_named(st.from);
+  for (const Statement& st : d.statements) {
+    std::pair<node_t*, std::size_t> from = node_named(st.from);
     if (st.to.empty()) {
-      set_attrs(&declared, AGNODE, from, st.attrs);
+      set_node_attrs(&declared, from.first, st.attrs, &(*links)[from.second]);
       continue;
     }
-    node_t* to = node_named(st.to);
-    set_attrs(&declared, AGEDGE, agedge(g, from, to, nullptr, 1), st.attrs);
+    node_t* to = node_named(st.to).first;
+    set_attrs(&declared, AGEDGE, agedge(g, from.first, to, nullptr, 1), st.attrs);
   }
   return g;
 }
 
-bool draw_graph(Agraph_t* g, std::string* svg, std::string* err) {
+// `links`, when given, holds each node's link, tooltip and id, which the
+// graph's attributes do not.
+bool draw_graph(Agraph_t* g, const std::vector<MapNodeLink>* links, std::string* svg,
+                std::string* err) {
   bool ok = lay_out(g);
   if (ok) {
     // Written straight into `svg`: of a big galaxy the map is tens of
     // megabytes, next to a laid-out graph as large.
     svg->clear();
     svg->shrink_to_fit();
-    append_map_svg(g, svg);
+    if (links != nullptr)
+      append_map_svg(g, *links, svg);
+    else
+      append_map_svg(g, svg);
   }
   gvFreeLayout(graphviz_context(), g);
   agclose(g);
@@ -1012,12 +989,21 @@ bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err) 
     *err = "Graphviz cannot read the galaxy graph";
     return false;
   }
-  return draw_graph(g, svg, err);
+  return draw_graph(g, nullptr, svg, err);
 }
 
-bool render_map_svg(const std::vector<MapSystem>& systems, std::string* svg, std::string* err) {
-  Agraph_t* g = built_graph(described_graph(systems));
-  return draw_graph(g, svg, err);
+bool render_map_svg(MapGraph graph, std::string* svg, std::string* err) {
+  std::vector<NodeLinkText> link_text;
+  Agraph_t* g = built_graph(graph, &link_text);
+  std::vector<MapNodeLink> links;
+  links.reserve(link_text.size());
+  for (const NodeLinkText& l : link_text)
+    links.push_back(l.held());
+  // The layout is the map's memory peak: the description goes before it,
+  // all but the links, which are a fraction of it.
+  std::vector<NodeLinkText>().swap(link_text);
+  graph = MapGraph();
+  return draw_graph(g, &links, svg, err);
 }
 
 }  // namespace galaxy

@@ -27,7 +27,32 @@ struct MapSystem {
 // design order), by which a page marks the systems with findings.
 std::string map_node_id(std::size_t index);
 
-// The graph as Graphviz text: the same systems give the same bytes.
+// The map's graph, described once by its caller and handed to what writes
+// galaxy.dot and to what lays the map out: both have the same nodes and
+// edges in the same order with the same attributes, so the layout places
+// every system where it would place it reading galaxy.dot. Names and
+// attribute values are held as galaxy.dot writes them (quoted, escaped).
+struct MapGraph {
+  struct Attr {
+    const char* name;
+    std::string text;
+  };
+  // A node or, with `to`, an edge, in galaxy.dot's order.
+  struct Statement {
+    std::string from, to;
+    std::vector<Attr> attrs;
+  };
+  std::vector<Attr> graph, node, edge;  // the defaults
+  std::vector<Statement> statements;
+};
+
+MapGraph describe_map(const std::vector<MapSystem>& systems);
+
+// The graph as Graphviz text (galaxy.dot): the same systems give the same
+// bytes.
+std::string map_dot(const MapGraph& graph);
+
+// map_dot(describe_map(systems)), for callers that want the text alone.
 std::string galaxy_dot(const std::vector<MapSystem>& systems);
 
 // The legend of the map's lines, as an HTML element.
@@ -37,10 +62,12 @@ std::string galaxy_map_legend_html();
 // Graphviz cannot read the text or has no SVG renderer.
 bool render_dot_svg(const std::string& dot, std::string* svg, std::string* err);
 
-// The map of `systems` as render_dot_svg(galaxy_dot(systems), ...) draws
-// it, byte for byte, from the same graph made in memory rather than read
-// from its text.
-bool render_map_svg(const std::vector<MapSystem>& systems, std::string* svg, std::string* err);
+// The map of `graph` as render_dot_svg(map_dot(graph), ...) draws it,
+// byte for byte, from the graph made in memory rather than read from its
+// text. The description is taken (moved in, or a copy) and let go before
+// the layout, the map's memory peak, where the graph Graphviz lays out
+// holds what the map needs.
+bool render_map_svg(MapGraph graph, std::string* svg, std::string* err);
 
 }  // namespace galaxy
 

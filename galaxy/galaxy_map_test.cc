@@ -201,24 +201,34 @@ TEST(GalaxyMapRoutes, NoLinePassesThroughAnotherSystem) {
 }
 
 // The graph built in memory is galaxy.dot's graph: the same map, byte for
-// byte, from names that galaxy.dot must escape as well as from plain ones.
+// byte, from names that galaxy.dot must escape as well as from plain ones,
+// and where one node is written twice: a name two systems share (the last
+// link and id given stand) and a system named as the stand-in of a route
+// to no system (the stand-in's label, the system's link).
 TEST(GalaxyMapRoutes, BuiltGraphDrawsAsItsText) {
   std::vector<galaxy::MapSystem> odd = {
       {"Back\\slash \"q\"", 3, 1, {"Two  spaces-", "Be\xd1ta", "\\n"}, "a.html", "map1"},
       {"Two  spaces-", 1, 0, {"Back\\slash \"q\""}, "", ""},
       {"\\n", 0, 2, {"Back\\slash \"q\"", "Lost \\\""}, "b.html", ""},
+      {"Twice", 1, 1, {}, "first.html", "map4"},
+      {"Twice", 2, 2, {"Gone"}, "second&.html", ""},
+      {"Twice", 0, 0, {}, "", "map6"},
+      {"?Gone", 0, 0, {}, "gone.html", "map7"},
   };
   for (const auto& systems : {odd, ring_galaxy(300)}) {
+    const galaxy::MapGraph graph = galaxy::describe_map(systems);
     std::string from_text, built, err;
-    ASSERT_TRUE(galaxy::render_dot_svg(galaxy::galaxy_dot(systems), &from_text, &err)) << err;
-    ASSERT_TRUE(galaxy::render_map_svg(systems, &built, &err)) << err;
+    ASSERT_TRUE(galaxy::render_dot_svg(galaxy::map_dot(graph), &from_text, &err)) << err;
+    ASSERT_TRUE(galaxy::render_map_svg(graph, &built, &err)) << err;
     EXPECT_EQ(built, from_text);
+    EXPECT_EQ(galaxy::map_dot(graph), galaxy::galaxy_dot(systems));
   }
 }
 
-// A map is drawn from the graph of its own systems, whatever graph was
-// described last: each galaxy here differs from the one drawn in one thing
-// that shows in the map.
+// A map is drawn from the graph it is handed, whatever graph was described
+// or drawn in between, and drawing a graph leaves it to be drawn again:
+// each galaxy here differs from the one drawn in one thing that shows in
+// the map.
 TEST(GalaxyMapRoutes, AnotherGalaxyDescribedBeforeLeavesTheMapItsOwn) {
   const std::vector<galaxy::MapSystem> drawn = ring_galaxy(20);
   struct Case {
@@ -235,16 +245,19 @@ TEST(GalaxyMapRoutes, AnotherGalaxyDescribedBeforeLeavesTheMapItsOwn) {
       {"a system fewer", [](auto* g) { g->pop_back(); }},
       {"a system more", [](auto* g) { g->push_back(g->front()); g->back().name = "Extra"; }},
   };
+  const galaxy::MapGraph graph = galaxy::describe_map(drawn);
   std::string expected, err;
-  ASSERT_TRUE(galaxy::render_dot_svg(galaxy::galaxy_dot(drawn), &expected, &err)) << err;
+  ASSERT_TRUE(galaxy::render_dot_svg(galaxy::map_dot(graph), &expected, &err)) << err;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<galaxy::MapSystem> other = drawn;
     c.change(&other);
-    ASSERT_NE(galaxy::galaxy_dot(other), galaxy::galaxy_dot(drawn));
-    galaxy::galaxy_dot(other);
-    std::string svg;
-    ASSERT_TRUE(galaxy::render_map_svg(drawn, &svg, &err)) << err;
+    const galaxy::MapGraph other_graph = galaxy::describe_map(other);
+    ASSERT_NE(galaxy::map_dot(other_graph), galaxy::map_dot(graph));
+    std::string other_svg, svg;
+    ASSERT_TRUE(galaxy::render_map_svg(other_graph, &other_svg, &err)) << err;
+    EXPECT_NE(other_svg, expected);
+    ASSERT_TRUE(galaxy::render_map_svg(graph, &svg, &err)) << err;
     EXPECT_EQ(svg, expected);
   }
 }

@@ -211,6 +211,7 @@ struct Writer {
   Agraph_t* g = nullptr;
   std::string* out = nullptr;
   Attributes attrs;
+  const std::vector<MapNodeLink>* links = nullptr;  // or none: the attributes
   std::vector<std::string> names;  // each node's name, escaped, by ND_id
   std::vector<char> drawn;         // by ND_id
 };
@@ -319,15 +320,22 @@ void append_label(Writer* w, node_t* n) {
   }
 }
 
+MapNodeLink link_from_attributes(Writer* w, node_t* n) {
+  return {value_of(n, w->attrs.node_url), value_of(n, w->attrs.node_tooltip),
+          value_of(n, w->attrs.node_id)};
+}
+
 void append_node(Writer* w, node_t* n) {
   std::string* out = w->out;
   const std::string& name = w->names[static_cast<std::size_t>(ND_id(n))];
-  const char* given_id = value_of(n, w->attrs.node_id);
-  const std::string id = *given_id ? xml(given_id, false) : "node" + std::to_string(AGSEQ(n));
+  const MapNodeLink link = w->links ? (*w->links)[static_cast<std::size_t>(ND_id(n))]
+                                    : link_from_attributes(w, n);
+  const std::string id = !link.id.empty() ? xml(link.id.c_str(), false)
+                                          : "node" + std::to_string(AGSEQ(n));
   *out += "<!-- " + name + " -->\n<g id=\"" + id + "\" class=\"node\">\n<title>" + name +
           "</title>\n";
-  const char* url = value_of(n, w->attrs.node_url);
-  const std::string tooltip = unescaped(value_of(n, w->attrs.node_tooltip));
+  const char* url = link.url.c_str();
+  const std::string tooltip = unescaped(link.tooltip.c_str());
   const bool linked = *url || !tooltip.empty();
   if (linked) {
     *out += "<g id=\"a_" + id + "\"><a";
@@ -473,13 +481,16 @@ std::size_t expected_size(Agraph_t* g) {
 
 }  // namespace
 
+namespace {
+
 // In Graphviz's order: each node, then for each of its routes the node at
 // the other end (unless drawn already) and the route.
-void append_map_svg(Agraph_t* g, std::string* svg) {
+void write_map_svg(Agraph_t* g, const std::vector<MapNodeLink>* links, std::string* svg) {
   svg->reserve(svg->size() + expected_size(g));
   Writer w;
   w.g = g;
   w.out = svg;
+  w.links = links;
   w.attrs = attributes_of(g);
   for (node_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
     ND_id(n) = static_cast<int>(w.names.size());
@@ -495,6 +506,16 @@ void append_map_svg(Agraph_t* g, std::string* svg) {
     }
   }
   *svg += "</g>\n</svg>\n";
+}
+
+}  // namespace
+
+void append_map_svg(Agraph_t* g, std::string* svg) {
+  write_map_svg(g, nullptr, svg);
+}
+
+void append_map_svg(Agraph_t* g, const std::vector<MapNodeLink>& links, std::string* svg) {
+  write_map_svg(g, &links, svg);
 }
 
 }  // namespace galaxy

@@ -15,6 +15,7 @@
 #define GALAXY_MAP_SVG_H_
 
 #include <string>
+#include <vector>
 
 struct Agraph_s;
 
@@ -32,6 +33,18 @@ void append_map_fixed2(std::string* out, double v);
 // Appends the SVG document of `g`, laid out (node places and sizes, label
 // lines, each edge's Bezier pieces with its arrowheads, the drawing's box).
 void append_map_svg(Agraph_s* g, std::string* svg);
+
+// A node's link, tooltip and id as its URL, tooltip and id attributes would
+// hold them ("" for none).
+struct MapNodeLink {
+  std::string url, tooltip, id;
+};
+
+// The same document for a graph made without those three attributes (only
+// the document shows them, and Graphviz would hold a copy of each for the
+// whole layout): node number i, from 0 in the graph's order, takes
+// `links[i]`.
+void append_map_svg(Agraph_s* g, const std::vector<MapNodeLink>& links, std::string* svg);
 
 }  // namespace galaxy
 

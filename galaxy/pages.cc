@@ -937,7 +937,12 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   std::string graph = graph_key(nodes);
   bool dot_vouched = !before.graph.empty() && before.graph == graph &&
                      page_file_vouched(p, kMapDotName, before.dot);
-  std::string dot = dot_vouched ? std::string() : galaxy_dot(nodes), svg, why;
+  // The graph is described once, for galaxy.dot and for the map, and only
+  // where one of them is made.
+  MapGraph graph_described;
+  if (!dot_vouched)
+    graph_described = describe_map(nodes);
+  std::string dot = dot_vouched ? std::string() : map_dot(graph_described), svg, why;
   // Laying out the graph is the slow part: an unchanged graph keeps its map.
   // A map whose stamp vouches for it is not read unless map.js needs it.
   std::string old_dot;
@@ -952,19 +957,25 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
     same_graph = read_whole_file(path_in(p, kMapSvgName), &svg) &&
                  hash_of(svg) == recorded_svg;
   }
-  if (!same_graph && dot_vouched)
-    dot = galaxy_dot(nodes);
+  if (!same_graph && dot_vouched) {
+    graph_described = describe_map(nodes);
+    dot = map_dot(graph_described);
+  }
   if (same_graph && dot_vouched)
     p.standing->push_back({kMapDotName, before.dot});
   else if (same_graph)
     keep_file(&p, kMapDotName, dot, hash_of(dot));
   else if (!put_file(&p, kMapDotName, dot))
     return;
-  // Not needed again: let go before the layout, the build's peak.
+  // Not needed again: let go before the layout, the build's peak (the
+  // description by render_map_svg, to which it is handed).
   std::string().swap(dot);
   std::string().swap(old_dot);
+  std::vector<MapSystem>().swap(nodes);
   keys->graph = graph;
-  if (!same_graph && !render_map_svg(nodes, &svg, &why)) {
+  if (same_graph)
+    graph_described = MapGraph();
+  if (!same_graph && !render_map_svg(std::move(graph_described), &svg, &why)) {
     std::fprintf(err, "Error: %s\n", why.c_str());
     ++report->errors;
     return;
