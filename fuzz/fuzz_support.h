@@ -26,6 +26,11 @@ bool fuzz_write_file(const std::string& path, const uint8_t* data, std::size_t s
 // folder, rewritten for each stream.
 std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size);
 
+// A stream that reads a copy of `bytes` from its start, binary, for as
+// long as it is open; closed with std::fclose. In memory on Linux;
+// elsewhere an unnamed temporary file.
+std::FILE* fuzz_stream_of_copy(const std::string& bytes);
+
 // A name under which a program that opens its input by name reads those
 // bytes, good until the next call with the same `slot` (a short word). On
 // Linux a memory file named through /proc/self/fd; elsewhere the file
