@@ -79,6 +79,27 @@ bool is_separator(char c) {
 #endif
 }
 
+// Whether `path` is a key as it stands: parts joined by single '/', no "."
+// or ".." among them, no '/' at the end. Most paths the build makes are.
+bool is_plain_key(const std::string& path) {
+  if (path.back() == '/')
+    return false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    char c = path[i];
+    if (c != '/') {
+#if defined(_WIN32)
+      if (c == '\\')
+        return false;
+#endif
+      continue;
+    }
+    std::size_t next = i + 1;
+    if (next < path.size() && (path[next] == '/' || path[next] == '.'))
+      return false;  // "//", "/." and "/.." (and names that begin with a dot) go the long way
+  }
+  return true;
+}
+
 // The key of a path under the root: its parts joined by single '/', with
 // "." and ".." taken as written. False for a path elsewhere.
 bool key_of(const std::string& path, std::string* key) {
@@ -86,6 +107,10 @@ bool key_of(const std::string& path, std::string* key) {
   if (path.size() < n || !is_separator(path[0]) || path.compare(1, n - 1, kMemoryRoot + 1) != 0 ||
       (path.size() > n && !is_separator(path[n])))
     return false;
+  if (is_plain_key(path)) {
+    *key = path;
+    return true;
+  }
   std::vector<std::string> parts;
   std::size_t at = n;
   while (at < path.size()) {
