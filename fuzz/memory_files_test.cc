@@ -83,6 +83,13 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
   return s;
 }
 
+// `text` with the folder's path put as OUT, also where a script's string
+// spells it, each backslash doubled (Windows).
+std::string without_folder(const std::string& text, const std::string& folder) {
+  return replace_all(replace_all(text, folder, "OUT"), replace_all(folder, "\\", "\\\\"),
+                     "OUT");
+}
+
 const char kDesign[] =
     "Kind,Name,Station type,Faction\n"
     "Center,Alpha\nStar,Alpha Star\nPlanet,Alpha I\n"
@@ -140,7 +147,7 @@ TEST(MemoryFiles, ABuildInMemoryLeavesWhatABuildOnDiskLeaves) {
       EXPECT_TRUE(it != in_mem.files.end()) << name << " is missing in memory";
       if (it != in_mem.files.end()) {
         // Findings name the sheet by its path.
-        EXPECT_EQ(replace_all(it->second, memory, "OUT"), replace_all(bytes, disk, "OUT")) << name;
+        EXPECT_EQ(without_folder(it->second, memory), without_folder(bytes, disk)) << name;
       }
     }
     EXPECT_EQ(in_mem.files.size(), on_disk.files.size());
