@@ -1,7 +1,6 @@
 // The harnesses' streams and input names: in memory on Linux, where the
 // fuzzers run, so that no input costs a file; elsewhere (the replay on
-// Windows) in files of the scratch folder, in standard C++ alone. A file's
-// version (its inode) only where POSIX tells it.
+// Windows) in files of the scratch folder, in standard C++ alone.
 #include "fuzz/fuzz_support.h"
 
 #include <map>
@@ -13,7 +12,6 @@
 #if defined(__linux__)
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,18 +107,6 @@ std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t s
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
-bool fuzz_file_version(const std::string& path, FuzzFileVersion* v) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  v->device = static_cast<unsigned long long>(st.st_dev);
-  v->inode = static_cast<unsigned long long>(st.st_ino);
-  v->size = static_cast<unsigned long long>(st.st_size);
-  v->mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  v->ctime = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return true;
-}
-
 namespace {
 
 // What each open memory stream writes into, until it is closed.
@@ -154,10 +140,6 @@ std::string fuzz_close_memory_stream(std::FILE* f) {
 }
 
 #else  // files in the scratch folder
-
-bool fuzz_file_version(const std::string&, FuzzFileVersion*) {
-  return false;
-}
 
 std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
   std::string path = fuzz_scratch_dir() + "/read_stream";
