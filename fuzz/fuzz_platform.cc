@@ -1,21 +1,22 @@
 // The harnesses' streams and input names: in memory on Linux, where the
 // fuzzers run, so that no input costs a file; elsewhere (the replay on
-// Windows) in files of the scratch folder, in standard C++ alone. A file's
-// version (its inode) only where POSIX tells it.
+// Windows) in files of the scratch folder, in standard C++ alone.
 #include "fuzz/fuzz_support.h"
 
 #include <map>
 #include <string>
 
+#include "common/platform.h"
 #include "common/test_files.h"
 
 #if defined(__linux__)
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
   // A stream opened for reading never writes to its buffer.
@@ -24,6 +25,55 @@ std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
   std::FILE* f = fmemopen(buf, size, "rb");
   if (f == nullptr) {
     std::fprintf(stderr, "fuzz: cannot open a stream on %zu bytes\n", size);
+    std::abort();
+  }
+  return f;
+}
+
+namespace {
+
+// A stream's own copy of the bytes it reads, and where it stands.
+struct CopyCookie {
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+ssize_t copy_read(void* cookie, char* buf, std::size_t size) {
+  CopyCookie* c = static_cast<CopyCookie*>(cookie);
+  std::size_t n = std::min(size, c->bytes.size() - c->at);
+  std::memcpy(buf, c->bytes.data() + c->at, n);
+  c->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+int copy_seek(void* cookie, off64_t* offset, int whence) {
+  CopyCookie* c = static_cast<CopyCookie*>(cookie);
+  long long base = whence == SEEK_SET ? 0
+                   : whence == SEEK_CUR ? static_cast<long long>(c->at)
+                                        : static_cast<long long>(c->bytes.size());
+  long long to = base + *offset;
+  if (to < 0 || to > static_cast<long long>(c->bytes.size()))
+    return -1;
+  c->at = static_cast<std::size_t>(to);
+  *offset = to;
+  return 0;
+}
+
+int copy_close(void* cookie) {
+  delete static_cast<CopyCookie*>(cookie);
+  return 0;
+}
+
+}  // namespace
+
+std::FILE* fuzz_stream_of_copy(const std::string& bytes) {
+  // Read only, over a copy that goes when the stream is closed: fmemopen
+  // needs a buffer that outlives the stream, which its caller never sees.
+  CopyCookie* c = new CopyCookie{bytes, 0};
+  cookie_io_functions_t io = {copy_read, nullptr, copy_seek, copy_close};
+  std::FILE* f = fopencookie(c, "rb", io);
+  if (f == nullptr) {
+    std::fprintf(stderr, "fuzz: cannot open a stream on a copy of %zu bytes\n", bytes.size());
     std::abort();
   }
   return f;
@@ -55,18 +105,6 @@ std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t s
     std::abort();
   }
   return "/proc/self/fd/" + std::to_string(fd);
-}
-
-bool fuzz_file_version(const std::string& path, FuzzFileVersion* v) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  v->device = static_cast<unsigned long long>(st.st_dev);
-  v->inode = static_cast<unsigned long long>(st.st_ino);
-  v->size = static_cast<unsigned long long>(st.st_size);
-  v->mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  v->ctime = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  return true;
 }
 
 namespace {
@@ -103,10 +141,6 @@ std::string fuzz_close_memory_stream(std::FILE* f) {
 
 #else  // files in the scratch folder
 
-bool fuzz_file_version(const std::string&, FuzzFileVersion*) {
-  return false;
-}
-
 std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
   std::string path = fuzz_scratch_dir() + "/read_stream";
   if (!fuzz_write_file(path, data, size)) {
@@ -114,6 +148,16 @@ std::FILE* fuzz_read_stream(const uint8_t* data, std::size_t size) {
     std::abort();
   }
   return std::fopen(path.c_str(), "rb");
+}
+
+std::FILE* fuzz_stream_of_copy(const std::string& bytes) {
+  std::FILE* f = temporary_file();
+  if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+      std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fprintf(stderr, "fuzz: cannot open a stream on a copy of %zu bytes\n", bytes.size());
+    std::abort();
+  }
+  return f;
 }
 
 std::string fuzz_input_path(const char* slot, const uint8_t* data, std::size_t size) {

@@ -36,17 +36,6 @@ const std::string& fuzz_scratch_dir() {
   return *scratch_path;
 }
 
-std::string fuzz_scratch_subdir(const char* name) {
-  std::string dir = fuzz_scratch_dir() + "/" + name;
-  std::error_code ec;
-  fs::create_directory(dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "fuzz: cannot make %s\n", dir.c_str());
-    std::abort();
-  }
-  return dir;
-}
-
 bool fuzz_write_file(const std::string& path, const uint8_t* data, std::size_t size) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr)

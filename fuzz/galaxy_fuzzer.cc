@@ -6,47 +6,59 @@
 // each recorded file exists, and holds the recorded bytes unless it is a
 // sheet or name list edited since (edits are never overwritten).
 //
-// A build works on files in a folder, so this harness alone is not in
-// memory; it is kept cheap instead: its folder is made once under the
-// temporary folder (scripts/fuzz.sh points that into memory, /dev/shm), one
-// bake thread, and galaxies of one or two systems to start from, which the
-// input can grow. The checks read a file again only when it may have
-// changed (see Known), and an edit that changes nothing (no sheet to edit
-// or delete) is followed by no build: the folder stands as just checked.
+// The build works in a folder kept in memory (fuzz/memory_files.h), and
+// reads the design sheet through fuzz_input_path, so that an input costs
+// no file. It is kept cheap besides: one bake thread, and galaxies of one
+// or two systems to start from, which the input can grow. The checks read
+// a file again only when it may have changed (see Known), and an edit that
+// changes nothing (no sheet to edit or delete) is followed by no build: the
+// folder stands as just checked.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 
-#include "common/test_files.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/memory_files.h"
 #include "galaxy/build.h"
+#include "galaxy/file_layer.h"
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
 #include "galaxy/platform.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char kHarness[] = "galaxy_fuzzer";
 
 struct Folders {
-  std::string top;  // holds design.csv and out/
+  std::string top;  // holds out/ alone
   std::string out;
-  std::string design;
+  std::string design;  // where fuzz_input_path put the design sheet last
 };
 
-const Folders& folders() {
+Folders& folders() {
   static Folders f;
   if (!f.top.empty())
     return f;
-  f.top = fuzz_scratch_subdir(kHarness);
+  f.top = std::string(kMemoryRoot) + "/galaxy";
   f.out = f.top + "/out";
-  f.design = f.top + "/design.csv";
   return f;
+}
+
+void write_design(Folders* f, const std::string& text) {
+  f->design = fuzz_input_path("galaxy_design", reinterpret_cast<const uint8_t*>(text.data()),
+                              text.size());
+}
+
+// Puts `text` at `path` in the memory folder, as an editor would save it;
+// nothing when its folder is not there (a build stopped by the design sheet
+// made none).
+void write_memory_file(const std::string& path, const std::string& text) {
+  std::string err;
+  FileStamp stamp;
+  galaxy::file_layer().write(path, text, nullptr, &err, &stamp);
 }
 
 // A small well-formed galaxy to start from, chosen by the input's first
@@ -68,26 +80,35 @@ std::string seed_design(uint8_t pick) {
 // galaxy's own listing: the system's, without a path made for each entry.
 std::set<std::string> entries(const std::string& dir) {
   std::set<std::string> names;
-  galaxy::list_folder(dir, [&](const galaxy::FolderEntry& e) { names.insert(e.name); });
+  galaxy::file_layer().list(dir, [&](const galaxy::FolderEntry& e) { names.insert(e.name); });
   return names;
 }
 
 // What the checks last read in the output folder: each file's hash with the
 // version of the file it was read from, and galaxy.lock as loaded. A file
-// whose version is unchanged is not read again. Since galaxy puts every file
-// in place by a rename (a new inode), and the harness forgets whatever the
-// build reports writing and whatever it edits itself, an unchanged version
-// means unchanged bytes.
+// whose version is unchanged is not read again. The version is the memory
+// folder's time of the write that made the file, which no other write
+// shares; the harness forgets besides whatever the build reports writing
+// and whatever it edits itself.
 struct KnownFile {
-  FuzzFileVersion version;
+  long long version = 0;
   std::string hash;
 };
 struct Known {
   std::map<std::string, KnownFile> files;
   bool manifest_loaded = false;
-  FuzzFileVersion manifest_version;
+  long long manifest_version = 0;
   galaxy::Manifest manifest;
 };
+
+// The version of the file at `path`; false when there is none.
+bool file_version(const std::string& path, long long* version) {
+  FileStamp stamp;
+  if (!galaxy::file_layer().stamp(path, &stamp))
+    return false;
+  *version = stamp.mtime;
+  return true;
+}
 
 void forget(const std::string& name, Known* known) {
   known->files.erase(name);
@@ -106,16 +127,15 @@ void forget_written(const Folders& f, const galaxy::BuildReport& report, Known* 
 // read.
 bool current_hash(const Folders& f, const std::string& name, Known* known, std::string* hash) {
   const std::string path = f.out + "/" + name;
-  FuzzFileVersion version;
-  bool versioned = fuzz_file_version(path, &version);
+  long long version = 0;
+  bool versioned = file_version(path, &version);
   auto it = known->files.find(name);
   if (versioned && it != known->files.end() && it->second.version == version) {
     *hash = it->second.hash;
     return true;
   }
-  bool ok = false;
-  std::string bytes = read_file_bytes(path, &ok);
-  if (!ok)
+  std::string bytes;
+  if (!galaxy::file_layer().read(path, &bytes))
     return false;
   *hash = galaxy::content_hash(bytes);
   if (versioned)
@@ -129,8 +149,8 @@ bool current_hash(const Folders& f, const std::string& name, Known* known, std::
 // damaged (with `why`).
 galaxy::ManifestState current_manifest(const Folders& f, Known* known, std::string* why) {
   const std::string path = f.out + "/" + galaxy::kManifestName;
-  FuzzFileVersion version;
-  bool versioned = fuzz_file_version(path, &version);
+  long long version = 0;
+  bool versioned = file_version(path, &version);
   if (versioned && known->manifest_loaded && known->manifest_version == version)
     return galaxy::ManifestState::kLoaded;
   known->manifest_loaded = false;
@@ -161,7 +181,7 @@ void check_manifest(const Folders& f, const std::set<std::string>& edited, Known
 std::set<std::string> check_folders(const Folders& f) {
   std::set<std::string> top = entries(f.top);
   for (const std::string& name : top)
-    fuzz_check(name == "design.csv" || name == "out", kHarness, "file outside the folder: " + name);
+    fuzz_check(name == "out", kHarness, "file outside the folder: " + name);
   std::set<std::string> out = entries(f.out);
   for (const std::string& name : out)
     // galaxy's own test of a temporary name: a system may be named
@@ -195,7 +215,7 @@ std::set<std::string> build_and_check(const Folders& f, const std::set<std::stri
 
 // One edit from three input bytes: what, which file, what to write. False
 // when it changed nothing: no sheet or name list to edit or delete.
-bool edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text,
+bool edit(Folders* f, uint8_t what, uint8_t which, const std::string& text,
           const std::set<std::string>& in_out, std::set<std::string>* edited, Known* known) {
   std::set<std::string> names;
   for (const std::string& n : in_out)
@@ -203,6 +223,7 @@ bool edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text
                          n.compare(n.size() - 4, 4, ".txt") == 0))
       names.insert(n);
   std::string target;
+  std::error_code ec;
   if (!names.empty()) {
     auto it = names.begin();
     std::advance(it, which % names.size());
@@ -212,22 +233,22 @@ bool edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text
     case 0:
       if (target.empty())
         return false;
-      write_file_bytes(f.out + "/" + target, text);
+      write_memory_file(f->out + "/" + target, text);
       edited->insert(target);
       forget(target, known);
       return true;
     case 1:
       if (target.empty())
         return false;
-      fs::remove(f.out + "/" + target);
+      galaxy::file_layer().remove(f->out + "/" + target, &ec);
       forget(target, known);
       return true;
     case 2:
-      write_file_bytes(f.out + "/galaxy.lock", text);
+      write_memory_file(f->out + "/galaxy.lock", text);
       forget(galaxy::kManifestName, known);
       return true;
     default:
-      write_file_bytes(f.design, seed_design(which) + text);
+      write_design(f, seed_design(which) + text);
       return true;
   }
 }
@@ -235,14 +256,16 @@ bool edit(const Folders& f, uint8_t what, uint8_t which, const std::string& text
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const Folders& f = folders();
+  UseMemoryFiles in_memory;
+  Folders& f = folders();
   std::error_code ec;
-  fs::remove_all(f.out, ec);
+  galaxy::file_layer().remove_all(f.out, &ec);
+  galaxy::file_layer().make_folders(f.top, &ec);
   std::string input(reinterpret_cast<const char*>(data), size);
   std::size_t cut = input.find('\x01');
   std::string design_tail = input.substr(0, cut);
   std::string edits = cut == std::string::npos ? "" : input.substr(cut + 1);
-  write_file_bytes(f.design, seed_design(size ? data[0] : 0) + design_tail);
+  write_design(&f, seed_design(size ? data[0] : 0) + design_tail);
 
   Known known;
   std::set<std::string> edited;
@@ -252,12 +275,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int round = 0; round < 4 && at + 2 <= edits.size(); ++round) {
     std::size_t end = edits.find('\x01', at + 2);
     std::string text = edits.substr(at + 2, end == std::string::npos ? end : end - at - 2);
-    bool changed = edit(f, static_cast<uint8_t>(edits[at]), static_cast<uint8_t>(edits[at + 1]),
+    bool changed = edit(&f, static_cast<uint8_t>(edits[at]), static_cast<uint8_t>(edits[at + 1]),
                         text, in_out, &edited, &known);
     at = end == std::string::npos ? edits.size() : end + 1;
     if (changed)
       in_out = build_and_check(f, edited, &known);
   }
-  fs::remove_all(f.out, ec);
+  galaxy::file_layer().remove_all(f.out, &ec);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "galaxy/file_layer.h"
 #include "galaxy/kept_workbook.h"
 #include "galaxy/manifest.h"
 #include "galaxy/map_summary.h"
@@ -25,8 +26,6 @@
 
 namespace galaxy {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 std::string path_in(const std::string& dir, const std::string& name) {
@@ -39,10 +38,10 @@ bool put_output(const std::string& dir, const std::string& name, const std::stri
                 bool absent, const WriteFault& fault, BakeResult* r) {
   std::string final_path = path_in(dir, name);
   BakedFile f{name, {}, false};
-  if (absent || !file_holds(final_path, text)) {
+  if (absent || !layer_file_holds(final_path, text)) {
     std::string err;
     FileStamp stamp;
-    if (!write_file_atomically(final_path, text, fault, &err, &stamp)) {
+    if (!file_layer().write(final_path, text, fault, &err, &stamp)) {
       r->errors.push_back(err);
       return false;
     }
@@ -114,7 +113,7 @@ bool bake_in_memory(const std::string& sheet, bool keep, MapTables* tables, Bake
     return false;
   WorkbookText book;
   std::string err;
-  std::FILE* f = open_sheet(sheet.c_str(), WorkbookOptions(), &book, &err);
+  std::FILE* f = file_layer().open_sheet(sheet, WorkbookOptions(), &book, &err);
   bool ok = f != nullptr;
   if (ok)
     ok = bake_sheet_stream(f, sheet.c_str(), station.file, out.file, tables, &baked->map, &err);
@@ -136,7 +135,7 @@ void keep_findings(SheetLintResult* lint, BakeResult* r) {
 // Lints the sheet as it stands on disk and notes the routes it lists.
 bool check_sheet(const std::string& sheet, BakeResult* r) {
   std::string text, lines, err;
-  if (read_whole_file(sheet, &text)) {
+  if (file_layer().read(sheet, &text)) {
     // A workbook is known by its own bytes; its routes are in its lines.
     bool book = is_workbook_path(sheet.c_str());
     r->sheet_hash = hash_of(text);
@@ -144,7 +143,8 @@ bool check_sheet(const std::string& sheet, BakeResult* r) {
       r->routes = system_sheet_routes(book ? lines : text);
   }
   SheetLintResult lint;
-  bool readable = lint_sheet_file(sheet, SheetChoice::kSystem, &lint);
+  bool readable = file_layer().lint_sheet(sheet, SheetChoice::kSystem, DesignRoutes::kAll, &lint,
+                                           WorkbookOptions());
   keep_findings(&lint, r);
   if (!readable)
     r->errors.push_back(lint.error);
@@ -229,7 +229,7 @@ const FileToWrite* write_first(const BakeJob& job, const WriteFault& fault, Bake
       r->failed_writes.push_back(w.name);
       continue;
     }
-    if (!write_file_atomically(path, w.bytes, fault, &err, &stamp)) {
+    if (!file_layer().write(path, w.bytes, fault, &err, &stamp)) {
       r->errors.push_back(err);
       r->failed_writes.push_back(w.name);
       continue;
@@ -251,7 +251,7 @@ void bake_one(const BakeJob& job, const BakeOptions& opt, MapTables* tables, Bak
   // A sheet that could not be written and had no earlier version has
   // nothing to bake: its write error says all there is to say.
   std::error_code ec;
-  if (written == nullptr && !r->failed_writes.empty() && !fs::exists(utf8_path(sheet), ec))
+  if (written == nullptr && !r->failed_writes.empty() && !path_exists(sheet, &ec))
     return;
   BakedBytes baked;
   bool made = written ? check_and_bake_written(sheet, *written, opt.log, tables, &baked, r)

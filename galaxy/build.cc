@@ -20,6 +20,7 @@
 #include "common/field_reader.h"
 #include "common/line_reader.h"
 #include "common/platform.h"
+#include "galaxy/file_layer.h"
 #include "galaxy/map_summary.h"
 #include "galaxy/bake.h"
 #include "galaxy/design_cells.h"
@@ -39,8 +40,6 @@
 #include "galaxy/utf8_path.h"
 
 namespace galaxy {
-
-namespace fs = std::filesystem;
 
 const char kLockName[] = "galaxy.busy";
 
@@ -310,8 +309,8 @@ bool lint_design(Build* b) {
   // Routes across systems are checked once, from the sheets that stand
   // (check_routes): a generated system's findings come back to the design
   // sheet's rows there.
-  bool readable = lint_sheet_file(b->opt.design_sheet, SheetChoice::kDesign,
-                                  DesignRoutes::kOwnSystemOnly, &lint, design_workbook());
+  bool readable = file_layer().lint_sheet(b->opt.design_sheet, SheetChoice::kDesign,
+                                           DesignRoutes::kOwnSystemOnly, &lint, design_workbook());
   for (const SheetFinding& f : lint.findings)
     std::fprintf(b->err, "%s\n", finding_text(f).c_str());
   b->design_checked = true;
@@ -347,10 +346,10 @@ bool lint_design_while_generating(Build* b) {
 // Makes the output folder, whose lock the build then takes.
 bool make_folder(Build* b) {
   std::error_code ec;
-  b->made_folder = !fs::exists(utf8_path(b->dir), ec);
-  fs::create_directories(utf8_path(b->dir), ec);
+  b->made_folder = !path_exists(b->dir, &ec);
+  file_layer().make_folders(b->dir, &ec);
   std::error_code is_dir_ec;
-  if (!fs::is_directory(utf8_path(b->dir), is_dir_ec)) {
+  if (file_layer().kind(b->dir, true, &is_dir_ec) != PathKind::kFolder) {
     error(b, "cannot make the output folder " + b->dir + ": " +
                  (ec ? ec.message() : std::string("a file of that name stands there")));
     return false;
@@ -366,7 +365,7 @@ bool lock_folder(Build* b) {
   std::string owner = "galaxy process " + std::to_string(process_id()) + "\n";
   bool told = false;
   for (;;) {
-    LockResult r = try_lock_file(path, owner, &b->lock);
+    LockResult r = file_layer().lock(path, owner, &b->lock);
     if (r == LockResult::kTaken)
       return true;
     if (r == LockResult::kFailed) {
@@ -374,7 +373,7 @@ bool lock_folder(Build* b) {
       return false;
     }
     std::string holder;
-    read_whole_file(path, &holder);
+    file_layer().read(path, &holder);
     while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r'))
       holder.pop_back();
     std::string who = holder.empty() ? "another galaxy process" : holder;
@@ -399,10 +398,10 @@ bool lock_folder(Build* b) {
 // leaves only its outputs. A folder this build made and wrote nothing into
 // goes as well: a build stopped by the design check leaves no trace.
 void unlock_folder(Build* b) {
-  release_lock(&b->lock, path_in(*b, kLockName));
+  file_layer().unlock(&b->lock, path_in(*b, kLockName));
   if (b->made_folder && b->report->written.empty()) {
     std::error_code ec;
-    fs::remove(utf8_path(b->dir), ec);  // only when empty
+    file_layer().remove(b->dir, &ec);  // only when empty
   }
 }
 
@@ -410,7 +409,7 @@ void unlock_folder(Build* b) {
 // any kind, links included, removed without following them.
 void prepare_folder(Build* b) {
   std::error_code ec;
-  fs::remove_all(utf8_path(b->dir) / kStagingName, ec);
+  file_layer().remove_all((utf8_path(b->dir) / kStagingName).u8string(), &ec);
   // Looked up a batch at a time, once listed: see FileTable::find_all. A
   // batch, not the whole listing, so that no list of every name is held.
   std::vector<std::string> files;
@@ -425,10 +424,10 @@ void prepare_folder(Build* b) {
     }
     files.clear();
   };
-  b->listed = list_folder(b->dir, [b, &files, &mark_listed](const FolderEntry& entry) {
+  b->listed = file_layer().list(b->dir, [b, &files, &mark_listed](const FolderEntry& entry) {
     if (is_temp_name(entry.name)) {
       std::error_code e;
-      fs::remove_all(utf8_path(path_in(*b, entry.name)), e);
+      file_layer().remove_all(path_in(*b, entry.name), &e);
       return;
     }
     b->links_in_folder = b->links_in_folder || entry.link;
@@ -450,7 +449,7 @@ void prepare_folder(Build* b) {
 // the read shows in the next build's look.
 bool hash_design_sheet(Build* b) {
   FileStamp stamp;
-  bool stamped = file_stamp(b->opt.design_sheet.c_str(), &stamp);
+  bool stamped = file_layer().stamp(b->opt.design_sheet, &stamp);
   if (stamped) {
     b->next.design_size = stamp.size;
     b->next.design_mtime = stamp.mtime;
@@ -462,7 +461,7 @@ bool hash_design_sheet(Build* b) {
     return true;
   }
   std::string design;
-  if (!read_whole_file(b->opt.design_sheet, &design)) {
+  if (!file_layer().read(b->opt.design_sheet, &design)) {
     error(b, "trying to open input file " + b->opt.design_sheet);
     return false;
   }
@@ -490,7 +489,7 @@ void load_old_manifest(Build* b) {
 // `path` instead of two.
 bool is_design_sheet(const FileIdentity& design, bool known, const std::string& path) {
   FileIdentity id;
-  return known && file_identity(path.c_str(), &id) && id.volume == design.volume &&
+  return known && file_layer().identity(path, &id) && id.volume == design.volume &&
          id.index == design.index;
 }
 
@@ -501,7 +500,7 @@ bool design_may_be_in_folder(const Build& b, const FileIdentity& design) {
   if (design.links != 1 || b.links_in_folder)
     return true;
   std::string parent = utf8_path(b.opt.design_sheet).parent_path().u8string();
-  return same_file(parent.empty() ? "." : parent.c_str(), b.dir.c_str());
+  return file_layer().same_file(parent.empty() ? "." : parent, b.dir);
 }
 
 // " (DESIGN:LINE)" for the design sheet's Center row of `system`, or ""
@@ -509,7 +508,7 @@ bool design_may_be_in_folder(const Build& b, const FileIdentity& design) {
 std::string design_row_text(const Build& b, const std::string& system) {
   WorkbookText book;
   std::string err;
-  std::FILE* f = open_sheet(b.opt.design_sheet.c_str(), design_workbook(), &book, &err);
+  std::FILE* f = file_layer().open_sheet(b.opt.design_sheet, design_workbook(), &book, &err);
   if (f == nullptr)
     return "";
   LineReader lines;
@@ -604,7 +603,7 @@ bool names_clash_on_some_system(Build* b) {
 // design sheet itself.
 bool check_names(Build* b) {
   FileIdentity design;
-  bool known = file_identity(b->opt.design_sheet.c_str(), &design) &&
+  bool known = file_layer().identity(b->opt.design_sheet, &design) &&
                design_may_be_in_folder(*b, design);
   std::unordered_set<std::string_view> names;
   names.reserve(b->systems.size());
@@ -678,7 +677,7 @@ bool collect_systems(Build* b, bool run_generator) {
 // vouches for it, or else from its bytes.
 void look_at_file(const Build& b, const std::string& name, const FileRecord* m, FilePlan* p) {
   FileStamp stamp;
-  if (m && b.state == ManifestState::kLoaded && file_stamp_in(b.folder, name, &stamp) &&
+  if (m && b.state == ManifestState::kLoaded && file_layer().stamp_in(b.folder, name, &stamp) &&
       stamp_vouches(*m, stamp.size, stamp.mtime, b.old.written)) {
     p->read = true;
     p->current_hash = m->hash;
@@ -687,7 +686,7 @@ void look_at_file(const Build& b, const std::string& name, const FileRecord* m, 
   }
   std::string bytes;
   std::string path = path_in(b, name);
-  p->read = read_whole_file(path, &bytes);
+  p->read = file_layer().read(path, &bytes);
   if (p->read) {
     p->record = file_record(path, bytes);
     p->current_hash = p->record.hash;
@@ -700,7 +699,7 @@ bool side_needs_write(const Build& b, const std::string& name, const Hash& gen_h
   std::string side = name.substr(0, name.size() - 4) + kSideInfix + name.substr(name.size() - 4);
   const FileRecord* s = recorded(b, side);
   std::error_code ec;
-  return !(s && s->hash == gen_hash && fs::exists(utf8_path(path_in(b, side)), ec));
+  return !(s && s->hash == gen_hash && path_exists(path_in(b, side), &ec));
 }
 
 FilePlan plan_file(const Build& b, const std::string& name, const Hash& gen_hash,
@@ -723,7 +722,7 @@ FilePlan plan_file(const Build& b, const std::string& name, const Hash& gen_hash
   }
   // Looking is the test for being there; only a failed read asks again.
   look_at_file(b, name, m, &p);
-  if (!p.read && !fs::exists(utf8_path(path), ec)) {
+  if (!p.read && !path_exists(path, &ec)) {
     p.action = FileAction::kWrite;
     return p;
   }
@@ -791,7 +790,8 @@ bool plan_files(Build* b) {
 
 bool write_recorded(Build* b, SystemWork* s, const std::string& name, const std::string& bytes) {
   std::string err;
-  if (!write_file_atomically(path_in(*b, name), bytes, b->opt.write_fault, &err)) {
+  FileStamp unused;
+  if (!file_layer().write(path_in(*b, name), bytes, b->opt.write_fault, &err, &unused)) {
     error(b, err);
     s->failed = true;
     return false;
@@ -811,15 +811,15 @@ void drop_side_file(Build* b, const std::string& side) {
     return;
   std::string bytes;
   std::error_code ec;
-  if (read_whole_file(path_in(*b, side), &bytes) && hash_of(bytes) == r->hash)
-    fs::remove(utf8_path(path_in(*b, side)), ec);
+  if (file_layer().read(path_in(*b, side), &bytes) && hash_of(bytes) == r->hash)
+    file_layer().remove(path_in(*b, side), &ec);
   forget_file(b, side);
 }
 
 std::string free_backup_name(const Build& b, const std::string& name) {
   std::error_code ec;
   std::string backup = name + ".bak";
-  for (int n = 2; fs::exists(utf8_path(path_in(b, backup)), ec); ++n)
+  for (int n = 2; path_exists(path_in(b, backup), &ec); ++n)
     backup = name + ".bak" + std::to_string(n);
   return backup;
 }
@@ -915,7 +915,7 @@ void settle_file(Build* b, SystemWork* s, const char* ext, FilePlan& p, const Ha
       std::string backup = free_backup_name(*b, name);
       // The backup's name is free: replace_file only renames, and says so
       // when a spreadsheet holds the edited sheet open.
-      if (!replace_file(path_in(*b, name).c_str(), path_in(*b, backup).c_str())) {
+      if (!file_layer().replace(path_in(*b, name), path_in(*b, backup))) {
         error(b, "cannot keep " + path_in(*b, name) + " as " + backup + ": " +
                      write_failure_reason(errno));
         s->failed = true;
@@ -971,7 +971,7 @@ void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, boo
     return;
   std::string bytes;
   s->workbook = books[0];
-  s->sheet_known = read_whole_file(path_in(*b, s->workbook), &bytes);
+  s->sheet_known = file_layer().read(path_in(*b, s->workbook), &bytes);
   s->sheet_now_hash = s->sheet_known ? hash_of(bytes) : Hash();
   if (!s->sheet_known) {
     error(b, "trying to open input file " + path_in(*b, s->workbook));
@@ -990,7 +990,7 @@ void take_kept_workbook(Build* b, SystemWork* s, const FileIdentity& design, boo
 
 void take_kept_workbooks(Build* b) {
   FileIdentity design;
-  bool known = file_identity(b->opt.design_sheet.c_str(), &design);
+  bool known = file_layer().identity(b->opt.design_sheet, &design);
   for (SystemWork& s : b->systems)
     take_kept_workbook(b, &s, design, known);
 }
@@ -1008,7 +1008,7 @@ bool map_stands(const Build& b, const std::string& system) {
   std::string name = system + ".map";
   const FileRecord* r = recorded(b, name);
   FileStamp stamp;
-  return r != nullptr && r->present && file_stamp_in(b.folder, name, &stamp) &&
+  return r != nullptr && r->present && file_layer().stamp_in(b.folder, name, &stamp) &&
          stamp.size == r->size && (r->mtime == 0 || stamp.mtime == r->mtime);
 }
 
@@ -1078,7 +1078,7 @@ bool at_design_rows(Build* b, const SystemWork& s, std::vector<SheetFinding>* fi
   const DesignSystemCells* cells = design_cells_of(b, s.name);
   std::string read;
   // The sheet was checked as generated, so it stands with those bytes.
-  if (cells == nullptr || !read_whole_file(path_in(*b, s.name + ".csv"), &read))
+  if (cells == nullptr || !file_layer().read(path_in(*b, s.name + ".csv"), &read))
     return false;
   std::vector<DesignRowLine> rows = design_rows_of(*cells, read);
   if (rows.empty())
@@ -1384,7 +1384,7 @@ void stale_files(Build* b) {
     std::string path = path_in(*b, name);
     std::string bytes;
     std::error_code ec;
-    if (!fs::exists(utf8_path(path), ec)) {
+    if (!path_exists(path, &ec)) {
       forget_file(b, name);
       continue;
     }
@@ -1392,12 +1392,12 @@ void stale_files(Build* b) {
       notice(b, path + " is no longer made from the design sheet; --prune removes it");
       continue;
     }
-    if (!read_whole_file(path, &bytes) || hash_of(bytes) != b->next.files[name].hash) {
+    if (!file_layer().read(path, &bytes) || hash_of(bytes) != b->next.files[name].hash) {
       warning(b, path + " is no longer made from the design sheet but was changed since "
                         "galaxy wrote it: kept");
       continue;
     }
-    fs::remove(utf8_path(path), ec);
+    file_layer().remove(path, &ec);
     if (ec) {
       error(b, "cannot remove " + path + ": " + ec.message());
       continue;
@@ -1466,7 +1466,7 @@ void write_manifest(Build* b) {
                      !b->files_changed && b->next.design_size == b->old.design_size &&
                      b->next.design_mtime == b->old.design_mtime;
   if (nothing_new && same_keys_recorded(b->next, b->old) && systems_as_recorded(*b) &&
-      fs::is_regular_file(utf8_path(path), ec))
+      file_layer().kind(path, true, &ec) == PathKind::kRegular)
     return;
   b->next.systems.clear();
   b->next.systems.reserve(b->systems.size());
@@ -1494,7 +1494,7 @@ void write_manifest(Build* b) {
   }
   drop_unrecordable(&b->next, &made);
   if (nothing_new && same_systems_recorded(b->next, b->old) &&
-      fs::is_regular_file(utf8_path(path), ec))
+      file_layer().kind(path, true, &ec) == PathKind::kRegular)
     return;
   std::string err, text;
   // After a build that wrote files the stamps differ: no need to read the
@@ -1506,8 +1506,8 @@ void write_manifest(Build* b) {
     bool source_changed = false;
     if (draft.runs.empty()) {
       text = std::move(draft.made);
-    } else if (write_file_from_pieces(path, draft_pieces(draft), path, draft.old_stamp,
-                                      b->opt.write_fault, &err, &source_changed)) {
+    } else if (file_layer().write_pieces(path, draft_pieces(draft), path, draft.old_stamp,
+                                           b->opt.write_fault, &err, &source_changed)) {
       b->report->written.push_back(path);
       return;
     } else if (!source_changed) {
@@ -1519,10 +1519,11 @@ void write_manifest(Build* b) {
   } else {
     text = b->state == ManifestState::kLoaded ? manifest_text(b->next, b->old, before, path)
                                               : manifest_text(b->next);
-    if (b->report->written.empty() && file_holds(path, text))
+    if (b->report->written.empty() && layer_file_holds(path, text))
       return;
   }
-  if (!write_file_atomically(path, text, b->opt.write_fault, &err))
+  FileStamp unused;
+  if (!file_layer().write(path, text, b->opt.write_fault, &err, &unused))
     error(b, err);
   else
     b->report->written.push_back(path);
@@ -1538,7 +1539,7 @@ bool pages_stand(const Build& b, const std::string& key) {
   for (const std::string& name : page_file_names()) {
     const FileRecord* r = recorded(b, name);
     FileStamp stamp;
-    if (r == nullptr || !present(b, name) || !file_stamp_in(b.folder, name, &stamp) ||
+    if (r == nullptr || !present(b, name) || !file_layer().stamp_in(b.folder, name, &stamp) ||
         stamp.size != r->size || (r->mtime != 0 && stamp.mtime != r->mtime))
       return false;
   }
@@ -1605,7 +1606,7 @@ std::vector<PageSystem> page_systems(const Build& b) {
       page.findings = findings_of(s);
     page.findings.insert(page.findings.end(), s.route_findings.begin(), s.route_findings.end());
     for (const char* ext : {".csv", ".txt"})
-      if (b.side_files_recorded && recorded(b, side_name(s.name, ext)) && fs::exists(utf8_path(path_in(b, side_name(s.name, ext))), ec))
+      if (b.side_files_recorded && recorded(b, side_name(s.name, ext)) && path_exists(path_in(b, side_name(s.name, ext)), &ec))
         page.notices.push_back(s.name + ext + " was edited by hand and is kept; the generated "
                                "version is in " + side_name(s.name, ext) +
                                "; to take it: galaxy build --regenerate " + s.name);
@@ -1792,11 +1793,11 @@ int build_galaxy(const BuildOptions& opt, std::FILE* out, std::FILE* err, BuildR
     unlock_folder(&b);
     status = report->busy ? 2 : stop(&b);
   } else {
-    open_temp_rooms(b.dir);
-    hold_folder(b.prefix, &b.folder);
+    file_layer().open_rooms(b.dir);
+    file_layer().hold(b.prefix, &b.folder);
     status = build_in_locked_folder(&b);
-    let_go(&b.folder);
-    close_temp_rooms(b.dir);
+    file_layer().let_go(&b.folder);
+    file_layer().close_rooms(b.dir);
     unlock_folder(&b);
   }
   // Freeing a big galaxy's records one by one cost a tenth of a build with

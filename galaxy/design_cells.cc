@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/field_reader.h"
+#include "galaxy/file_layer.h"
 #include "sheets/row_tables.h"
 #include "sheetlint/sheet_kind.h"
 #include "sheetlint/sheet_line.h"
@@ -42,7 +43,7 @@ DesignSystemCells* note_row(SheetLine* l, DesignSystemCells* current,
 
 std::unordered_map<std::string, DesignSystemCells> design_system_cells(const std::string& path) {
   std::unordered_map<std::string, DesignSystemCells> cells;
-  std::FILE* sheet = std::fopen(path.c_str(), "rb");
+  std::FILE* sheet = file_layer().open_stream(path);
   if (sheet == nullptr)
     return cells;
   // Big buffers: on the heap, as everywhere in the checker.

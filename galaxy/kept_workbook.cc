@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "galaxy/file_layer.h"
 #include "galaxy/watch.h"
 #include "workbook/workbook.h"
 
@@ -34,7 +35,7 @@ std::string system_of_workbook(const std::string& file) {
 
 bool sheet_text(const std::string& path, std::string* text, std::string* err) {
   WorkbookText book;
-  std::FILE* f = open_sheet(path.c_str(), WorkbookOptions(), &book, err);
+  std::FILE* f = file_layer().open_sheet(path, WorkbookOptions(), &book, err);
   if (f == nullptr)
     return false;
   text->clear();
@@ -51,7 +52,7 @@ bool sheet_text(const std::string& path, std::string* text, std::string* err) {
 std::string kept_workbook_place(const std::string& path, int line, int column) {
   WorkbookText book;
   std::string err;
-  std::FILE* f = open_sheet(path.c_str(), WorkbookOptions(), &book, &err);
+  std::FILE* f = file_layer().open_sheet(path, WorkbookOptions(), &book, &err);
   if (f)
     std::fclose(f);
   std::string cell = f ? workbook_cell(book, line, column) : "";

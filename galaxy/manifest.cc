@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <map>
 #include <utility>
 #include <nlohmann/json.hpp>
 
 #include "common/platform.h"
+#include "galaxy/file_layer.h"
 #include "galaxy/output_files.h"
 #include "galaxy/utf8_path.h"
 #include "sheetlint/cell_checks.h"
@@ -608,7 +610,7 @@ FileRecord file_record(const std::string& path, const std::string& bytes) {
 
 FileRecord file_record(const std::string& path, const std::string& bytes, const Hash& hash) {
   FileStamp stamp;
-  if (!file_stamp(path.c_str(), &stamp))
+  if (!file_layer().stamp(path, &stamp))
     stamp = FileStamp();
   return file_record(stamp, bytes, hash);
 }
@@ -634,7 +636,7 @@ struct OldEntries {
   const Manifest& old;
   const std::vector<std::size_t>& before;
   const std::string& path;
-  std::ifstream in;
+  std::unique_ptr<std::istream> in;
   bool opened = false;
   bool usable = true;
   // With a draft, runs are named there, not read: only their bounds are.
@@ -649,7 +651,7 @@ struct OldEntries {
 
   bool stands_as_loaded() const {
     FileStamp stamp;
-    return old.written != 0 && file_stamp(path.c_str(), &stamp) &&
+    return old.written != 0 && file_layer().stamp(path, &stamp) &&
            stamp.size == old.text_size && stamp.mtime == old.written;
   }
 
@@ -671,8 +673,8 @@ struct OldEntries {
       opened = true;
       usable = stands_as_loaded();
       if (usable)
-        in.open(utf8_path(path), std::ios::binary);
-      usable = usable && in.is_open();
+        in = file_layer().open_seekable(path);
+      usable = usable && in != nullptr;
     }
     std::size_t start = text->size();
     if (usable && n != 0 && draft != nullptr) {
@@ -683,8 +685,8 @@ struct OldEntries {
     }
     if (usable && n != 0) {
       text->resize(start + n);
-      usable = static_cast<bool>(in.seekg(static_cast<std::streamoff>(at))) &&
-               static_cast<bool>(in.read(&(*text)[start], static_cast<std::streamsize>(n))) &&
+      usable = static_cast<bool>(in->seekg(static_cast<std::streamoff>(at))) &&
+               static_cast<bool>(in->read(&(*text)[start], static_cast<std::streamsize>(n))) &&
                (*text)[start] == first && text->back() == last;
     }
     if (!usable)

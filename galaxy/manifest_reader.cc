@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/platform.h"
+#include "galaxy/file_layer.h"
 #include "galaxy/manifest.h"
 #include "galaxy/output_files.h"
 #include "sheetlint/cell_checks.h"
@@ -23,7 +24,6 @@ namespace galaxy {
 
 namespace {
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 // Where the reader stands in the layout that manifest.h shows.
@@ -910,10 +910,10 @@ class JsonWalk {
 
 ManifestState load_manifest(const std::string& path, Manifest* m, std::string* why) {
   std::error_code ec;
-  if (!fs::exists(utf8_path(path), ec) && !ec)
+  if (!path_exists(path, &ec) && !ec)
     return ManifestState::kAbsent;
   std::string text;
-  if (!read_whole_file(path, &text)) {
+  if (!file_layer().read(path, &text)) {
     *why = "it cannot be read";
     return ManifestState::kDamaged;
   }
@@ -933,7 +933,7 @@ ManifestState load_manifest(const std::string& path, Manifest* m, std::string* w
     }
   }
   FileStamp stamp;
-  if (file_stamp(path.c_str(), &stamp))
+  if (file_layer().stamp(path, &stamp))
     read.written = stamp.mtime;
   read.text_size = text.size();
   *m = std::move(read);

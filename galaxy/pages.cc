@@ -16,14 +16,13 @@
 #include "common/platform.h"
 #include "common/text.h"
 #include "mapdump/dump_format.h"
+#include "galaxy/file_layer.h"
 #include "galaxy/galaxy_map.h"
 #include "galaxy/output_files.h"
 #include "galaxy/picture_data.h"
 #include "galaxy/utf8_path.h"
 
 namespace galaxy {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -76,13 +75,13 @@ void keep_file(Pages* p, const std::string& name, const std::string& bytes, cons
 // Writes `bytes` unless the file already holds them.
 bool put_file(Pages* p, const std::string& name, const std::string& bytes) {
   std::string path = path_in(*p, name);
-  if (may_stand(*p, name) && file_holds(path, bytes)) {
+  if (may_stand(*p, name) && layer_file_holds(path, bytes)) {
     p->standing->push_back({name, file_record(path, bytes)});
     return true;
   }
   std::string why;
   FileStamp stamp;
-  if (!write_file_atomically(path, bytes, p->fault, &why, &stamp)) {
+  if (!file_layer().write(path, bytes, p->fault, &why, &stamp)) {
     std::fprintf(p->err, "Error: %s\n", why.c_str());
     ++p->report->errors;
     return false;
@@ -300,7 +299,7 @@ void append_search_line(std::string* js, const Pages& p, const PageSystem& s) {
   std::vector<std::string> names;
   // Read back one at a time: every system's names held from its bake
   // until here would cost tens of megabytes at 20,000 systems.
-  if (!s.objects.empty() && read_whole_file(path_in(p, picture_data_name(s.name)), &text))
+  if (!s.objects.empty() && file_layer().read(path_in(p, picture_data_name(s.name)), &text))
     picture_data_names(text, &names);
   *js += '[';
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -345,7 +344,7 @@ bool search_lines(std::string_view js, std::size_t count, std::vector<std::strin
 // tens of megabytes, never held whole for this.)
 bool search_file_holds(const std::string& path, const std::vector<std::string>& made,
                        const std::vector<bool>& changed) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = file_layer().open_stream(path);
   if (f == nullptr)
     return false;
   const std::string open = kSearchOpen;
@@ -557,34 +556,32 @@ void clear_leftovers(Pages* p, const std::string& folder) {
     pages.insert(data_name(s.name));
   }
   p->in_systems.clear();
-  std::error_code ec;
-  for (fs::directory_iterator it(utf8_path(folder), ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().u8string(), ext = it->path().extension().u8string();
+  p->systems_listed = file_layer().list(folder, [p, &folder, &pages](const FolderEntry& entry) {
+    const std::string& name = entry.name;
+    std::string ext = utf8_path(name).extension().u8string();
     std::error_code e;
-    bool stale_page = (ext == ".html" || ext == ".js") && pages.count(name) == 0 &&
-                      it->is_regular_file(e);
+    bool stale_page = (ext == ".html" || ext == ".js") && pages.count(name) == 0 && entry.regular;
     if (is_temp_name(name) || stale_page)
-      fs::remove_all(it->path(), e);
+      file_layer().remove_all((utf8_path(folder) / utf8_path(name)).u8string(), &e);
     else
       p->in_systems.insert(name);
-  }
-  p->systems_listed = !ec;
+  });
 }
 
 // The systems folder as a folder of DIR's own: a link standing at its name
 // would take the pages out of DIR.
 bool make_systems_folder(Pages* p, const std::string& folder) {
   std::error_code ec;
-  fs::file_status st = fs::symlink_status(utf8_path(folder), ec);
-  if (fs::is_symlink(st) || (fs::exists(st) && !fs::is_directory(st))) {
+  PathKind kind = file_layer().kind(folder, false, &ec);
+  if (kind != PathKind::kNone && kind != PathKind::kFolder) {
     std::fprintf(p->err, "Error: %s is not a folder of its own; galaxy keeps its system pages "
                          "there and follows no link: remove it\n", folder.c_str());
     ++p->report->errors;
     return false;
   }
   std::error_code made, look;
-  fs::create_directory(utf8_path(folder), made);
-  if (made || !fs::is_directory(fs::symlink_status(utf8_path(folder), look))) {
+  file_layer().make_folder(folder, &made);
+  if (made || file_layer().kind(folder, false, &look) != PathKind::kFolder) {
     std::fprintf(p->err, "Error: cannot make the folder %s: %s\n", folder.c_str(),
                  made ? made.message().c_str() : "something else stands there");
     ++p->report->errors;
@@ -766,7 +763,7 @@ std::string index_key(const std::vector<PageSystem>& systems,
 // (`r`), by its stamp.
 bool page_file_vouched(const Pages& p, const std::string& name, const FileRecord& r) {
   FileStamp stamp;
-  return !r.hash.empty() && file_stamp(path_in(p, name).c_str(), &stamp) &&
+  return !r.hash.empty() && file_layer().stamp(path_in(p, name), &stamp) &&
          stamp_vouches(r, stamp.size, stamp.mtime, p.before.written);
 }
 
@@ -774,7 +771,7 @@ bool page_file_vouched(const Pages& p, const std::string& name, const FileRecord
 // it: older than galaxy.lock, which was written after every part.
 bool folder_as_recorded(const std::string& folder, long long written) {
   long long mtime = 0;
-  return written != 0 && folder_time(folder.c_str(), &mtime) && mtime != 0 && mtime < written;
+  return written != 0 && file_layer().folder_time(folder, &mtime) && mtime != 0 && mtime < written;
 }
 
 // A system's page and its data script, unless they stand as recorded.
@@ -840,7 +837,7 @@ bool write_system_pages(Pages* p) {
     return true;
   }
   std::string before;
-  if (!trusted || !read_whole_file(path_in(*p, name), &before))
+  if (!trusted || !file_layer().read(path_in(*p, name), &before))
     before.clear();
   ok = put_file(p, name, search_data(*p, before));
   if (ok)
@@ -856,7 +853,7 @@ bool write_map_script(Pages* p, std::string* svg, bool svg_read, const std::stri
     p->keys->map = key;
     return true;
   }
-  if (!svg_read && !read_whole_file(path_in(*p, kMapSvgName), svg)) {
+  if (!svg_read && !file_layer().read(path_in(*p, kMapSvgName), svg)) {
     std::fprintf(p->err, "Error: cannot read back %s\n", path_in(*p, kMapSvgName).c_str());
     ++p->report->errors;
     return false;
@@ -889,7 +886,7 @@ bool system_pages_stand(const std::string& dir, const std::vector<std::string>& 
                         long long written) {
   std::string folder = (utf8_path(dir) / kSystemsFolder).u8string();
   std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(utf8_path(folder), ec)))
+  if (file_layer().kind(folder, false, &ec) != PathKind::kFolder)
     return false;
   if (folder_as_recorded(folder, written))
     return true;
@@ -900,9 +897,10 @@ bool system_pages_stand(const std::string& dir, const std::vector<std::string>& 
     missing.insert(s + ".html");
     missing.insert(data_name(s));
   }
-  for (fs::directory_iterator it(utf8_path(folder), ec), end; !ec && it != end; it.increment(ec))
-    missing.erase(it->path().filename().u8string());
-  return !ec && missing.empty();
+  bool listed = file_layer().list(folder, [&missing](const FolderEntry& entry) {
+    missing.erase(entry.name);
+  });
+  return listed && missing.empty();
 }
 
 const std::vector<std::string>& page_file_names() {
@@ -949,12 +947,12 @@ void write_galaxy_pages(const std::vector<PageSystem>& systems, const std::strin
   bool svg_vouched = !recorded_svg.empty() && before.svg.hash == recorded_svg &&
                      page_file_vouched(p, kMapSvgName, before.svg);
   bool same_graph = !recorded_svg.empty() &&
-                    (dot_vouched || (read_whole_file(path_in(p, kMapDotName), &old_dot) &&
+                    (dot_vouched || (file_layer().read(path_in(p, kMapDotName), &old_dot) &&
                                      old_dot == dot));
   bool svg_read = false;
   if (same_graph && !svg_vouched) {
     svg_read = true;
-    same_graph = read_whole_file(path_in(p, kMapSvgName), &svg) &&
+    same_graph = file_layer().read(path_in(p, kMapSvgName), &svg) &&
                  hash_of(svg) == recorded_svg;
   }
   if (!same_graph && dot_vouched) {

@@ -52,8 +52,10 @@ fi
 # longer seed (the sheet of 1000 entities) stays for the replay test alone.
 max_len=5000
 
-# Scratch folders of harnesses that stop on a finding stay in here. In
-# memory where there is a tmpfs: galaxy's builds write real folders.
+# The run's scratch: the seed folders below, and whatever temporary file a
+# library makes. In memory where there is a tmpfs. The harnesses write no
+# folder of their own there: galaxy's builds work in a folder kept in
+# memory (fuzz/memory_files.h).
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   TMPDIR=$(mktemp -d /dev/shm/starmap-fuzz.XXXXXX)
 else
