@@ -243,6 +243,32 @@ bool mem_write(const std::string& final_path, const std::string& bytes,
   return false;
 }
 
+void mem_open_rooms(const std::string& dir) {
+  std::string key;
+  if (!key_of(dir, &key))
+    real().open_rooms(dir);
+}
+
+void mem_close_rooms(const std::string& dir) {
+  std::string key;
+  if (!key_of(dir, &key))
+    real().close_rooms(dir);
+}
+
+bool mem_stamp(const std::string& path, FileStamp* stamp) {
+  std::string key;
+  if (!key_of(path, &key))
+    return real().stamp(path, stamp);
+  Tree& t = tree();
+  std::lock_guard<std::mutex> hold(t.mutex);
+  Node* n = t.find(key);
+  if (n == nullptr || n->folder)
+    return false;
+  stamp->size = n->bytes.size();
+  stamp->mtime = n->mtime;
+  return true;
+}
+
 // The file as the real layer makes it: the pieces of the source read
 // where they stand, given up when the source is not as looked at.
 bool mem_write_pieces(const std::string& final_path, const std::vector<FilePiece>& pieces,
@@ -273,32 +299,6 @@ bool mem_write_pieces(const std::string& final_path, const std::vector<FilePiece
   }
   FileStamp stamp;
   return mem_write(final_path, bytes, fault, err, &stamp);
-}
-
-void mem_open_rooms(const std::string& dir) {
-  std::string key;
-  if (!key_of(dir, &key))
-    real().open_rooms(dir);
-}
-
-void mem_close_rooms(const std::string& dir) {
-  std::string key;
-  if (!key_of(dir, &key))
-    real().close_rooms(dir);
-}
-
-bool mem_stamp(const std::string& path, FileStamp* stamp) {
-  std::string key;
-  if (!key_of(path, &key))
-    return real().stamp(path, stamp);
-  Tree& t = tree();
-  std::lock_guard<std::mutex> hold(t.mutex);
-  Node* n = t.find(key);
-  if (n == nullptr || n->folder)
-    return false;
-  stamp->size = n->bytes.size();
-  stamp->mtime = n->mtime;
-  return true;
 }
 
 void mem_hold(const std::string& prefix, HeldFolder* folder) {

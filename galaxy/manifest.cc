@@ -643,10 +643,10 @@ struct OldEntries {
   ManifestDraft* draft = nullptr;
 
   bool byte_at(std::uint64_t at, char want) {
-    if (!in.seekg(static_cast<std::streamoff>(at)))
+    if (!in->seekg(static_cast<std::streamoff>(at)))
       return false;
-    std::ifstream::int_type c = in.get();
-    return c != std::ifstream::traits_type::eof() && static_cast<char>(c) == want;
+    std::istream::int_type c = in->get();
+    return c != std::istream::traits_type::eof() && static_cast<char>(c) == want;
   }
 
   bool stands_as_loaded() const {
