@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -83,11 +84,23 @@ bool take_string(const Scalar& v, std::string* out) {
   return true;
 }
 
+// Vectors that lists are read into, kept from one entry to the next by
+// the reader of one galaxy.lock. (Not thread-local: MinGW destroys such
+// objects after their thread's storage is gone.)
+struct ListScratch {
+  std::tuple<std::vector<std::string>, std::vector<SheetRoute>> kept;
+  template <typename T>
+  std::vector<T>& of() {
+    return std::get<std::vector<T>>(kept);
+  }
+};
+
 // Text in the layout manifest_text writes it, read a piece at a time: each
 // step either takes what it expects and moves on, or says false.
 struct Layout {
   const char* p;
   const char* end;
+  ListScratch* scratch;
 
   // Of a literal: its length is known where it is written.
   template <std::size_t N>
@@ -159,7 +172,7 @@ struct Layout {
       return false;
     if (word("]"))
       return true;
-    thread_local std::vector<T> read;
+    std::vector<T>& read = scratch->template of<T>();
     read.clear();
     do {
       read.push_back(blank);
@@ -225,6 +238,7 @@ enum Field : unsigned {
 struct Reader : nlohmann::json_sax<json> {
   Reader(Manifest* manifest, const char* text) : m(manifest), base(text) {}
   Manifest* m;
+  ListScratch lists;
   const char* base;  // of the whole text
   std::string why = "it lacks the fields of a manifest";
   std::vector<At> stack{At::kTop};
@@ -561,7 +575,7 @@ struct Reader : nlohmann::json_sax<json> {
   // from `p`; returns where it ends, or null (nothing taken) for any other
   // text, which the walk then reads as JSON.
   const char* quick_system(const char* p, const char* end) {
-    Layout text{p, end};
+    Layout text{p, end, &lists};
     SystemRecord s;
     if (!text.system(&s))
       return nullptr;
