@@ -545,8 +545,8 @@ struct Reader : nlohmann::json_sax<json> {
     if (after_mtime == nullptr || after_mtime == end || *after_mtime != ']' ||
         mtime > static_cast<std::uint64_t>(INT64_MAX))
       return nullptr;
-    file_name.assign(p + 1, static_cast<std::size_t>(name - p) - 2);
-    if (!is_plain_file_name(file_name))
+    std::string key(p + 1, static_cast<std::size_t>(name - p) - 2);
+    if (!is_plain_file_name(key))
       return nullptr;
     std::int64_t signed_mtime = static_cast<std::int64_t>(mtime);
     FileRecord record{Hash(), size, negative ? -signed_mtime : signed_mtime};
@@ -561,7 +561,7 @@ struct Reader : nlohmann::json_sax<json> {
       record.text_at = static_cast<std::uint64_t>(line - base);
       record.text_size = static_cast<std::uint32_t>(span);
     }
-    m->files.emplace(std::move(file_name), std::move(record));
+    m->files.emplace(std::move(key), record);
     return after_mtime + 1;
   }
 
