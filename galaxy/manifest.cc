@@ -290,6 +290,15 @@ void FileTable::grow() {
 
 std::pair<FileTable::iterator, bool> FileTable::emplace(const std::string& name,
                                                          const FileRecord& r) {
+  return add(name, r);
+}
+
+std::pair<FileTable::iterator, bool> FileTable::emplace(std::string&& name, const FileRecord& r) {
+  return add(std::move(name), r);
+}
+
+template <typename Name>
+std::pair<FileTable::iterator, bool> FileTable::add(Name&& name, const FileRecord& r) {
   grow();
   std::uint64_t h = name_hash(name);
   std::size_t slot = slot_of(name, h);
@@ -309,7 +318,7 @@ std::pair<FileTable::iterator, bool> FileTable::emplace(const std::string& name,
     ++live_;
     return {iterator(this, at), true};
   }
-  entries_.emplace_back(name, r);
+  entries_.emplace_back(std::forward<Name>(name), r);
   erased_.push_back(0);
   slots_[slot] = (h >> 32 << 32) | entries_.size();
   ++live_;

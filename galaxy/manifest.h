@@ -180,6 +180,8 @@ class FileTable {
   std::size_t count(const std::string& name) const { return position(name) != entries_.size(); }
   // Of a name given twice, the first record counts.
   std::pair<iterator, bool> emplace(const std::string& name, const FileRecord& r);
+  // The name moved in: galaxy.lock's reader makes each name once.
+  std::pair<iterator, bool> emplace(std::string&& name, const FileRecord& r);
   FileRecord& operator[](const std::string& name);
   void erase(iterator it);
   std::size_t size() const { return live_; }
@@ -192,6 +194,8 @@ class FileTable {
   void find_all(const std::vector<std::string>& names, std::vector<Entry*>* out);
 
  private:
+  template <typename Name>
+  std::pair<iterator, bool> add(Name&& name, const FileRecord& r);
   std::size_t position(const std::string& name) const;  // entries_.size() when absent
   std::size_t position_at(const std::string& name, std::uint64_t hash) const;
   std::size_t slot_of(const std::string& name, std::uint64_t hash) const;

@@ -40,6 +40,50 @@ struct Scalar {
   std::uint64_t number;  // kUnsigned
 };
 
+// Eight bytes of text as one word, the first byte its lowest whatever
+// the machine's order: the strings and numbers of a big galaxy.lock are
+// some 40 MB of bytes, and looked at a byte at a time they were a third of
+// reading it.
+std::uint64_t word_of(const char* p) {
+  std::uint64_t w;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&w, p, 8);
+#else
+  w = 0;
+  for (int i = 0; i < 8; ++i)
+    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+#endif
+  return w;
+}
+
+const std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+
+// Whether some byte of `w` is `c`, or below `n` (n at most 0x80): exact
+// for the word as a whole, which is all that is asked.
+bool holds_byte(std::uint64_t w, unsigned char c) {
+  std::uint64_t x = w ^ (kOnes * c);
+  return ((x - kOnes) & ~x & kHigh) != 0;
+}
+bool holds_below(std::uint64_t w, unsigned char n) { return ((w - kOnes * n) & ~w & kHigh) != 0; }
+
+// A word of a JSON string's inside with nothing to stop at: no quote, no
+// backslash, no control byte.
+bool plain_word(std::uint64_t w) {
+  return !(holds_byte(w, '"') | holds_byte(w, '\\') | holds_below(w, 0x20));
+}
+
+bool eight_digits(std::uint64_t w) {
+  return (w & (kOnes * 0xf0)) == kOnes * 0x30 && ((w + kOnes * 0x06) & (kOnes * 0xf0)) == kOnes * 0x30;
+}
+
+// The value of eight digits, the first one highest.
+std::uint64_t value_of_digits(std::uint64_t w) {
+  w -= kOnes * '0';
+  w = (w * 10 + (w >> 8)) & 0x00ff00ff00ff00ffull;          // pairs
+  w = (w * 100 + (w >> 16)) & 0x0000ffff0000ffffull;        // fours
+  return (w * 10000 + (w >> 32)) & 0xffffffffull;           // all eight
+}
+
 bool is_hash_text(const std::string& s) {
   static const std::size_t kHashSize = content_hash("").size();
   return s.empty() || s.size() == kHashSize;
@@ -118,6 +162,8 @@ struct Layout {
       return false;
     const char* start = ++p;
     bool wide = false;
+    for (std::uint64_t w; end - p >= 8 && plain_word(w = word_of(p)); p += 8)
+      wide = wide || (w & kHigh) != 0;
     for (; p != end && *p != '"'; ++p) {
       unsigned char c = static_cast<unsigned char>(*p);
       if (c < 0x20 || c == '\\')
@@ -513,8 +559,8 @@ struct Reader : nlohmann::json_sax<json> {
     if (after_mtime == nullptr || after_mtime == end || *after_mtime != ']' ||
         mtime > static_cast<std::uint64_t>(INT64_MAX))
       return nullptr;
-    file_name.assign(p + 1, static_cast<std::size_t>(name - p) - 2);
-    if (!is_plain_file_name(file_name))
+    std::string key(p + 1, static_cast<std::size_t>(name - p) - 2);
+    if (!is_plain_file_name(key))
       return nullptr;
     std::int64_t signed_mtime = static_cast<std::int64_t>(mtime);
     FileRecord record{Hash(), size, negative ? -signed_mtime : signed_mtime};
@@ -529,7 +575,7 @@ struct Reader : nlohmann::json_sax<json> {
       record.text_at = static_cast<std::uint64_t>(line - base);
       record.text_size = static_cast<std::uint32_t>(span);
     }
-    m->files.emplace(std::move(file_name), std::move(record));
+    m->files.emplace(std::move(key), record);
     return after_mtime + 1;
   }
 
@@ -537,7 +583,12 @@ struct Reader : nlohmann::json_sax<json> {
   static const char* plain_string(const char* p, const char* end) {
     if (p == end || *p != '"')
       return nullptr;
-    for (++p; p != end; ++p) {
+    for (++p; end - p >= 8; p += 8) {
+      std::uint64_t w = word_of(p);
+      if (!plain_word(w) || (w & kHigh) != 0)
+        break;
+    }
+    for (; p != end; ++p) {
       unsigned char c = static_cast<unsigned char>(*p);
       if (c == '"')
         return p + 1;
@@ -554,6 +605,8 @@ struct Reader : nlohmann::json_sax<json> {
     std::uint64_t v = 0;
     // Nineteen digits always fit; a twentieth only below the largest.
     const char* fits = end - p > 19 ? p + 19 : end;
+    for (std::uint64_t w; fits - p >= 8 && eight_digits(w = word_of(p)); p += 8)
+      v = v * 100000000 + value_of_digits(w);
     for (; p != fits && *p >= '0' && *p <= '9'; ++p)
       v = v * 10 + static_cast<unsigned>(*p - '0');
     if (p - start == 19 && is_digit(p)) {
