@@ -11,6 +11,7 @@
 #include <utility>
 #include <nlohmann/json.hpp>
 
+#include "common/byte_words.h"
 #include "common/platform.h"
 #include "galaxy/file_layer.h"
 #include "galaxy/output_files.h"
@@ -94,16 +95,9 @@ namespace {
 // meets some four million digits). The first byte is the word's lowest,
 // whatever the machine's order.
 bool parse_hex8(const char* text, std::uint32_t* out) {
-  std::uint64_t w;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::memcpy(&w, text, 8);
-#else
-  w = 0;
-  for (int i = 0; i < 8; ++i)
-    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-#endif
-  const std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-  if (w & high)
+  std::uint64_t w = common::load_word(text);
+  const std::uint64_t ones = common::kByteOnes, high = common::kByteHighs;
+  if (common::word_has_high(w))
     return false;
   // A byte's high bit after adding (0x80 - lo) says byte >= lo; no carry
   // crosses into the next byte while each is below 0x80.
@@ -354,13 +348,10 @@ bool is_plain_file_name(const std::string& name) {
     return false;
   // Eight bytes at a time: a byte at a time this was a tenth of reading
   // galaxy.lock's entries.
-  const std::uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
-  auto holds = [&](std::uint64_t w, unsigned char c) {
-    std::uint64_t x = w ^ (ones * c);
-    return ((x - ones) & ~x & high) != 0;
-  };
-  auto plain = [&](std::uint64_t w) {
-    return !(holds(w, '/') | holds(w, '\\') | holds(w, ':') | holds(w, 0));
+  auto plain = [](std::uint64_t w) {
+    using common::word_has_byte;
+    return !(word_has_byte(w, '/') | word_has_byte(w, '\\') | word_has_byte(w, ':') |
+             word_has_byte(w, 0));
   };
   const char* p = name.data();
   if (n < 8) {

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/byte_words.h"
 #include "common/platform.h"
 #include "galaxy/file_layer.h"
 #include "galaxy/manifest.h"
@@ -40,45 +41,28 @@ struct Scalar {
   std::uint64_t number;  // kUnsigned
 };
 
-// Eight bytes of text as one word, the first byte its lowest whatever
-// the machine's order: the strings and numbers of a big galaxy.lock are
-// some 40 MB of bytes, and looked at a byte at a time they were a third of
-// reading it.
-std::uint64_t word_of(const char* p) {
-  std::uint64_t w;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  std::memcpy(&w, p, 8);
-#else
-  w = 0;
-  for (int i = 0; i < 8; ++i)
-    w |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-#endif
-  return w;
-}
-
-const std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-
-// Whether some byte of `w` is `c`, or below `n` (n at most 0x80): exact
-// for the word as a whole, which is all that is asked.
-bool holds_byte(std::uint64_t w, unsigned char c) {
-  std::uint64_t x = w ^ (kOnes * c);
-  return ((x - kOnes) & ~x & kHigh) != 0;
-}
-bool holds_below(std::uint64_t w, unsigned char n) { return ((w - kOnes * n) & ~w & kHigh) != 0; }
+// The strings and numbers of a big galaxy.lock are some 40 MB of bytes:
+// looked at a byte at a time they were a third of reading it.
+using common::kByteOnes;
+using common::load_word;
+using common::word_has_below;
+using common::word_has_byte;
+using common::word_has_high;
 
 // A word of a JSON string's inside with nothing to stop at: no quote, no
 // backslash, no control byte.
 bool plain_word(std::uint64_t w) {
-  return !(holds_byte(w, '"') | holds_byte(w, '\\') | holds_below(w, 0x20));
+  return !(word_has_byte(w, '"') | word_has_byte(w, '\\') | word_has_below(w, 0x20));
 }
 
 bool eight_digits(std::uint64_t w) {
-  return (w & (kOnes * 0xf0)) == kOnes * 0x30 && ((w + kOnes * 0x06) & (kOnes * 0xf0)) == kOnes * 0x30;
+  return (w & (kByteOnes * 0xf0)) == kByteOnes * 0x30 &&
+         ((w + kByteOnes * 0x06) & (kByteOnes * 0xf0)) == kByteOnes * 0x30;
 }
 
 // The value of eight digits, the first one highest.
 std::uint64_t value_of_digits(std::uint64_t w) {
-  w -= kOnes * '0';
+  w -= kByteOnes * '0';
   w = (w * 10 + (w >> 8)) & 0x00ff00ff00ff00ffull;          // pairs
   w = (w * 100 + (w >> 16)) & 0x0000ffff0000ffffull;        // fours
   return (w * 10000 + (w >> 32)) & 0xffffffffull;           // all eight
@@ -162,8 +146,8 @@ struct Layout {
       return false;
     const char* start = ++p;
     bool wide = false;
-    for (std::uint64_t w; end - p >= 8 && plain_word(w = word_of(p)); p += 8)
-      wide = wide || (w & kHigh) != 0;
+    for (std::uint64_t w; end - p >= 8 && plain_word(w = load_word(p)); p += 8)
+      wide = wide || word_has_high(w);
     for (; p != end && *p != '"'; ++p) {
       unsigned char c = static_cast<unsigned char>(*p);
       if (c < 0x20 || c == '\\')
@@ -584,8 +568,8 @@ struct Reader : nlohmann::json_sax<json> {
     if (p == end || *p != '"')
       return nullptr;
     for (++p; end - p >= 8; p += 8) {
-      std::uint64_t w = word_of(p);
-      if (!plain_word(w) || (w & kHigh) != 0)
+      std::uint64_t w = load_word(p);
+      if (!plain_word(w) || word_has_high(w))
         break;
     }
     for (; p != end; ++p) {
@@ -605,7 +589,7 @@ struct Reader : nlohmann::json_sax<json> {
     std::uint64_t v = 0;
     // Nineteen digits always fit; a twentieth only below the largest.
     const char* fits = end - p > 19 ? p + 19 : end;
-    for (std::uint64_t w; fits - p >= 8 && eight_digits(w = word_of(p)); p += 8)
+    for (std::uint64_t w; fits - p >= 8 && eight_digits(w = load_word(p)); p += 8)
       v = v * 100000000 + value_of_digits(w);
     for (; p != fits && *p >= '0' && *p <= '9'; ++p)
       v = v * 10 + static_cast<unsigned>(*p - '0');

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/byte_words.h"
 #include "common/number_text.h"
 #include "mapdump/dump_format.h"
 #include "sheets/code_tables.h"
@@ -64,21 +65,15 @@ void append_tenths(std::string* out, long long tenths, bool negative) {
 // one is never missed, and one that is not only sends the word to the
 // byte-by-byte look).
 bool word_needs_a_look(uint64_t word) {
-  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
-  uint64_t quote = word ^ (ones * '"'), backslash = word ^ (ones * '\\');
-  uint64_t below_space = (word - ones * 0x20) & ~word;
-  uint64_t is_quote = (quote - ones) & ~quote, is_backslash = (backslash - ones) & ~backslash;
-  return ((below_space | is_quote | is_backslash | word) & tops) != 0;
+  return common::word_has_below(word, 0x20) | common::word_has_byte(word, '"') |
+         common::word_has_byte(word, '\\') | common::word_has_high(word);
 }
 
 // Whether the eight bytes at `p` are printable ASCII other than quote
 // and backslash: shown and dumped as they are.
 bool is_plain_shown_word(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  const uint64_t ones = 0x0101010101010101ULL, tops = 0x8080808080808080ULL;
-  uint64_t del = word ^ (ones * 0x7F);
-  return !word_needs_a_look(word) && ((del - ones) & ~del & tops) == 0;
+  uint64_t word = common::load_word(p);
+  return !word_needs_a_look(word) && !common::word_has_byte(word, 0x7F);
 }
 
 bool needs_json_escape(unsigned char c) {
@@ -388,9 +383,7 @@ bool take_plain_string(Walk* w, std::string_view* text) {
     // Plain ASCII goes by eight bytes at a time, then in a tight loop; the
     // rest is looked at closely.
     while (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if (word_needs_a_look(word))
+      if (word_needs_a_look(common::load_word(reinterpret_cast<const char*>(p))))
         break;
       p += 8;
     }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/byte_words.h"
 #include "common/number_text.h"
 #include "common/text.h"
 #include "geometry/placement.h"
@@ -135,24 +136,14 @@ void append_num(std::string* out, double value) {
   out->append(n.text, n.size);
 }
 
-const uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
-
-// The top bit of each byte of `word` that equals `byte`, and maybe of a
-// byte after one that does (enough to tell whether any does).
-uint64_t bytes_equal(uint64_t word, unsigned char byte) {
-  uint64_t x = word ^ (kOnes * byte);
-  return (x - kOnes) & ~x & kTops;
-}
-
 // Whether the eight bytes at `p` are all printable ASCII other than the
 // XML specials, which go out as they are.
 bool is_plain_xml_word(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  uint64_t below_space = (word - kOnes * 0x20) & ~word & kTops;
-  uint64_t odd = word | below_space | bytes_equal(word, 0x7F) | bytes_equal(word, '&') |
-                 bytes_equal(word, '<') | bytes_equal(word, '>') | bytes_equal(word, '"');
-  return (odd & kTops) == 0;
+  using common::word_has_byte;
+  uint64_t word = common::load_word(p);
+  return !(common::word_has_high(word) | common::word_has_below(word, 0x20) |
+           word_has_byte(word, 0x7F) | word_has_byte(word, '&') | word_has_byte(word, '<') |
+           word_has_byte(word, '>') | word_has_byte(word, '"'));
 }
 
 // Any bytes as XML character data: escaped as the text listing shows them,
@@ -190,9 +181,8 @@ std::size_t shown_length(std::string_view text) {
   // names are mostly such runs.
   std::size_t i = 0;
   while (text.size() - i >= 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (((word & kTops) | bytes_equal(word, '&')) != 0)
+    uint64_t word = common::load_word(text.data() + i);
+    if (common::word_has_high(word) || common::word_has_byte(word, '&'))
       break;
     i += 8;
   }
