@@ -1,5 +1,16 @@
 #include "common/platform.h"
 
+namespace {
+
+// Writes `count` pieces to `to` in turn, those of the source copied from
+// `from`; false (errno ECANCELED) when the source no longer shows
+// `source_stamp` once they are written. Each system's half below gives the
+// writes, copies and looks it is made of.
+bool write_pieces(int to, int from, const FilePiece* pieces, std::size_t count,
+                  const FileStamp& source_stamp);
+
+}  // namespace
+
 #ifdef _WIN32
 
 #include <fcntl.h>
@@ -108,15 +119,7 @@ bool write_new_file_from(const char* path, const FilePiece* pieces, std::size_t 
     errno = saved;
     return false;
   }
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < count; ++i) {
-    const FilePiece& p = pieces[i];
-    ok = p.data != nullptr ? write_all(fd, p.data, p.size) : copy_range(from, p.at, fd, p.size);
-  }
-  if (ok && !shows_stamp(from, source_stamp)) {
-    ok = false;
-    errno = ECANCELED;
-  }
+  bool ok = write_pieces(fd, from, pieces, count, source_stamp);
   int saved = errno;
   _close(from);
   if (_close(fd) != 0 && ok)
@@ -428,15 +431,7 @@ bool write_new_file_from_at(int folder, const char* path, const FilePiece* piece
     errno = saved;
     return false;
   }
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < count; ++i) {
-    const FilePiece& p = pieces[i];
-    ok = p.data != nullptr ? write_all(fd, p.data, p.size) : copy_range(from, p.at, fd, p.size);
-  }
-  if (ok && !shows_stamp(from, source_stamp)) {
-    ok = false;
-    errno = ECANCELED;
-  }
+  bool ok = write_pieces(fd, from, pieces, count, source_stamp);
   int saved = errno;
   close(from);
   errno = saved;
@@ -605,3 +600,21 @@ bool same_file(const char* a, const char* b) {
   return file_identity(a, &ia) && file_identity(b, &ib) && ia.volume == ib.volume &&
          ia.index == ib.index;
 }
+
+namespace {
+
+bool write_pieces(int to, int from, const FilePiece* pieces, std::size_t count,
+                  const FileStamp& source_stamp) {
+  bool ok = true;
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    const FilePiece& p = pieces[i];
+    ok = p.data != nullptr ? write_all(to, p.data, p.size) : copy_range(from, p.at, to, p.size);
+  }
+  if (ok && !shows_stamp(from, source_stamp)) {
+    ok = false;
+    errno = ECANCELED;
+  }
+  return ok;
+}
+
+}  // namespace
