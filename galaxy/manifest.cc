@@ -133,12 +133,6 @@ Hash::Hash(const std::string& text) {
 
 namespace {
 
-std::uint64_t word_at(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
 std::uint64_t half_at(const char* p) {
   std::uint32_t w;
   std::memcpy(&w, p, 4);
@@ -155,10 +149,10 @@ std::uint64_t hash_on(std::uint64_t h, const char* p, std::size_t n) {
   if (n >= 8) {
     std::size_t left = n;
     for (; left > 8; p += 8, left -= 8) {
-      h = (h ^ word_at(p)) * k;
+      h = (h ^ common::load_word(p)) * k;
       h ^= h >> 32;
     }
-    w = word_at(p + left - 8);
+    w = common::load_word(p + left - 8);
   } else if (n >= 4) {
     w = half_at(p) | half_at(p + n - 4) << 32;
   } else if (n > 0) {
@@ -362,9 +356,9 @@ bool is_plain_file_name(const std::string& name) {
   }
   // The last word read where the name ends, over bytes already looked at.
   for (std::size_t i = 0; i + 8 < n; i += 8)
-    if (!plain(word_at(p + i)))
+    if (!plain(common::load_word(p + i)))
       return false;
-  return plain(word_at(p + n - 8));
+  return plain(common::load_word(p + n - 8));
 }
 
 bool can_record_name(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/byte_words.h"
 #include "common/field_reader.h"
 #include "common/text.h"
 #include "sheets/row_tables.h"
@@ -245,14 +246,11 @@ bool line_is_ascii(const SheetLine& l) {
   std::size_t size = std::strlen(l.raw);
   std::size_t i = 0;
   uint64_t high = 0;
-  for (; i + sizeof high <= size; i += sizeof high) {
-    uint64_t word;
-    std::memcpy(&word, l.raw + i, sizeof word);
-    high |= word;
-  }
+  for (; i + sizeof high <= size; i += sizeof high)
+    high |= common::load_word(l.raw + i);
   for (; i < size; ++i)
     high |= static_cast<unsigned char>(l.raw[i]);
-  return (high & (~uint64_t{0} / 255 * 0x80)) == 0;
+  return !common::word_has_high(high);
 }
 
 }  // namespace

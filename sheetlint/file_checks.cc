@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/byte_words.h"
 #include "common/field_reader.h"
 #include "common/line_reader.h"
 #include "common/sheet_encoding.h"
@@ -83,12 +84,7 @@ void note_first(BytePlace* p, const char* text, std::size_t size, char byte) {
 // Whether any of the eight bytes in `word` is below 0x20 or is 0x7F: most
 // words of a sheet hold neither, and are passed over whole.
 bool may_hold_control(uint64_t word) {
-  const uint64_t kOnes = ~uint64_t{0} / 255;
-  const uint64_t kHigh = kOnes * 0x80;
-  uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
-  uint64_t del = word ^ (kOnes * 0x7F);
-  uint64_t is_del = (del - kOnes) & ~del & kHigh;
-  return (below_space | is_del) != 0;
+  return common::word_has_below(word, 0x20) || common::word_has_byte(word, 0x7F);
 }
 
 // Scans the sheet's bytes. The first control byte is sought in the head
@@ -103,7 +99,7 @@ void scan_file(const SheetText& t, FileScan* s) {
     uint64_t word;
     std::size_t stop = head - i >= sizeof word ? i + sizeof word : head;
     if (stop - i == sizeof word) {
-      std::memcpy(&word, s->head + i, sizeof word);
+      word = common::load_word(reinterpret_cast<const char*>(s->head + i));
       if (!may_hold_control(word)) {
         i = stop;
         continue;
