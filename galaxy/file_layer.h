@@ -99,7 +99,8 @@ inline bool path_exists(const std::string& path, std::error_code* ec) {
   return file_layer().kind(path, true, ec) != PathKind::kNone;
 }
 
-// Whether the file at `path` holds exactly `bytes` (file_holds()).
+// Whether the file at `path` holds exactly `bytes`: then writing them again
+// would only change its time.
 inline bool layer_file_holds(const std::string& path, const std::string& bytes) {
   std::string old;
   return file_layer().read(path, &old) && old == bytes;

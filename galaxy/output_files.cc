@@ -326,9 +326,4 @@ bool read_whole_file(const std::string& path, std::string* bytes) {
   return read_file(path.c_str(), bytes);
 }
 
-bool file_holds(const std::string& path, const std::string& bytes) {
-  std::string old;
-  return read_whole_file(path, &old) && old == bytes;
-}
-
 }  // namespace galaxy

@@ -65,10 +65,6 @@ std::string write_failure_reason(int error_number);
 // Reads a whole file; false when it does not exist or cannot be read.
 bool read_whole_file(const std::string& path, std::string* bytes);
 
-// Whether the file at `path` holds exactly `bytes`: then writing them again
-// would only change its time.
-bool file_holds(const std::string& path, const std::string& bytes);
-
 }  // namespace galaxy
 
 #endif  // GALAXY_OUTPUT_FILES_H_
